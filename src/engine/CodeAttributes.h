@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/DelayFactor.h"
+
+#include <cstdint>
+
+namespace tavo::platform {
+class MessageBoxes;
+}
+
+namespace tavo::engine {
+
+// The live timing record: every sound the program makes is timed from it. Durations are milliseconds.
+struct CodeAttributes {
+    std::int16_t CodeSpeed = 3;   // [wpm] overall code speed
+    std::int16_t CharSpeed = 13;  // [wpm] speed at which one character's elements are formed
+    bool CustomTiming = false;    // the durations were set by hand
+    DelayFactor DelayForFastCPU;  // stretches every duration when sounding
+    std::int16_t FreqOfTone = 600;  // [Hz]
+    std::int16_t DurationOfDots = 79;
+    std::int16_t DurationOfDashes = 237;
+    std::int16_t PauseAfterDotsDashes = 79;
+    std::int16_t PauseBetweenCharacters = 2735;
+    std::int16_t PauseBetweenWords = 4103;
+
+    friend bool operator==(const CodeAttributes&, const CodeAttributes&) = default;
+};
+
+// The live record, the Code Attributes dialog's working copy and the flag that says the working copy's
+// durations were edited by hand since the last derivation.
+struct TimingState {
+    CodeAttributes Live;              // `CodeAttributes`
+    CodeAttributes DialogAttributes;  // the dialog's working copy
+    bool DurationsEdited = false;
+};
+
+// Derives the five durations of `target` from a code speed and a character speed (spaced characters:
+// elements at the character speed, gaps stretched toward the code speed), in 64-bit-significand precision.
+// Clears `durationsEdited`. A speed below 2 cannot be derived from: the call is refused, `target` keeps its
+// durations, and the result is false.
+bool Update_Code_Attributes(int codeSpeed, int charSpeed, CodeAttributes& target, bool& durationsEdited);
+
+// The code speed [wpm] that five hand-set durations [ms] amount to.
+int ComputeCustomCodeSpeed(int dots, int dashes, int pauseAfter, int pauseBetweenCharacters, int pauseBetweenWords);
+
+// Checks the dialog's ranges in their fixed order; shows the first failure in an error box and returns true,
+// or returns false when every value is in range.
+bool TestForValidRanges(const CodeAttributes& dialogAttributes, platform::MessageBoxes& boxes);
+
+}  // namespace tavo::engine

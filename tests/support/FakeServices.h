@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/FileDialogs.h"
+#include "platform/HelpEngine.h"
+#include "platform/Printer.h"
+#include "platform/Services.h"
+#include "platform/Shell.h"
+#include "support/FakeBoxes.h"
+#include "support/VirtualTime.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavo::test {
+
+// File dialogs answered from queues (nothing chosen when a queue runs dry); every request is recorded.
+class FakeFileDialogs : public platform::FileDialogs {
+public:
+    std::optional<std::string> openFileName(const platform::FileDialogRequest& r) override
+    {
+        requests.push_back(r);
+        return take(openAnswers);
+    }
+    std::optional<std::string> saveFileName(const platform::FileDialogRequest& r) override
+    {
+        requests.push_back(r);
+        return take(saveAnswers);
+    }
+
+    std::deque<std::optional<std::string>> openAnswers;
+    std::deque<std::optional<std::string>> saveAnswers;
+    std::vector<platform::FileDialogRequest> requests;
+
+private:
+    static std::optional<std::string> take(std::deque<std::optional<std::string>>& q)
+    {
+        if (q.empty())
+            return std::nullopt;
+        auto a = q.front();
+        q.pop_front();
+        return a;
+    }
+};
+
+class FakeHelp : public platform::HelpEngine {
+public:
+    void showTopic(int topic) override { topics.push_back(topic); }
+    void showContents() override { topics.push_back(0); }
+    std::vector<int> topics;  // 0 stands for the contents
+};
+
+class FakeShell : public platform::Shell {
+public:
+    bool startCommandInterpreter() override
+    {
+        ++started;
+        return succeeds;
+    }
+    int started = 0;
+    bool succeeds = true;
+};
+
+class FakePrinter : public platform::Printer {
+public:
+    bool choose(int& copiesOut) override
+    {
+        copiesOut = copies;
+        return chosen;
+    }
+    void setup() override { ++setups; }
+    bool print(const std::vector<std::string>& lines, const platform::PrintFont& font, int n) override
+    {
+        jobs.push_back({lines, font, n});
+        return succeeds;
+    }
+    struct Job {
+        std::vector<std::string> lines;
+        platform::PrintFont font;
+        int copies;
+    };
+    bool chosen = true;
+    int copies = 1;
+    bool succeeds = true;
+    int setups = 0;
+    std::vector<Job> jobs;
+};
+
+// Every double in one place, bound into a Services record.
+struct FakeWorld {
+    VirtualClock clock;
+    VirtualPump pump{clock};
+    RecordingTone tone{clock};
+    FakeBoxes boxes;
+    FakeFileDialogs files;
+    FakeHelp help;
+    FakeShell shell;
+    FakePrinter printer;
+    platform::Services services{clock, pump, tone, boxes, files, help, shell, printer};
+};
+
+}  // namespace tavo::test
