@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+namespace tavo::sessions {
+
+// What the text run, the pause and the cancel commands drive on screen: the main window's caption bar, memo,
+// blank panel, buttons and menus, and the Keyboard Copy window. The main window implements it; the sound-file
+// renderer implements it without a screen. Texts are Windows-1252. Memo lines count from 0.
+class RunView {
+public:
+    virtual ~RunView() = default;
+
+    enum class Button { Start, Pause, Help };
+    enum class Window { Main, KeyboardCopy };
+
+    // The main memo. Its line count leaves out a last line that is empty.
+    virtual int memoLineCount() const = 0;
+    virtual std::string memoLine(int index) const = 0;
+    // Replaces line `index` (a text that ends in CR LF opens a new line after it) and leaves the caret at the
+    // end of the replacement, keeping it in view.
+    virtual void replaceMemoLine(int index, const std::string& text) = 0;
+    virtual void addMemoLine(const std::string& text) = 0;
+    virtual void clearMemo() = 0;
+    virtual void setMemoVisible(bool visible) = 0;
+    virtual bool memoEnabled() const = 0;
+    virtual void setMemoEnabled(bool enabled) = 0;
+    virtual void focusMemo() = 0;
+
+    virtual void setCaption(const std::string& caption) = 0;  // the caption bar above the memo
+    virtual void setBlankPanelVisible(bool visible) = 0;
+
+    virtual bool buttonEnabled(Window window, Button button) const = 0;
+    virtual void setButtonEnabled(Window window, Button button, bool enabled) = 0;
+    virtual void setStartHint(Window window, const std::string& hint) = 0;
+
+    // The ten top-level menus: File, Translate, Edit, Options and Help of the menu bar and their popup twins.
+    enum class Menu { File, Translate, Edit, Options, Help };
+    virtual void setMenuEnabled(Menu menu, bool enabled) = 0;  // both twins
+
+    // The Keyboard Copy window.
+    virtual bool copyWindowVisible() const = 0;
+    virtual void showCopyWindow() = 0;  // shows it, brings it to the front
+    virtual void clearCopyMemo() = 0;
+    virtual void focusCopyMemoAtStart() = 0;  // caret to position 0, focus
+    virtual void focusCopyMemo() = 0;
+};
+
+}  // namespace tavo::sessions
