@@ -17,9 +17,12 @@ public:
     // Silences the tone (a no-op when already silent).
     virtual void toneOff(double stamp) = 0;
 
-    // The fixed delay L [program seconds] between a stamp and the sound it causes. A caller whose stamps lag
-    // behind the clock by more than this must re-base them on the present time.
+    // The fixed delay L [program seconds] between a stamp and the sound it causes.
     virtual double latency() const = 0;
+    // How far [program seconds] a stamp may lag behind the clock when it arrives and still be placed exactly
+    // (L less what the output has already rendered ahead). A caller whose schedule lags by more must re-base it
+    // on the present time.
+    virtual double maxStampLag() const = 0;
 };
 
 }  // namespace tavo::platform

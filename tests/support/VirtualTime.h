@@ -109,6 +109,7 @@ public:
     void toneOn(double frequencyHz, double stamp) override { edges.push_back({true, frequencyHz, stamp, clock_.now()}); }
     void toneOff(double stamp) override { edges.push_back({false, 0.0, stamp, clock_.now()}); }
     double latency() const override { return latency_; }
+    double maxStampLag() const override { return latency_ / 2; }
 
     // The sounded marks as (start, length) pairs in milliseconds of program time, from the stamps; a retune
     // inside a mark does not split it, repeated offs are ignored.
