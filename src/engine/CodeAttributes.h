@@ -35,12 +35,16 @@ struct TimingState {
 };
 
 // Derives the five durations of `target` from a code speed and a character speed (spaced characters:
-// elements at the character speed, gaps stretched toward the code speed), in 64-bit-significand precision.
-// Clears `durationsEdited`. A speed below 2 cannot be derived from: the call is refused, `target` keeps its
-// durations, and the result is false.
+// elements at the character speed, gaps stretched toward the code speed), in 64-bit-significand precision,
+// and clears `durationsEdited`; the results depend on that precision. A speed below 2 cannot be derived from
+// (one unit would not fit the record): the call is refused, changes nothing, the flag included, and the
+// result is false. Such a speed can only come from a hand-edited options file.
 bool Update_Code_Attributes(int codeSpeed, int charSpeed, CodeAttributes& target, bool& durationsEdited);
 
-// The code speed [wpm] that five hand-set durations [ms] amount to.
+// The code speed [wpm] that five hand-set durations [ms] amount to, from one model word of ten dots, four
+// dashes, nine element pauses, four character gaps and one word gap. Not range-checked: durations within the
+// dialog's ranges give 1 to 113. Durations that add up to no time at all give 0; the result never exceeds
+// the record's 16-bit range.
 int ComputeCustomCodeSpeed(int dots, int dashes, int pauseAfter, int pauseBetweenCharacters, int pauseBetweenWords);
 
 // Checks the dialog's ranges in their fixed order; shows the first failure in an error box and returns true,

@@ -14,16 +14,29 @@ class ToneOutput;
 namespace tavo::engine {
 
 // The sounding primitives: the tone switch, the responsive wait and the four elements, all timed from the
-// live CodeAttributes record, which is read afresh by every element so that a change committed while code
+// live CodeAttributes record, which is read afresh by every step so that a change committed while code
 // sounds applies from the next element on.
 //
 // Waits dispatch window events; a handler run inside a wait may sound code of its own (nested waits). Each
-// wait ends when its own span has passed on the clock, whatever nested waits did meanwhile.
+// wait ends when its own span has passed on the clock, whatever nested waits did meanwhile: a wait whose
+// span ran out while a nested handler ran returns after one more dispatching pass.
 //
-// Tone edges are stamped with the time the engine *meant* them to happen (the deadline of the wait before
-// them) rather than the moment the call was made, so that a late return from a wait does not stretch the
-// sound. When the schedule falls behind the clock by more than the tone output can absorb (a pause, a nested
-// character, a modal box) the schedule is re-based on the present.
+// Tone edges reach the tone output with a stamp on the program clock, and the output sounds each one a fixed
+// latency after its stamp, so the moment the call is made (late, after a slow event pass) never reaches the
+// sound. The stamps come from a schedule: the program time at which the code sounded so far ends.
+//  1. An edge is stamped with the schedule, and a wait starts at it (deadline = schedule + span). Before
+//     either, the schedule is re-based on the present when it is not in force (nothing sounded yet, or the
+//     caller is a handler nested in a wait) or when it lags the clock by more than the output's
+//     maxStampLag() (after idle time, a pause, a nested character or a modal box): an older stamp could not
+//     be placed exactly.
+//  2. While a wait dispatches events the schedule is not in force, so a nested handler (a key typed in
+//     keyboard mode, Pause's ToneOff) starts from the present, not from the suspended wait's schedule. Its
+//     own elements then chain from its own waits.
+//  3. When a wait returns, the schedule moves to the later of its deadline and wherever nested code left
+//     it, and is in force again. So consecutive elements chain exactly from their deadlines however late
+//     the pump returns, and the outer code's later edges never precede a nested handler's edges.
+// Every schedule value is reached by the clock before it is used, so stamps never decrease, never lie in
+// the future and never lag the clock by more than maxStampLag().
 class CodeEngine {
 public:
     CodeEngine(platform::Clock& clock, platform::EventPump& pump, platform::ToneOutput& tone,
@@ -36,19 +49,24 @@ public:
     // dispatches pending events once.
     void WaitMs(std::int32_t ms);
 
+    // A dot or dash: tone, then the pause after it. A negative FreqOfTone counts as no tone.
     void SendDot();
     void SendDash();
     void CharacterGap();
     void WordGap();
 
     bool toneSounding() const { return sounding_; }
+    // Runs while any wait is in progress; nested waits leave it running for the wait that encloses them.
     TStopWatch& StopWatch1() { return stopWatch_; }
 
-    // The pitch [Hz] that the interval timer's divisor for `frequency` produces.
+    // The pitch [Hz] that the interval timer's divisor for `frequency` produces; 0 for 18 Hz and below.
     static double PitchForFrequency(std::uint16_t frequency);
 
 private:
-    double stamp();  // the time to stamp the next tone edge with
+    class Dispatching;
+
+    double stamp();  // the schedule, re-based first where rule 1 says so
+    void sendElement(std::int16_t toneMs);
 
     platform::Clock& clock_;
     platform::EventPump& pump_;
@@ -56,8 +74,9 @@ private:
     const CodeAttributes& live_;
     TStopWatch stopWatch_;
     bool sounding_ = false;
-    double schedule_ = 0.0;       // program time at which the engine's timeline stands
+    double schedule_ = 0.0;       // [program s] where the code sounded so far ends
     bool scheduleValid_ = false;  // false while a wait is dispatching events or nothing was sounded yet
+    int waitDepth_ = 0;           // waits in progress, nested ones included
 };
 
 }  // namespace tavo::engine

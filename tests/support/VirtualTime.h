@@ -52,7 +52,7 @@ public:
         while (true) {
             if (fireNextDue(deadline))
                 continue;
-            clock_.advanceTo(deadline);
+            clock_.advanceTo(deadline + lateness);
             return;
         }
     }
@@ -68,6 +68,9 @@ public:
         actions_.erase(it);
         action();
     }
+
+    // How far [program seconds] past its deadline waitUntil leaves the clock, as a busy event loop would.
+    double lateness = 0.0;
 
     bool idle() const { return actions_.empty(); }
     long passes() const { return passes_; }

@@ -1,0 +1,124 @@
+#include "engine/CodeEngine.h"
+
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/ToneOutput.h"
+
+#include <algorithm>
+
+namespace tavo::engine {
+
+namespace {
+
+constexpr std::uint16_t kHighestIgnoredFrequency = 18;  // [Hz] its divisor would not fit 16 bits
+constexpr std::uint32_t kDivisorDividend = 1193181;     // the interval timer's input clock, as always divided
+
+}  // namespace
+
+// Marks a wait as dispatching for its lifetime, also when a handler throws.
+class CodeEngine::Dispatching {
+public:
+    explicit Dispatching(CodeEngine& e) : e_(e)
+    {
+        if (e_.waitDepth_++ == 0)
+            e_.stopWatch_.Start();
+        e_.scheduleValid_ = false;
+    }
+    ~Dispatching()
+    {
+        if (--e_.waitDepth_ == 0)
+            e_.stopWatch_.Stop();
+    }
+    Dispatching(const Dispatching&) = delete;
+    Dispatching& operator=(const Dispatching&) = delete;
+
+private:
+    CodeEngine& e_;
+};
+
+CodeEngine::CodeEngine(platform::Clock& clock, platform::EventPump& pump, platform::ToneOutput& tone,
+                       const CodeAttributes& live)
+    : clock_(clock), pump_(pump), tone_(tone), live_(live), stopWatch_(clock)
+{
+}
+
+double CodeEngine::PitchForFrequency(std::uint16_t frequency)
+{
+    if (frequency <= kHighestIgnoredFrequency)
+        return 0.0;
+    const std::uint32_t divisor = kDivisorDividend / frequency;
+    return platform::kTimerTickRate / static_cast<double>(divisor);
+}
+
+double CodeEngine::stamp()
+{
+    const double now = clock_.now();
+    if (!scheduleValid_ || now - schedule_ > tone_.maxStampLag()) {
+        schedule_ = std::max(schedule_, now);
+        scheduleValid_ = true;
+    }
+    return schedule_;
+}
+
+void CodeEngine::ToneOn(std::uint16_t frequency)
+{
+    if (frequency <= kHighestIgnoredFrequency)
+        return;
+    tone_.toneOn(PitchForFrequency(frequency), stamp());
+    sounding_ = true;
+}
+
+void CodeEngine::ToneOff()
+{
+    tone_.toneOff(stamp());
+    sounding_ = false;
+}
+
+void CodeEngine::WaitMs(std::int32_t ms)
+{
+    const double start = stamp();
+    const double deadline = start + std::max(ms, 0) / 1000.0;
+    {
+        Dispatching dispatching(*this);
+        if (ms <= 0) {
+            pump_.processPendingEvents();
+        } else {
+            // Always one pass, even when the deadline already lies behind; loop in case the pump wakes early.
+            do
+                pump_.waitUntil(deadline);
+            while (clock_.now() < deadline);
+        }
+    }
+    schedule_ = std::max(schedule_, deadline);
+    scheduleValid_ = true;
+}
+
+void CodeEngine::sendElement(std::int16_t toneMs)
+{
+    ToneOn(static_cast<std::uint16_t>(std::max<std::int16_t>(live_.FreqOfTone, 0)));
+    WaitMs(live_.DelayForFastCPU.scale(toneMs));
+    ToneOff();
+    WaitMs(live_.DelayForFastCPU.scale(live_.PauseAfterDotsDashes));
+}
+
+void CodeEngine::SendDot()
+{
+    sendElement(live_.DurationOfDots);
+}
+
+void CodeEngine::SendDash()
+{
+    sendElement(live_.DurationOfDashes);
+}
+
+void CodeEngine::CharacterGap()
+{
+    WaitMs(live_.DelayForFastCPU.scale(live_.PauseBetweenCharacters));
+}
+
+void CodeEngine::WordGap()
+{
+    WaitMs(live_.DelayForFastCPU.scale(live_.PauseBetweenWords));
+}
+
+}  // namespace tavo::engine

@@ -1,0 +1,242 @@
+#include "engine/CodeAttributes.h"
+#include "support/FakeBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+namespace tavo::engine {
+namespace {
+
+struct Durations {
+    int dots, dashes, pauseAfter, betweenCharacters, betweenWords;
+};
+
+void expectDurations(const CodeAttributes& a, const Durations& d)
+{
+    EXPECT_EQ(a.DurationOfDots, d.dots);
+    EXPECT_EQ(a.DurationOfDashes, d.dashes);
+    EXPECT_EQ(a.PauseAfterDotsDashes, d.pauseAfter);
+    EXPECT_EQ(a.PauseBetweenCharacters, d.betweenCharacters);
+    EXPECT_EQ(a.PauseBetweenWords, d.betweenWords);
+}
+
+TEST(CodeAttributes, StartUpValuesAreWhatTheDefaultSpeedsDerive)
+{
+    const CodeAttributes defaults;
+    EXPECT_EQ(defaults.CodeSpeed, 3);
+    EXPECT_EQ(defaults.CharSpeed, 13);
+    EXPECT_FALSE(defaults.CustomTiming);
+    EXPECT_EQ(defaults.DelayForFastCPU.value(), 1.0L);
+    EXPECT_EQ(defaults.FreqOfTone, 600);
+
+    CodeAttributes derived;
+    derived.DurationOfDots = 0;
+    bool edited = true;
+    ASSERT_TRUE(Update_Code_Attributes(3, 13, derived, edited));
+    EXPECT_EQ(derived, defaults);
+    EXPECT_FALSE(edited);
+}
+
+// Several pairs sit on or next to a half after the 13 % product; only 64-bit-significand arithmetic with
+// ties to even gives these figures.
+TEST(CodeAttributes, SpeedsDeriveDurations)
+{
+    struct Case {
+        int code, chr;
+        Durations expected;
+    };
+    const Case cases[] = {
+        {3, 13, {79, 237, 79, 2735, 4103}},  {4, 11, {93, 279, 93, 1828, 2852}},
+        {15, 20, {51, 153, 51, 314, 586}},   {10, 20, {51, 153, 51, 638, 1046}},
+        {10, 10, {102, 306, 102, 306, 714}}, {50, 50, {20, 60, 20, 60, 140}},
+        {13, 13, {79, 237, 79, 237, 553}},   {2, 2, {512, 1536, 512, 1536, 3584}},
+        {2, 50, {20, 60, 20, 4734, 6782}},   {20, 10, {102, 306, 102, -179, 25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << "/" << c.chr);
+        CodeAttributes a;
+        a.FreqOfTone = 777;
+        bool edited = true;
+        EXPECT_TRUE(Update_Code_Attributes(c.code, c.chr, a, edited));
+        expectDurations(a, c.expected);
+        EXPECT_FALSE(edited);
+        EXPECT_EQ(a.FreqOfTone, 777);  // only the durations are derived
+    }
+}
+
+TEST(CodeAttributes, SpeedBelowTwoIsRefusedAndChangesNothing)
+{
+    const int speeds[][2] = {{1, 13}, {0, 13}, {-4, 13}, {3, 1}, {3, 0}};
+    for (const auto& s : speeds) {
+        SCOPED_TRACE(testing::Message() << s[0] << "/" << s[1]);
+        CodeAttributes a;
+        a.DurationOfDots = 100;
+        const CodeAttributes before = a;
+        bool edited = true;
+        EXPECT_FALSE(Update_Code_Attributes(s[0], s[1], a, edited));
+        EXPECT_EQ(a, before);
+        EXPECT_TRUE(edited);
+    }
+}
+
+TEST(CodeAttributes, CustomCodeSpeedFromDurations)
+{
+    struct Case {
+        Durations d;
+        int speed;
+    };
+    const Case cases[] = {
+        {{79, 237, 79, 2735, 4103}, 3},
+        {{50, 150, 50, 150, 350}, 20},
+        {{10, 30, 10, 20, 60}, 113},
+        {{500, 1500, 500, 4000, 6000}, 1},
+        {{102, 306, 102, 306, 714}, 10},
+        {{0, 0, 0, 0, 0}, 0},
+        {{0, 0, 0, 0, 1}, INT16_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        EXPECT_EQ(ComputeCustomCodeSpeed(c.d.dots, c.d.dashes, c.d.pauseAfter, c.d.betweenCharacters,
+                                         c.d.betweenWords),
+                  c.speed);
+    }
+}
+
+TEST(CodeAttributes, RangeChecksReportOnlyTheFirstFailure)
+{
+    const char* kCode = "The Code Speed must be between 3 and 50.";
+    const char* kChar = "The Character Speed must be between 10 and 50.";
+    const char* kCharBelowCode = "The Character Speed must be greater than or equal to the Code Speed.";
+    const char* kDelay = "The Delay for Fast CPU must be between 1.0 and 10.0.";
+    const char* kFreq = "The Frequency of Tone must be between 100 and 1000.";
+    const char* kDots = "The Duration of Dots must be between 10 and 500.";
+    const char* kDashes = "The Duration of Dashes must be between 30 and 1500.";
+    const char* kAfter = "The Pause after Dots/Dashes must be between 10 and 500.";
+    const char* kBetweenChars = "The Pause between Characters must be between 20 and 4000.";
+    const char* kBetweenWords = "The Pause between Words must be between 60 and 6000.";
+    using Edit = std::function<void(CodeAttributes&)>;
+    struct Case {
+        const char* name;
+        Edit edit;
+        const char* message;  // nullptr: every check passes
+    };
+    const Case cases[] = {
+        {"defaults", [](CodeAttributes&) {}, nullptr},
+        {"code 0", [](CodeAttributes& a) { a.CodeSpeed = 0; }, kCode},
+        {"code 2", [](CodeAttributes& a) { a.CodeSpeed = 2; }, kCode},
+        {"code 51", [](CodeAttributes& a) { a.CodeSpeed = 51; a.CharSpeed = 50; }, kCode},
+        {"char 9", [](CodeAttributes& a) { a.CharSpeed = 9; }, kChar},
+        {"char 51", [](CodeAttributes& a) { a.CharSpeed = 51; }, kChar},
+        {"char below code", [](CodeAttributes& a) { a.CodeSpeed = 20; }, kCharBelowCode},
+        {"bounds inclusive",
+         [](CodeAttributes& a) {
+             a.CodeSpeed = 50;
+             a.CharSpeed = 50;
+             a.DelayForFastCPU = DelayFactor::fromValue(10.0L);
+             a.FreqOfTone = 1000;
+             a.DurationOfDots = 500;
+             a.DurationOfDashes = 1500;
+             a.PauseAfterDotsDashes = 500;
+             a.PauseBetweenCharacters = 4000;
+             a.PauseBetweenWords = 6000;
+         },
+         nullptr},
+        {"lower bounds inclusive",
+         [](CodeAttributes& a) {
+             a.CharSpeed = 10;
+             a.FreqOfTone = 100;
+             a.DurationOfDots = 10;
+             a.DurationOfDashes = 30;
+             a.PauseAfterDotsDashes = 10;
+             a.PauseBetweenCharacters = 20;
+             a.PauseBetweenWords = 60;
+         },
+         nullptr},
+        {"delay 0.95", [](CodeAttributes& a) { a.DelayForFastCPU = DelayFactor::fromValue(0.95L); }, kDelay},
+        {"delay 10.05", [](CodeAttributes& a) { a.DelayForFastCPU = DelayFactor::fromValue(10.05L); }, kDelay},
+        {"delay NaN",
+         [](CodeAttributes& a) {
+             a.DelayForFastCPU = DelayFactor::fromValue(std::numeric_limits<long double>::quiet_NaN());
+         },
+         kDelay},
+        {"freq 99", [](CodeAttributes& a) { a.FreqOfTone = 99; }, kFreq},
+        {"freq 1001", [](CodeAttributes& a) { a.FreqOfTone = 1001; }, kFreq},
+        {"dots 9", [](CodeAttributes& a) { a.DurationOfDots = 9; }, kDots},
+        {"dots 501", [](CodeAttributes& a) { a.DurationOfDots = 501; }, kDots},
+        {"dashes 29", [](CodeAttributes& a) { a.DurationOfDashes = 29; }, kDashes},
+        {"dashes 1501", [](CodeAttributes& a) { a.DurationOfDashes = 1501; }, kDashes},
+        {"after 9", [](CodeAttributes& a) { a.PauseAfterDotsDashes = 9; }, kAfter},
+        {"after 501", [](CodeAttributes& a) { a.PauseAfterDotsDashes = 501; }, kAfter},
+        {"between chars 19", [](CodeAttributes& a) { a.PauseBetweenCharacters = 19; }, kBetweenChars},
+        {"between chars 4001", [](CodeAttributes& a) { a.PauseBetweenCharacters = 4001; }, kBetweenChars},
+        {"between words 59", [](CodeAttributes& a) { a.PauseBetweenWords = 59; }, kBetweenWords},
+        {"between words -1", [](CodeAttributes& a) { a.PauseBetweenWords = -1; }, kBetweenWords},
+        {"between words 6001", [](CodeAttributes& a) { a.PauseBetweenWords = 6001; }, kBetweenWords},
+        {"code and freq wrong", [](CodeAttributes& a) { a.CodeSpeed = 0; a.FreqOfTone = 0; }, kCode},
+        {"freq and dots wrong", [](CodeAttributes& a) { a.FreqOfTone = 0; a.DurationOfDots = 0; }, kFreq},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CodeAttributes a;
+        c.edit(a);
+        test::FakeBoxes boxes;
+        EXPECT_EQ(TestForValidRanges(a, boxes), c.message != nullptr);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(boxes.shown.empty());
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].kind, "error");
+            EXPECT_EQ(boxes.shown[0].text, c.message);
+            EXPECT_EQ(boxes.shown[0].helpTopic, 0);
+        }
+    }
+}
+
+TEST(DelayFactor, KeepsFortyBitSignificandRoundingTiesAwayFromZero)
+{
+    const long double ulp = std::ldexp(1.0L, -39);  // one unit in the last place of 1.x at 40 bits
+    struct Case {
+        long double in, out;
+    };
+    const Case cases[] = {
+        {1.0L, 1.0L},
+        {1.0L + ulp / 2, 1.0L + ulp},    // tie: away from zero
+        {-1.0L - ulp / 2, -1.0L - ulp},  // tie: away from zero
+        {1.0L + ulp / 4, 1.0L},
+        {1.0L + ulp * 3 / 4, 1.0L + ulp},
+        {3.0L + ulp * 5 / 2, 3.0L + ulp * 2},  // 3.x has an ulp twice as large: 1.25 of it
+        {0.0L, 0.0L},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<double>(c.in - 1.0L));
+        EXPECT_EQ(roundTo40Bits(c.in), c.out);
+        EXPECT_EQ(DelayFactor::fromValue(c.in).value(), c.out);
+    }
+    // 0.1 is not representable: the factor holds it at 40 bits, not at 64.
+    EXPECT_NE(DelayFactor::fromValue(0.1L).value(), 0.1L);
+    EXPECT_NEAR(static_cast<double>(DelayFactor::fromValue(0.1L).value()), 0.1, 1e-12);
+}
+
+TEST(DelayFactor, ScalesDurationsRoundingTiesToEven)
+{
+    struct Case {
+        long double factor;
+        std::int32_t ms, scaled;
+    };
+    const Case cases[] = {
+        {1.0L, 79, 79},   {1.5L, 79, 118},  {1.5L, 81, 122}, {2.5L, 1, 2},   {1.5L, -5, -8},
+        {10.0L, 4103, 41030}, {1.0L, 0, 0}, {1e30L, 79, std::numeric_limits<std::int32_t>::max()},
+        {-1e30L, 79, std::numeric_limits<std::int32_t>::min()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<double>(c.factor) << " x " << c.ms);
+        EXPECT_EQ(DelayFactor::fromValue(c.factor).scale(c.ms), c.scaled);
+    }
+}
+
+}  // namespace
+}  // namespace tavo::engine
