@@ -1,20 +1,40 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tavo::documents {
 
 inline constexpr int kMaxBufferLines = 300;
-inline constexpr int kMaxBufferLineLength = 100;
+inline constexpr int kMaxBufferLineLength = 100;  // [characters]
 
-// The text that a run sounds: at most 300 lines of at most 100 Windows-1252 characters. Lines[0] is the
-// text's line 1.
+// The text that a run sounds and the generator and the Edit menu fill: a fixed table of 300 lines of at most
+// 100 characters. Index 0 holds the text's line 1. Lines above those last filled keep what they held.
+//
+// Each line is held in both forms of UnicodeText.h: `Lines` has its Windows-1252 codes, which is what is
+// sounded, and `Texts` its text, which is what the memo gets back. Code that writes `Lines` alone (the random
+// generator) need not touch `Texts`: a kept text counts only while its codes still equal the line's codes.
 struct TextBuffer {
-    std::vector<std::string> Lines;
+    std::vector<std::string> Lines = std::vector<std::string>(kMaxBufferLines);
+    std::vector<QString> Texts = std::vector<QString>(kMaxBufferLines);
 };
 
-// Copies the memo's first 300 lines, each cut to its first 100 characters, into the buffer.
-void CopyMemoToTextBuffer(const std::vector<std::string>& memoLines, TextBuffer& buffer);
+// Sets line `index` (0-based) to the first 100 characters of `text`, in both forms.
+void SetBufferLine(TextBuffer& buffer, int index, const QString& text);
+// The text of line `index`: the kept text while it still matches the codes, else the codes read as
+// Windows-1252.
+QString BufferLineText(const TextBuffer& buffer, int index);
+
+// n := the memo's line count, but at most 300; lines 1 to n := memo lines 1 to n, each cut to 100 characters.
+// Lines above n are untouched. Returns n. `memoLine` gives memo line i (0-based) as text.
+int CopyMemoToTextBuffer(int memoLineCount, const std::function<QString(int)>& memoLine, TextBuffer& buffer);
+// The same from Windows-1252 memo lines.
+int CopyMemoToTextBuffer(const std::vector<std::string>& memoLines, TextBuffer& buffer);
+
+// Hands lines 1 to k, in order, to `addMemoLine` (the caller has cleared the memo).
+void FillMemoFromTextBuffer(const TextBuffer& buffer, int k, const std::function<void(const QString&)>& addMemoLine);
 
 }  // namespace tavo::documents

@@ -50,12 +50,19 @@ double CodeEngine::PitchForFrequency(std::uint16_t frequency)
     return platform::kTimerTickRate / static_cast<double>(divisor);
 }
 
-double CodeEngine::stamp()
+double CodeEngine::stamp(Use use)
 {
     const double now = clock_.now();
-    if (!scheduleValid_ || now - schedule_ > tone_.maxStampLag()) {
-        schedule_ = std::max(schedule_, now);
+    const double maxLag = tone_.maxStampLag();
+    // A schedule re-based for sound starts as far back as the output can still place exactly: a key pressed
+    // at idle then sounds after the device's own latency instead of after the whole safety margin, and the
+    // elements that follow keep their exact spacing because their waits start from the same point. A wait
+    // that a nested handler starts from scratch keeps its full span on the clock.
+    if (!scheduleValid_) {
+        schedule_ = std::max(schedule_, use == Use::Edge ? now - maxLag : now);
         scheduleValid_ = true;
+    } else if (now - schedule_ > maxLag) {
+        schedule_ = std::max(schedule_, now - maxLag);
     }
     return schedule_;
 }
@@ -64,19 +71,19 @@ void CodeEngine::ToneOn(std::uint16_t frequency)
 {
     if (frequency <= kHighestIgnoredFrequency)
         return;
-    tone_.toneOn(PitchForFrequency(frequency), stamp());
+    tone_.toneOn(PitchForFrequency(frequency), stamp(Use::Edge));
     sounding_ = true;
 }
 
 void CodeEngine::ToneOff()
 {
-    tone_.toneOff(stamp());
+    tone_.toneOff(stamp(Use::Edge));
     sounding_ = false;
 }
 
 void CodeEngine::WaitMs(std::int32_t ms)
 {
-    const double start = stamp();
+    const double start = stamp(Use::Wait);
     const double deadline = start + std::max(ms, 0) / 1000.0;
     {
         Dispatching dispatching(*this);

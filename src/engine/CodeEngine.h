@@ -28,7 +28,10 @@ namespace tavo::engine {
 //     either, the schedule is re-based on the present when it is not in force (nothing sounded yet, or the
 //     caller is a handler nested in a wait) or when it lags the clock by more than the output's
 //     maxStampLag() (after idle time, a pause, a nested character or a modal box): an older stamp could not
-//     be placed exactly.
+//     be placed exactly. A re-based schedule starts maxStampLag() before the present (never before an edge
+//     already stamped), so the first edge sounds as early as the output allows: a key typed at idle is
+//     heard after the device's latency, not after the margin that later, late-arriving edges need. Only a
+//     wait that a nested handler starts before any edge starts at the present, keeping its span on the clock.
 //  2. While a wait dispatches events the schedule is not in force, so a nested handler (a key typed in
 //     keyboard mode, Pause's ToneOff) starts from the present, not from the suspended wait's schedule. Its
 //     own elements then chain from its own waits.
@@ -65,7 +68,8 @@ public:
 private:
     class Dispatching;
 
-    double stamp();  // the schedule, re-based first where rule 1 says so
+    enum class Use { Edge, Wait };
+    double stamp(Use use);  // the schedule, re-based first where rule 1 says so
     void sendElement(std::int16_t toneMs);
 
     platform::Clock& clock_;

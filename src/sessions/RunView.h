@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <string>
 
 namespace tavo::sessions {
@@ -22,6 +24,12 @@ public:
     virtual void replaceMemoLine(int index, const std::string& text) = 0;
     virtual void addMemoLine(const std::string& text) = 0;
     virtual void clearMemo() = 0;
+    // The same memo lines without loss, in the text form of documents/UnicodeText.h: characters without a
+    // Windows-1252 code come and go as themselves, code 20 is U+0014. The text run reads, echoes and restores
+    // the memo through these, so such characters stay in it.
+    virtual QString memoText(int index) const = 0;
+    virtual void replaceMemoText(int index, const QString& text) = 0;
+    virtual void addMemoText(const QString& text) = 0;
     virtual void setMemoVisible(bool visible) = 0;
     virtual bool memoEnabled() const = 0;
     virtual void setMemoEnabled(bool enabled) = 0;

@@ -11,8 +11,11 @@ namespace tavo::engine {
 namespace {
 
 constexpr double kEps = 1e-9;  // [ms]
+constexpr double kMaxLagMs = 50;  // how late a stamp may reach the recording tone output
 
 struct Rig {
+    Rig() { world.tone.setMaxStampLag(kMaxLagMs / 1000.0); }
+
     test::FakeWorld world;
     CodeAttributes live;
     CodeEngine engine{world.clock, world.pump, world.tone, live};
@@ -183,7 +186,8 @@ TEST(CodeEngine, ElementsChainFromDeadlinesWhenTheLoopReturnsLate)
         if (c.exact)
             expectMs(rig.stampsMs(), exact);
         else
-            EXPECT_NEAR(rig.stampsMs().back(), exact.back() + 12 * c.latenessMs, kEps);  // re-based after each wait
+            // Re-based after each of the 12 waits, as far back as the output can still place exactly.
+            EXPECT_NEAR(rig.stampsMs().back(), exact.back() + 12 * (c.latenessMs - kMaxLagMs), kEps);
         expectPlaceableStamps(rig);
         if (c.exact) {
             for (std::size_t i = 1; i < rig.world.tone.edges.size(); ++i) {
@@ -194,29 +198,35 @@ TEST(CodeEngine, ElementsChainFromDeadlinesWhenTheLoopReturnsLate)
     }
 }
 
-TEST(CodeEngine, FirstEdgeAfterIdleStartsFromThePresent)
+// After idle time the schedule starts as far back as the output can place a stamp, so the first tone is
+// heard after the device's own latency rather than after the output's whole margin.
+TEST(CodeEngine, FirstEdgeAfterIdleStartsAsEarlyAsTheOutputAllows)
 {
     Rig rig;
+    ASSERT_DOUBLE_EQ(rig.world.tone.maxStampLag() * 1000.0, kMaxLagMs);
     rig.engine.SendDot();
     rig.world.clock.advanceTo(1.0);  // idle: nothing sounds for 842 ms
     rig.engine.SendDot();
-    expectMs(rig.stampsMs(), {0, 79, 1000, 1079});
-    EXPECT_NEAR(rig.nowMs(), 1158, kEps);
+    expectMs(rig.stampsMs(), {0, 79, 1000 - kMaxLagMs, 1079 - kMaxLagMs});
+    EXPECT_NEAR(rig.nowMs(), 1158 - kMaxLagMs, kEps);
+    expectPlaceableStamps(rig);
 }
 
-// A key typed during a dash sounds its dot inside the dash's wait. Its first edge is stamped with the present,
-// not with the suspended dash's schedule; the dash then goes on from its own deadline or, when the nested dot
-// outlasted it, from where the dot ended.
+// A key typed during a dash sounds its dot inside the dash's wait. Its first edge is stamped as a fresh
+// schedule (as early as the output allows, never before the dash's own edge), not with the suspended dash's
+// schedule; the dash then goes on from its own deadline or, when the nested dot outlasted it, from where the
+// dot ended.
 TEST(CodeEngine, CharacterNestedInADash)
 {
     struct Case {
         double keyAtMs;
         std::vector<double> stamps;  // dash on, dot on (retune), dot off, dash off
+        double innerDoneMs;
         double endMs;
     };
     const Case cases[] = {
-        {10, {0, 10, 89, 237}, 316},    // the dot ends inside the dash's span
-        {100, {0, 100, 179, 258}, 337},  // the dot outlasts it: the dash's wait returns at once
+        {10, {0, 0, 79, 237}, 158, 316},       // the dot ends inside the dash's span
+        {200, {0, 150, 229, 308}, 308, 387},  // the dot outlasts it: the dash's wait returns at once
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyAtMs);
@@ -230,7 +240,7 @@ TEST(CodeEngine, CharacterNestedInADash)
         });
         rig.engine.SendDash();
         expectMs(rig.stampsMs(), c.stamps);
-        EXPECT_NEAR(innerDoneMs, c.keyAtMs + 158, kEps);
+        EXPECT_NEAR(innerDoneMs, c.innerDoneMs, kEps);
         EXPECT_NEAR(rig.world.tone.edges[3].calledAt * 1000.0, c.stamps[3], kEps);
         EXPECT_NEAR(rig.nowMs(), c.endMs, kEps);
         expectPlaceableStamps(rig);
@@ -259,11 +269,12 @@ TEST(CodeEngine, PauseInsideADash)
 
     const auto marks = rig.world.tone.marks();
     ASSERT_EQ(marks.size(), 2u);
+    // The click at 100 ms silences the tone as early as the output allows; the resumed code starts likewise.
     EXPECT_NEAR(marks[0].startMs, 0, kEps);
-    EXPECT_NEAR(marks[0].lengthMs, 100, kEps);
-    EXPECT_NEAR(marks[1].startMs, 5079, kEps);
+    EXPECT_NEAR(marks[0].lengthMs, 100 - kMaxLagMs, kEps);
+    EXPECT_NEAR(marks[1].startMs, 5079 - kMaxLagMs, kEps);
     EXPECT_NEAR(marks[1].lengthMs, 79, kEps);
-    EXPECT_NEAR(rig.nowMs(), 5237, kEps);
+    EXPECT_NEAR(rig.nowMs(), 5237 - kMaxLagMs, kEps);
     expectPlaceableStamps(rig);
 }
 

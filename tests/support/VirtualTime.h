@@ -112,7 +112,10 @@ public:
     void toneOn(double frequencyHz, double stamp) override { edges.push_back({true, frequencyHz, stamp, clock_.now()}); }
     void toneOff(double stamp) override { edges.push_back({false, 0.0, stamp, clock_.now()}); }
     double latency() const override { return latency_; }
-    double maxStampLag() const override { return latency_ / 2; }
+    // By default the double places only stamps that are not late at all, so timelines in tests start exactly
+    // where the code under test starts them; tests of the schedule's re-basing give it room.
+    double maxStampLag() const override { return maxStampLag_; }
+    void setMaxStampLag(double seconds) { maxStampLag_ = seconds; }
 
     // The sounded marks as (start, length) pairs in milliseconds of program time, from the stamps; a retune
     // inside a mark does not split it, repeated offs are ignored.
@@ -130,6 +133,7 @@ public:
 private:
     const platform::Clock& clock_;
     double latency_;
+    double maxStampLag_ = 0.0;
 };
 
 }  // namespace tavo::test

@@ -1,0 +1,445 @@
+#include "engine/CodeAttrForm.h"
+
+#include "engine/CharacterSender.h"
+#include "engine/CodeEngine.h"
+#include "platform/HelpEngine.h"
+#include "platform/Services.h"
+#include "sessions/RunState.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace tavo::engine {
+
+namespace {
+
+constexpr int kHelpTopic = 8;
+constexpr std::string_view kTestText = "ABC DEF";
+
+// What editing a row does to the timing mode: the hand-edited durations flag and the custom timing mark of
+// DialogAttributes.
+enum class Flag { Keep, Clear, Set };
+struct ModeChange {
+    Flag durationsEdited;
+    Flag customTiming;
+};
+
+struct RowSpec {
+    const char* label;
+    int maxLength;  // 0: none
+    int minimum;
+    int maximum;
+    std::int16_t CodeAttributes::*field;  // null for the delay, which is a real
+    ModeChange typed;
+    ModeChange spun;
+};
+
+constexpr ModeChange kSpeeds{Flag::Clear, Flag::Clear};
+constexpr ModeChange kNone{Flag::Keep, Flag::Keep};
+constexpr ModeChange kElements{Flag::Set, Flag::Set};
+constexpr ModeChange kGaps{Flag::Set, Flag::Keep};
+
+const std::array<RowSpec, 9> kRowSpecs{{
+    {"Code speed (3-50) ................................", 3, 3, 50, &CodeAttributes::CodeSpeed, kSpeeds, kSpeeds},
+    {"Character speed (10-50) .......................", 3, 10, 50, &CodeAttributes::CharSpeed, kSpeeds, kSpeeds},
+    {"Delay for fast CPU (1.0-10.0) ................", 0, 1, 10, nullptr, kNone, kNone},
+    {"Frequency of tone (100-1000) ...............", 5, 100, 1000, &CodeAttributes::FreqOfTone, kNone,
+     {Flag::Clear, Flag::Keep}},
+    {"Duration of dots (10-500) ......................", 0, 10, 500, &CodeAttributes::DurationOfDots, kElements,
+     kElements},
+    {"Duration of dashes (30-1500) ...............", 0, 30, 1500, &CodeAttributes::DurationOfDashes, kElements,
+     kElements},
+    {"Pause after dots/dashes (10-500) ........", 0, 10, 500, &CodeAttributes::PauseAfterDotsDashes, kElements,
+     kElements},
+    {"Pause between characters (20-4000) ...", 0, 20, 4000, &CodeAttributes::PauseBetweenCharacters, kGaps, kGaps},
+    {"Pause between words (60-6000) ..........", 0, 60, 6000, &CodeAttributes::PauseBetweenWords, kGaps, kGaps},
+}};
+
+std::size_t firstNonBlank(const std::string& s)
+{
+    const std::size_t at = s.find_first_not_of(" \t");
+    return at == std::string::npos ? s.size() : at;
+}
+
+// A whole number as the fields read it: leading blanks, an optional sign, digits and nothing else; any other
+// text reads as 0. Numbers beyond the 16-bit range saturate, which every range check then rejects.
+int readWholeNumber(const QString& text)
+{
+    const std::string s = text.toStdString();
+    std::size_t at = firstNonBlank(s);
+    const bool negative = at < s.size() && s[at] == '-';
+    if (at < s.size() && (s[at] == '-' || s[at] == '+'))
+        ++at;
+    if (at == s.size() || s[at] < '0' || s[at] > '9')
+        return 0;
+    long long value = 0;
+    const auto [end, error] = std::from_chars(s.data() + at, s.data() + s.size(), value);
+    if (end != s.data() + s.size())
+        return 0;
+    if (error == std::errc::result_out_of_range)
+        value = std::numeric_limits<long long>::max();
+    value = std::min<long long>(value, std::numeric_limits<std::int16_t>::max() + 1LL);
+    return static_cast<int>(std::clamp<long long>(negative ? -value : value, std::numeric_limits<std::int16_t>::min(),
+                                                  std::numeric_limits<std::int16_t>::max()));
+}
+
+// A decimal real as the delay field reads it; any other text reads as 0. Huge values are capped far beyond
+// the range check so that nothing downstream meets an infinity.
+long double readReal(const QString& text)
+{
+    constexpr long double kCap = 1e9L;
+    const std::string s = text.toStdString();
+    std::size_t at = firstNonBlank(s);
+    const bool negative = at < s.size() && s[at] == '-';
+    if (at < s.size() && (s[at] == '-' || s[at] == '+'))
+        ++at;
+    if (at == s.size() || !((s[at] >= '0' && s[at] <= '9') || s[at] == '.'))
+        return 0.0L;
+    long double value = 0.0L;
+    const auto [end, error] = std::from_chars(s.data() + at, s.data() + s.size(), value);
+    if (end != s.data() + s.size())
+        return 0.0L;
+    if (error == std::errc::result_out_of_range)
+        value = kCap;  // far out of range either way
+    value = std::min(value, kCap);
+    return negative ? -value : value;
+}
+
+QString delayText(long double value)
+{
+    return QString::number(static_cast<double>(value), 'f', 1);
+}
+
+void apply(const ModeChange& change, TimingState& timing)
+{
+    if (change.durationsEdited != Flag::Keep)
+        timing.DurationsEdited = change.durationsEdited == Flag::Set;
+    if (change.customTiming != Flag::Keep)
+        timing.DialogAttributes.CustomTiming = change.customTiming == Flag::Set;
+}
+
+QPushButton* bitButton(const char* caption, const char* hint, const QIcon& glyph, QWidget* parent)
+{
+    auto* button = new QPushButton(glyph, QString::fromLatin1(caption), parent);
+    QFont bold = button->font();
+    bold.setBold(true);
+    button->setFont(bold);
+    button->setToolTip(QString::fromLatin1(hint));
+    return button;
+}
+
+}  // namespace
+
+TSpinButton::TSpinButton(QWidget* parent) : QWidget(parent)
+{
+    UpButton = new QToolButton(this);
+    DownButton = new QToolButton(this);
+    UpButton->setArrowType(Qt::UpArrow);
+    DownButton->setArrowType(Qt::DownArrow);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QToolButton* b : {UpButton, DownButton}) {
+        b->setFixedSize(16, 11);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+        layout->addWidget(b);
+    }
+}
+
+TCodeAttrForm::TCodeAttrForm(TimingState& timing, sessions::RunState& run, CodeEngine& engine,
+                             platform::Services& services, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      timing_(timing), run_(run), engine_(engine), services_(services), saved_(timing.Live)
+{
+    setWindowTitle(QStringLiteral("Code Attributes"));
+    setModal(false);
+    buildControls();
+    setFixedSize(408, 429);
+}
+
+void TCodeAttrForm::buildControls()
+{
+    auto* group = new QGroupBox(QStringLiteral("Code Attributes"));
+    auto* grid = new QGridLayout(group);
+    grid->setHorizontalSpacing(6);
+    for (int row = 0; row < kRows; ++row) {
+        const RowSpec& spec = kRowSpecs[static_cast<std::size_t>(row)];
+        auto* label = new QLabel(QString::fromLatin1(spec.label), group);
+        if (row == PauseWords) {
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+        }
+        auto* edit = new QLineEdit(group);
+        edit->setFixedSize(42, 22);
+        if (spec.maxLength > 0)
+            edit->setMaxLength(spec.maxLength);
+        auto* spinButton = new TSpinButton(group);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(spinButton, row, 2);
+        rows_[static_cast<std::size_t>(row)] = {edit, spinButton};
+
+        const Row r = static_cast<Row>(row);
+        connect(edit, &QLineEdit::textChanged, this, [this, r] { editChanged(r); });
+        connect(spinButton->DownButton, &QToolButton::clicked, this, [this, r] { spin(r, -1); });
+        connect(spinButton->UpButton, &QToolButton::clicked, this, [this, r] { spin(r, +1); });
+    }
+    CodeSpeedEdit = rows_[CodeSpeed].edit;
+    CharSpeedEdit = rows_[CharSpeed].edit;
+    DelayForFastCPUEdit = rows_[Delay].edit;
+    FreqOfToneEdit = rows_[Frequency].edit;
+    DurationOfDotsEdit = rows_[Dots].edit;
+    DurationOfDashesEdit = rows_[Dashes].edit;
+    PauseAfterDotsDashesEdit = rows_[PauseAfter].edit;
+    PauseBetweenCharactersEdit = rows_[PauseChars].edit;
+    PauseBetweenWordsEdit = rows_[PauseWords].edit;
+    CodeSpeedSpinButton = rows_[CodeSpeed].spin;
+    CharSpeedSpinButton = rows_[CharSpeed].spin;
+    DelayForFastCPUSpinButton = rows_[Delay].spin;
+    FreqOfToneSpinButton = rows_[Frequency].spin;
+    DurationOfDotsSpinButton = rows_[Dots].spin;
+    DurationOfDashesSpinButton = rows_[Dashes].spin;
+    PauseAfterDotsDashesSpinButton = rows_[PauseAfter].spin;
+    PauseBetweenCharactersSpinButton = rows_[PauseChars].spin;
+    PauseBetweenWordsSpinButton = rows_[PauseWords].spin;
+
+    auto* panel = new QFrame;
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(2);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->addWidget(group);
+
+    QStyle* st = style();
+    OKBitBtn = bitButton("&OK", "Accept selections and return to TAVO's main window.",
+                         st->standardIcon(QStyle::SP_DialogOkButton), this);
+    CancelBitBtn = bitButton("&Cancel", "Disregard selections and return to TAVO's main window.",
+                             st->standardIcon(QStyle::SP_DialogCancelButton), this);
+    HelpBitBtn = bitButton("He&lp", "Help on Code Attributes", st->standardIcon(QStyle::SP_DialogHelpButton), this);
+    TestBitBtn = bitButton("&Test", "Update selections and send in code the string \"ABC DEF\".",
+                           st->standardIcon(QStyle::SP_MediaPlay), this);
+    TestBitBtn->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {OKBitBtn, CancelBitBtn, HelpBitBtn, TestBitBtn})
+        buttons->addWidget(b);
+
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(panel);
+    main->addLayout(buttons);
+
+    connect(OKBitBtn, &QPushButton::clicked, this, [this] { OKBitBtnClick(); });
+    connect(CancelBitBtn, &QPushButton::clicked, this, [this] { CancelBitBtnClick(); });
+    connect(HelpBitBtn, &QPushButton::clicked, this, [this] { HelpBitBtnClick(); });
+    connect(TestBitBtn, &QPushButton::clicked, this, [this] { TestBitBtnClickClick(); });
+}
+
+const CodeAttributes& TCodeAttrForm::committed() const
+{
+    return testDepth_ > 0 ? saved_ : timing_.Live;
+}
+
+void TCodeAttrForm::Open()
+{
+    if (!placed_) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+        placed_ = true;
+    }
+    QDialog::show();
+    raise();
+    activateWindow();
+    OKBitBtn->setFocus();
+
+    const CodeAttributes from = committed();
+    display(CodeSpeed, from);
+    timing_.DialogAttributes.CustomTiming = from.CustomTiming;
+    showCustomTiming(from.CustomTiming);
+    if (from.CustomTiming)
+        timing_.DurationsEdited = true;
+    for (Row row : {CharSpeed, Delay, Frequency, Dots, Dashes, PauseAfter, PauseChars, PauseWords})
+        display(row, from);
+}
+
+void TCodeAttrForm::display(Row row, const CodeAttributes& from)
+{
+    const RowSpec& spec = kRowSpecs[row];
+    QLineEdit* edit = rows_[row].edit;
+    edit->setText(spec.field ? QString::number(from.*spec.field) : delayText(from.DelayForFastCPU.value()));
+    editChanged(row);  // also when the text was already there; a text set by the program is not typed
+}
+
+void TCodeAttrForm::editChanged(Row row)
+{
+    const RowSpec& spec = kRowSpecs[row];
+    const QLineEdit* edit = rows_[row].edit;
+    CodeAttributes& dialog = timing_.DialogAttributes;
+    if (spec.field)
+        dialog.*spec.field = static_cast<std::int16_t>(readWholeNumber(edit->text()));
+    else
+        dialog.DelayForFastCPU = DelayFactor::fromValue(readReal(edit->text()));
+    if (edit->isModified())
+        apply(spec.typed, timing_);
+}
+
+void TCodeAttrForm::spin(Row row, int step)
+{
+    const RowSpec& spec = kRowSpecs[row];
+    CodeAttributes& dialog = timing_.DialogAttributes;
+    const QString text = rows_[row].edit->text();
+    int v = 0;
+    long double current = 0;
+    if (spec.field) {
+        v = readWholeNumber(text) + step;
+        current = dialog.*spec.field;
+    } else {
+        // The delay steps in whole numbers: 2.5 rounds to 2 (ties to even) before the step.
+        v = static_cast<int>(std::nearbyint(readReal(text))) + step;
+        current = dialog.DelayForFastCPU.value();
+    }
+    if (static_cast<long double>(v) != current)
+        apply(spec.spun, timing_);
+    if (v < spec.minimum || v > spec.maximum)
+        v = step < 0 ? spec.maximum : spec.minimum;
+    if (spec.field)
+        dialog.*spec.field = static_cast<std::int16_t>(v);
+    else
+        dialog.DelayForFastCPU = DelayFactor::fromValue(v);
+    display(row, dialog);
+}
+
+void TCodeAttrForm::showCustomTiming(bool custom)
+{
+    charSpeedGreyed_ = custom;
+    QPalette palette = CharSpeedEdit->palette();
+    palette.setColor(QPalette::Text, custom ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black));
+    CharSpeedEdit->setPalette(palette);
+}
+
+void TCodeAttrForm::OKBitBtnClick()
+{
+    if (TestForValidRanges(timing_.DialogAttributes, services_.boxes))
+        return;
+    CodeAttributes& live = timing_.Live;
+    live = timing_.DialogAttributes;
+    if (!timing_.DurationsEdited) {
+        Update_Code_Attributes(live.CodeSpeed, live.CharSpeed, live, timing_.DurationsEdited);
+    } else {
+        live.CodeSpeed = static_cast<std::int16_t>(ComputeCustomCodeSpeed(
+            live.DurationOfDots, live.DurationOfDashes, live.PauseAfterDotsDashes, live.PauseBetweenCharacters,
+            live.PauseBetweenWords));
+    }
+    if (testDepth_ > 0)
+        saved_ = live;  // what the sounding Test puts back is now this commit
+    showCustomTiming(timing_.DialogAttributes.CustomTiming);
+    hide();
+}
+
+void TCodeAttrForm::CancelBitBtnClick() { hide(); }
+
+void TCodeAttrForm::HelpBitBtnClick() { services_.help.showTopic(kHelpTopic); }
+
+void TCodeAttrForm::TestBitBtnClickClick()
+{
+    CodeAttributes& dialog = timing_.DialogAttributes;
+    if (TestForValidRanges(dialog, services_.boxes))
+        return;
+    run_.InProsign = false;
+    if (testDepth_ == 0) {
+        saved_ = timing_.Live;
+        showCustomTiming(saved_.CustomTiming);
+    }
+
+    if (!timing_.DurationsEdited) {
+        Update_Code_Attributes(dialog.CodeSpeed, dialog.CharSpeed, dialog, timing_.DurationsEdited);
+    } else {
+        dialog.CodeSpeed = static_cast<std::int16_t>(ComputeCustomCodeSpeed(
+            dialog.DurationOfDots, dialog.DurationOfDashes, dialog.PauseAfterDotsDashes,
+            dialog.PauseBetweenCharacters, dialog.PauseBetweenWords));
+    }
+    const CodeAttributes completed = dialog;
+    display(CodeSpeed, completed);
+    showCustomTiming(completed.CustomTiming);
+    for (Row row : {CharSpeed, Dots, Dashes, PauseAfter, PauseChars, PauseWords})
+        display(row, completed);
+
+    timing_.Live = completed;
+    ++testDepth_;
+    SendTestSequence();
+    --testDepth_;
+    timing_.Live = saved_;
+}
+
+void TCodeAttrForm::SendTestSequence()
+{
+    for (std::size_t i = 0; i < kTestText.size(); ++i) {
+        const char c = kTestText[i];
+        if (c == ' ') {
+            engine_.WordGap();
+            continue;
+        }
+        for (char element : StandardPattern(static_cast<std::uint8_t>(c)).value_or(""))
+            element == '.' ? engine_.SendDot() : engine_.SendDash();
+        if (i + 1 < kTestText.size() && kTestText[i + 1] != ' ')
+            engine_.CharacterGap();
+    }
+}
+
+void TCodeAttrForm::reject() { CancelBitBtnClick(); }
+
+void TCodeAttrForm::closeEvent(QCloseEvent* event)
+{
+    event->accept();  // hidden, nothing else changes
+}
+
+#define TAVO_SPIN_HANDLERS(name, row)                                                                          \
+    void TCodeAttrForm::name##SpinButtonDownClick() { spin(row, -1); }                                         \
+    void TCodeAttrForm::name##SpinButtonUpClick() { spin(row, +1); }                                           \
+    void TCodeAttrForm::name##EditChange() { editChanged(row); }
+TAVO_SPIN_HANDLERS(CodeSpeed, CodeSpeed)
+TAVO_SPIN_HANDLERS(CharSpeed, CharSpeed)
+TAVO_SPIN_HANDLERS(DelayForFastCPU, Delay)
+TAVO_SPIN_HANDLERS(FreqOfTone, Frequency)
+TAVO_SPIN_HANDLERS(DurationOfDots, Dots)
+TAVO_SPIN_HANDLERS(DurationOfDashes, Dashes)
+TAVO_SPIN_HANDLERS(PauseAfterDotsDashes, PauseAfter)
+TAVO_SPIN_HANDLERS(PauseBetweenCharacters, PauseChars)
+TAVO_SPIN_HANDLERS(PauseBetweenWords, PauseWords)
+#undef TAVO_SPIN_HANDLERS
+
+CodeAttributesCommand::CodeAttributesCommand(TimingState& timing, sessions::RunState& run, CodeEngine& engine,
+                                             platform::Services& services, QWidget* dialogParent)
+    : timing_(timing), run_(run), engine_(engine), services_(services), dialogParent_(dialogParent)
+{
+}
+
+CodeAttributesCommand::~CodeAttributesCommand() { delete form_.data(); }
+
+void CodeAttributesCommand::Codeattributes1Click()
+{
+    if (!form_)
+        form_ = new TCodeAttrForm(timing_, run_, engine_, services_, dialogParent_);
+    form_->Open();
+}
+
+}  // namespace tavo::engine

@@ -1,0 +1,57 @@
+#include "mainwindow/Desktop.h"
+
+#include "mainwindow/DesktopPrinter.h"
+#include "mainwindow/DisplayDialogs.h"
+#include "mainwindow/Program.h"
+#include "mainwindow/Shutdown.h"
+#include "mainwindow/TerminalShell.h"
+#include "mainwindow/TitleForm.h"
+#include "platform/LiveToneOutput.h"
+#include "platform/QtEventPump.h"
+#include "platform/QtFileDialogs.h"
+#include "platform/QtHelpEngine.h"
+#include "platform/QtMessageBoxes.h"
+#include "platform/Services.h"
+#include "platform/SteadyClock.h"
+
+#include <QApplication>
+
+namespace tavo::mainwindow {
+
+int RunDesktop(const QStringList& parameters, const DesktopOptions& options)
+{
+    // The program ends when its main window closes, not when some other window happens to be the last shown.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    platform::SteadyClock steady;
+    auto tone = platform::createLiveToneOutput(steady);
+    Shutdown shutdown(steady, *tone);
+    platform::QtEventPump pump(shutdown.clock());
+    platform::QtHelpEngine help;
+    platform::QtMessageBoxes boxes(help);
+    help.setErrorReporter([&boxes](const std::string& text) { boxes.error(text); });
+    platform::QtFileDialogs files;
+    TerminalShell shell;
+    DesktopPrinter printer;
+    platform::Services services{shutdown.clock(), pump, shutdown.tone(), boxes, files, help, shell, printer};
+    QtDisplayDialogs displayDialogs(nullptr);
+
+    Program* running = nullptr;
+    Program program(services, shutdown, displayDialogs,
+                    {
+                        [&help](const std::string& file) { help.setHelpFile(file); },
+                        [&options] {
+                            if (!options.splash)
+                                return;
+                            TTitleForm splash;
+                            splash.exec();
+                        },
+                        [&options, &running] {
+                            return options.messageLoop ? options.messageLoop(*running) : QApplication::exec();
+                        },
+                    });
+    running = &program;
+    return program.run(parameters);
+}
+
+}  // namespace tavo::mainwindow

@@ -1,0 +1,198 @@
+#include "mainwindow/EditCommands.h"
+
+#include "documents/TextBuffer.h"
+#include "engine/CodeEngine.h"
+#include "mainwindow/DisplayDialogs.h"
+#include "mainwindow/MainForm.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Services.h"
+#include "sessions/RunState.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace tavo::mainwindow {
+namespace {
+
+using ScrollBars = platform::MemoEdit::ScrollBars;
+
+const QString kTerminal = QStringLiteral("Terminal");
+constexpr char16_t kTerminalParagraph = 0x14;  // code 20 in the memo's text form
+constexpr char16_t kWindowsParagraph = 0xB6;
+
+}  // namespace
+
+EditCommands::EditCommands(TMainForm& form, documents::TextBuffer& buffer, sessions::RunState& run,
+                           engine::CodeEngine& engine, platform::Services& services, DisplayDialogs& dialogs)
+    : form_(form), buffer_(buffer), run_(run), engine_(engine), services_(services), dialogs_(dialogs)
+{
+}
+
+void EditCommands::updateEditItems()
+{
+    MainMenus& m = form_.menus();
+    platform::MemoEdit& memo = *form_.Memo1;
+    m.setEnabledBoth("Undo1", memo.document()->isUndoAvailable());
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    m.setEnabledBoth("Paste1", clip != nullptr && !clip->formats().isEmpty());
+    const bool selected = memo.textCursor().hasSelection();
+    for (const char* item : {"Cut1", "Copy1", "Delete1"})
+        m.setEnabledBoth(item, selected);
+    m.setEnabledBoth("SelectAll1", selected || memo.lineCount() > 0);
+}
+
+void EditCommands::Edit1Click()
+{
+    updateEditItems();
+    form_.setCaption(kEditCaption);
+    run_.Cancelled = true;  // typing into the memo stays silent while the text is edited
+    form_.setBlankPanelVisible(false);
+    form_.setMemoEnabled(true);
+    int n = form_.memoLineCount();
+    if (n > kMaxLines) {
+        // The memo goes back to the text as the buffer last took it over; its change check warned before.
+        form_.setBlankPanelVisible(true);
+        form_.setCursor(Qt::WaitCursor);
+        form_.clearMemo();
+        documents::FillMemoFromTextBuffer(buffer_, kMaxLines, [this](const QString& l) { form_.addMemoText(l); });
+        form_.setBlankPanelVisible(false);
+        n = kMaxLines;
+    }
+    documents::CopyMemoToTextBuffer(n, [this](int i) { return form_.memoText(i); }, buffer_);
+    form_.setMemoVisible(true);
+    form_.unsetCursor();
+}
+
+void EditCommands::PopupMenu1Popup()
+{
+    engine_.ToneOff();
+    updateEditItems();
+}
+
+void EditCommands::Undo1Click() { form_.Memo1->undo(); }
+void EditCommands::Cut1Click() { form_.Memo1->cut(); }
+void EditCommands::Copy1Click() { form_.Memo1->copy(); }
+void EditCommands::Paste1Click() { form_.Memo1->paste(); }
+
+void EditCommands::Delete1Click()
+{
+    QTextCursor c = form_.Memo1->textCursor();
+    c.removeSelectedText();
+    form_.Memo1->setTextCursor(c);
+}
+
+void EditCommands::SelectAll1Click() { form_.Memo1->selectAll(); }
+
+void EditCommands::Fonts1Click()
+{
+    platform::MemoEdit& memo = *form_.Memo1;
+    const QString oldName = memo.font().family();
+    const auto chosen = dialogs_.chooseFont(memo.font(), [this](const QFont& f) { FontDialog1Apply(f); });
+    if (!chosen)
+        return;
+    memo.setFont(*chosen);
+    CheckTooManyLines(memo.lineCount());
+    if ((oldName == kTerminal) != (chosen->family() == kTerminal)) {
+        if (memo.isHidden())
+            form_.setMemoVisible(true);
+        services_.boxes.information(kTranslateParagraph);
+        TranslateParagraphSign();
+        memo.setCaretPosition(0);
+        memo.setFocus();
+    }
+}
+
+void EditCommands::FontDialog1Apply(const QFont& font)
+{
+    form_.Memo1->setFont(font);
+    CheckTooManyLines(form_.Memo1->lineCount());
+}
+
+void EditCommands::TranslateParagraphSign()
+{
+    // Converted over the whole text at once: going line by line through lines read at 255 characters at
+    // most would cut longer lines.
+    form_.setBlankPanelVisible(true);
+    form_.EditWindowBlankPanel->setCursor(Qt::WaitCursor);
+    platform::MemoEdit& memo = *form_.Memo1;
+    const bool terminal = memo.font().family() == kTerminal;
+    QString text = memo.wholeText();
+    if (terminal)
+        text.replace(QChar(kWindowsParagraph), QChar(kTerminalParagraph));
+    else
+        text.replace(QChar(kTerminalParagraph), QChar(kWindowsParagraph));
+    if (text != memo.wholeText())
+        memo.setWholeText(text);
+    form_.EditWindowBlankPanel->unsetCursor();
+    form_.setBlankPanelVisible(false);
+}
+
+void EditCommands::Color1Click()
+{
+    if (const auto colour = dialogs_.chooseColor()) {
+        QPalette p = form_.Memo1->palette();
+        p.setColor(QPalette::Base, *colour);
+        form_.Memo1->setPalette(p);
+    }
+}
+
+void EditCommands::showScrollBarsForWrap(bool wrap)
+{
+    form_.Memo1->setScrollBars(wrap ? ScrollBars::Vertical : ScrollBars::Both);
+}
+
+void EditCommands::Scrollbars1Click()
+{
+    MainMenus& m = form_.menus();
+    if (m.item("Scrollbars1")->isChecked()) {
+        m.setCheckedBoth("Scrollbars1", false);
+        form_.Memo1->setScrollBars(ScrollBars::None);
+    } else {
+        m.setCheckedBoth("Scrollbars1", true);
+        showScrollBarsForWrap(form_.Memo1->wordWrap());
+    }
+}
+
+void EditCommands::WordWrap1Click()
+{
+    const bool wrap = !form_.Memo1->wordWrap();
+    MainMenus& m = form_.menus();
+    m.setCheckedBoth("WordWrap1", wrap);
+    form_.Memo1->setWordWrap(wrap);
+    if (m.item("Scrollbars1")->isChecked())
+        showScrollBarsForWrap(wrap);
+}
+
+void EditCommands::CheckTooManyLines(int count)
+{
+    if (count <= kMaxLines)
+        return;
+    services_.boxes.information(kTooManyLines);
+    form_.Memo1->setWordWrap(false);
+    form_.menus().setCheckedBoth("WordWrap1", false);
+    if (form_.Memo1->scrollBars() == ScrollBars::Vertical)
+        form_.Memo1->setScrollBars(ScrollBars::Both);
+}
+
+void EditCommands::Memo1Enter() { CheckTooManyLines(form_.Memo1->lineCount()); }
+
+void EditCommands::MainMenuoff1Click()
+{
+    const bool off = !form_.menus().item("MainMenuoff1")->isChecked();
+    form_.menus().setCheckedBoth("MainMenuoff1", off);
+    form_.setMainMenuOff(off);
+}
+
+void EditCommands::MouseBitBtnClick()
+{
+    engine_.ToneOff();
+    services_.boxes.information(kMouseInformation);
+    if (form_.copyWindowVisible())
+        form_.focusCopyMemo();
+    else if (form_.memoShown())
+        form_.focusMemo();
+}
+
+}  // namespace tavo::mainwindow

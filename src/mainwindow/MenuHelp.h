@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace tavo::platform {
+class HelpEngine;
+}
+
+namespace tavo::mainwindow {
+
+// F1 on a highlighted menu item opens the item's help topic (none for topic 0). With no item highlighted in
+// an open menu, the menu's own topic is opened.
+class MenuHelp : public QObject {
+    Q_OBJECT
+public:
+    MenuHelp(platform::HelpEngine& help, QObject* parent);
+
+    // Watches a menu bar or a menu and all the submenus it holds.
+    void watch(QWidget* menuOrBar);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    platform::HelpEngine& help_;
+};
+
+}  // namespace tavo::mainwindow

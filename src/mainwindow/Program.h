@@ -1,0 +1,115 @@
+#pragma once
+
+#include "documents/TextBuffer.h"
+#include "engine/CodeAttributes.h"
+#include "selection/CharacterSelection.h"
+#include "sessions/RunState.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tavo::platform {
+struct Services;
+}
+namespace tavo::engine {
+class CodeEngine;
+class CharacterSender;
+class CodeAttributesCommand;
+}  // namespace tavo::engine
+namespace tavo::documents {
+class TextDocument;
+class CommandLine;
+}  // namespace tavo::documents
+namespace tavo::selection {
+class CodeGenerationMenu;
+class NewTextCommand;
+}  // namespace tavo::selection
+namespace tavo::sessions {
+class TextRun;
+class TKBForm;
+class KeyboardTranslation;
+class QtFontChooser;
+class QtColorChooser;
+}  // namespace tavo::sessions
+
+namespace tavo::mainwindow {
+
+class DisplayDialogs;
+class EditCommands;
+class Shutdown;
+class TMainForm;
+
+// The global records, owned here and alive for the whole run; every window and command works on them.
+struct ProgramRecords {
+    engine::TimingState timing;
+    selection::CharacterSelection selection;
+    sessions::RunState run;
+    documents::TextBuffer buffer;
+};
+
+// The program: its records, engine, windows and commands, and the start-up that brings them up in order.
+class Program {
+public:
+    // What start-up asks of the application object; the real program binds Qt's, tests bind their own.
+    struct Hooks {
+        std::function<void(const std::string&)> setHelpFile;
+        std::function<void()> showSplash;  // shows the splash modally and returns when it has closed
+        std::function<int()> messageLoop;  // runs until the program quits
+    };
+
+    // `services` must hand out `shutdown`'s clock and tone (and an event pump on that clock); `dialogs` are the
+    // main window's font and colour dialogs.
+    Program(platform::Services& services, Shutdown& shutdown, DisplayDialogs& dialogs, Hooks hooks);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    static constexpr const char* kApplicationTitle = "Zarelo";
+    static constexpr const char* kHelpFile = "tavow.hlp";
+
+    // The start-up sequence with the command line's parameters, then the message loop; the exit code.
+    int run(const QStringList& parameters);
+
+    ProgramRecords& records() { return records_; }
+    TMainForm* mainForm() const { return mainForm_.get(); }
+    sessions::TKBForm* keyboardCopyWindow() const;
+    documents::TextDocument* document() const { return document_.get(); }
+    bool closing() const { return closing_; }
+
+    // Translate > Text, as the menu and the automatic run at start-up start it.
+    void Text1Click();
+
+private:
+    void createWindows();
+    void connectCommands();
+    void connectButtons();
+    void onMainWindowClosing();
+    void showTranslateMarks();
+
+    platform::Services& services_;
+    Shutdown& shutdown_;
+    DisplayDialogs& dialogs_;
+    Hooks hooks_;
+    ProgramRecords records_;
+    std::unique_ptr<engine::CodeEngine> engine_;
+    std::unique_ptr<engine::CharacterSender> sender_;
+    std::unique_ptr<sessions::QtFontChooser> copyFonts_;
+    std::unique_ptr<sessions::QtColorChooser> copyColors_;
+    // The windows; the Keyboard Copy window is a child of the main window and goes with it.
+    std::unique_ptr<TMainForm> mainForm_;
+    std::unique_ptr<documents::TextDocument> document_;
+    std::unique_ptr<documents::CommandLine> commandLine_;
+    std::unique_ptr<sessions::TextRun> textRun_;
+    std::unique_ptr<sessions::KeyboardTranslation> keyboard_;
+    std::unique_ptr<selection::CodeGenerationMenu> codeGeneration_;
+    std::unique_ptr<selection::NewTextCommand> newText_;
+    std::unique_ptr<engine::CodeAttributesCommand> codeAttributes_;
+    std::unique_ptr<EditCommands> edit_;
+    sessions::TKBForm* kbForm_ = nullptr;
+    bool closing_ = false;
+};
+
+}  // namespace tavo::mainwindow

@@ -1,0 +1,32 @@
+#include "mainwindow/Shutdown.h"
+
+namespace tavo::mainwindow {
+
+void Shutdown::shut()
+{
+    if (shut_)
+        return;
+    shut_ = true;
+    tone_.toneOff(clock_.now());
+}
+
+double Shutdown::now() const
+{
+    if (shut_)
+        leap_ += kLeapSeconds;
+    return clock_.now() + leap_;
+}
+
+void Shutdown::toneOn(double frequencyHz, double stamp)
+{
+    if (!shut_)
+        tone_.toneOn(frequencyHz, stamp);
+}
+
+void Shutdown::toneOff(double stamp)
+{
+    if (!shut_)
+        tone_.toneOff(stamp);
+}
+
+}  // namespace tavo::mainwindow

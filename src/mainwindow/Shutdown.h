@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/ToneOutput.h"
+
+namespace tavo::mainwindow {
+
+// When the main window closes while code sounds, the program must fall silent at once and the run on the
+// stack must unwind without waiting out its remaining elements and gaps (seconds at low speeds).
+//
+// The live program therefore hands the engine, the event pump and every window the clock and the tone
+// through this switch. Until it is thrown both pass straight through. Once thrown the tone is off for good,
+// and time runs infinitely fast: every reading of the clock lies far beyond the last, so every wait in
+// progress or still to come ends at its next look at the clock.
+class Shutdown : private platform::Clock, private platform::ToneOutput {
+public:
+    Shutdown(const platform::Clock& clock, platform::ToneOutput& tone) : clock_(clock), tone_(tone) {}
+
+    const platform::Clock& clock() const { return *this; }
+    platform::Clock& clock() { return *this; }
+    platform::ToneOutput& tone() { return *this; }
+
+    void shut();
+    bool isShut() const { return shut_; }
+
+    // How far each reading moves the clock once thrown [program s]: more than any wait can span (2^31 ms).
+    static constexpr double kLeapSeconds = 1e7;
+
+private:
+    double now() const override;
+    void toneOn(double frequencyHz, double stamp) override;
+    void toneOff(double stamp) override;
+    double latency() const override { return tone_.latency(); }
+    double maxStampLag() const override { return tone_.maxStampLag(); }
+
+    const platform::Clock& clock_;
+    platform::ToneOutput& tone_;
+    bool shut_ = false;
+    mutable double leap_ = 0.0;  // [program s] added to the clock
+};
+
+}  // namespace tavo::mainwindow

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/ToneOutput.h"
+#include "platform/ToneRenderer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sf_private_tag;
+
+namespace tavo::platform {
+
+class Clock;
+
+// The tone rendered into a sound file instead of played: the same renderer as the live outputs, driven by a
+// program clock that needs no real time (ManualClock moved by InstantEventPump), so a text renders far faster
+// than it would sound. Samples are written as soon as no later edge can change them.
+class FileToneOutput : public ToneOutput {
+public:
+    static constexpr int kDefaultSampleRate = 48000;
+
+    struct Opened {
+        std::unique_ptr<FileToneOutput> output;  // nothing when the file cannot be written
+        std::string error;                       // why, as a message for the user (Windows-1252)
+    };
+
+    // The format follows the extension: .wav (16-bit PCM), .flac, .ogg (Vorbis) and .mp3 where this system's
+    // libsndfile can write them. `path` is a native file name. The file's first sample plays at the clock's
+    // present reading.
+    static Opened open(const std::string& path, const Clock& clock, int sampleRate = kDefaultSampleRate);
+    // The extensions (with the dot, lower case) that open() can write here.
+    static std::vector<std::string> supportedExtensions();
+
+    ~FileToneOutput() override;
+    FileToneOutput(const FileToneOutput&) = delete;
+    FileToneOutput& operator=(const FileToneOutput&) = delete;
+
+    void toneOn(double frequencyHz, double stamp) override;
+    void toneOff(double stamp) override;
+    // Half a rise: an edge stamped at the very start still has room for its ramp.
+    double latency() const override;
+    // Any stamp no older than the previous one is placed exactly.
+    double maxStampLag() const override;
+
+    // Renders up to the clock's present, ending a sounding tone there, and closes the file. Returns a message
+    // for the user when the file could not be written completely, or an empty string. Later calls return the
+    // same.
+    std::string finish();
+
+private:
+    FileToneOutput(sf_private_tag* file, const Clock& clock, int sampleRate, std::string path);
+    double positionOf(double stamp) const;  // [samples]
+    void renderBefore(double position);
+    void close();
+
+    sf_private_tag* file_;
+    const Clock& clock_;
+    std::string path_;
+    ToneRenderer renderer_;
+    double origin_;     // [program s] when sample 0 plays
+    double lastStamp_;  // [program s]
+    std::vector<float> buffer_;
+    std::string error_;
+    bool finished_ = false;
+};
+
+}  // namespace tavo::platform

@@ -1,0 +1,330 @@
+#include "platform/MemoEdit.h"
+
+#include "platform/Cp1252.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace tavo::platform {
+namespace {
+
+constexpr char16_t kParagraphCode = 0x14;
+
+// Line breaks as the program writes them (CR LF, or a lone CR or LF) to the control's own, and the
+// characters shown.
+QString forControl(const QString& text)
+{
+    QString s = MemoEdit::toDisplay(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QChar('\r'), QChar('\n'));
+    return s;
+}
+
+// The first `count` characters (code points, a surrogate pair is one) of `text`.
+QString leftCharacters(const QString& text, int count)
+{
+    qsizetype units = 0;
+    for (int n = 0; n < count && units < text.size(); ++n)
+        units += (text[units].isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
+    return text.left(units);
+}
+
+// Edits made by the program are not the user's: the modified mark stays as it was and Undo cannot reach
+// them (the undo history ends there).
+class ProgrammaticEdit {
+public:
+    explicit ProgrammaticEdit(MemoEdit& memo) : memo_(memo), modified_(memo.modified())
+    {
+        memo_.document()->setUndoRedoEnabled(false);
+    }
+    ~ProgrammaticEdit()
+    {
+        memo_.document()->setUndoRedoEnabled(true);
+        memo_.setModified(modified_);
+    }
+    ProgrammaticEdit(const ProgrammaticEdit&) = delete;
+    ProgrammaticEdit& operator=(const ProgrammaticEdit&) = delete;
+
+private:
+    MemoEdit& memo_;
+    bool modified_;
+};
+
+}  // namespace
+
+MemoEdit::MemoEdit(QWidget* parent) : QPlainTextEdit(parent)
+{
+    // Long words break anywhere, as in the classic edit control, so a wrapped line never runs off the edge.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setScrollBars(ScrollBars::None);
+}
+
+QString MemoEdit::toDisplay(const QString& text)
+{
+    QString s = text;
+    s.replace(QChar(kParagraphCode), QChar(kParagraphGlyph));
+    return s;
+}
+
+QString MemoEdit::fromDisplay(const QString& shown)
+{
+    QString s = shown;
+    s.replace(QChar(kParagraphGlyph), QChar(kParagraphCode));
+    return s;
+}
+
+void MemoEdit::layOutAtCurrentWidth() const
+{
+    // A control that is not shown gets no resize events, so its text would stay wrapped at a stale width (or
+    // not at all). Deliver one whenever what decides the width has changed since the last.
+    if (!isVisible()) {
+        const HiddenGeometry now{size(), horizontalScrollBarPolicy(), verticalScrollBarPolicy(), lineWrapMode()};
+        if (now != hiddenGeometry_) {
+            // The frame's resize places the viewport; the viewport's resize re-wraps the text (an unknown old
+            // size makes sure it does).
+            QResizeEvent frameResize(size(), QSize());
+            QCoreApplication::sendEvent(const_cast<MemoEdit*>(this), &frameResize);
+            QResizeEvent viewportResize(viewport()->size(), QSize());
+            QCoreApplication::sendEvent(viewport(), &viewportResize);
+            hiddenGeometry_ = now;
+        }
+    }
+    auto* layout = document()->documentLayout();
+    for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next())
+        layout->blockBoundingRect(b);  // lays the block out if it is not
+}
+
+std::vector<MemoEdit::DisplayLine> MemoEdit::displayLines() const
+{
+    layOutAtCurrentWidth();
+    std::vector<DisplayLine> out;
+    const bool wrapped = wordWrap();
+    for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
+        const QTextLayout* layout = b.layout();
+        if (!wrapped || layout == nullptr || layout->lineCount() <= 1) {
+            out.push_back({b, 0, static_cast<int>(b.text().size())});
+            continue;
+        }
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine l = layout->lineAt(i);
+            out.push_back({b, l.textStart(), l.textLength()});
+        }
+    }
+    return out;
+}
+
+int MemoEdit::lineCount() const
+{
+    const auto all = displayLines();
+    int n = static_cast<int>(all.size());
+    if (n > 0 && all.back().length == 0)
+        --n;
+    return n;
+}
+
+QString MemoEdit::lineText(int index) const
+{
+    const auto all = displayLines();
+    if (index < 0 || index >= static_cast<int>(all.size()))
+        return {};
+    const auto& d = all[static_cast<std::size_t>(index)];
+    return fromDisplay(leftCharacters(d.block.text().mid(d.start, d.length), kMaxReadLength));
+}
+
+QStringList MemoEdit::textLines() const
+{
+    const auto all = displayLines();
+    QStringList out;
+    const int n = lineCount();
+    for (int i = 0; i < n; ++i) {
+        const auto& d = all[static_cast<std::size_t>(i)];
+        out.append(fromDisplay(leftCharacters(d.block.text().mid(d.start, d.length), kMaxReadLength)));
+    }
+    return out;
+}
+
+void MemoEdit::replaceLineText(int index, const QString& text)
+{
+    const auto all = displayLines();
+    if (index < 0 || index >= static_cast<int>(all.size()))
+        return;
+    const auto& d = all[static_cast<std::size_t>(index)];
+    ProgrammaticEdit edit(*this);
+    QTextCursor c(document());
+    c.setPosition(d.block.position() + d.start);
+    c.setPosition(d.block.position() + d.start + d.length, QTextCursor::KeepAnchor);
+    c.insertText(forControl(text));
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+void MemoEdit::addLineText(const QString& text)
+{
+    ProgrammaticEdit edit(*this);
+    QTextCursor c(document());
+    c.movePosition(QTextCursor::End);
+    if (document()->lastBlock().text().isEmpty()) {
+        c.insertText(forControl(text));
+        c.insertBlock();
+    } else {
+        c.insertBlock();
+        c.insertText(forControl(text));
+    }
+}
+
+void MemoEdit::clearLines()
+{
+    ProgrammaticEdit edit(*this);
+    QPlainTextEdit::clear();
+}
+
+void MemoEdit::setTextLines(const QStringList& lines)
+{
+    QString all;
+    for (const auto& l : lines) {
+        all += forControl(l);
+        all += QChar('\n');
+    }
+    ProgrammaticEdit edit(*this);
+    setPlainText(all);
+}
+
+QString MemoEdit::wholeText() const
+{
+    // Built from the lines rather than toPlainText(), which would turn a no-break space into a space.
+    QString out;
+    for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
+        if (b != document()->firstBlock())
+            out += QChar('\n');
+        out += fromDisplay(b.text());
+    }
+    return out;
+}
+
+void MemoEdit::setWholeText(const QString& text)
+{
+    ProgrammaticEdit edit(*this);
+    setPlainText(forControl(text));
+}
+
+std::string MemoEdit::line(int index) const { return fromQString(lineText(index)); }
+
+std::vector<std::string> MemoEdit::lines() const
+{
+    std::vector<std::string> out;
+    for (const auto& l : textLines())
+        out.push_back(fromQString(l));
+    return out;
+}
+
+void MemoEdit::replaceLine(int index, const std::string& text) { replaceLineText(index, toQString(text)); }
+
+void MemoEdit::addLine(const std::string& text) { addLineText(toQString(text)); }
+
+void MemoEdit::setLines(const std::vector<std::string>& lines)
+{
+    QStringList l;
+    for (const auto& s : lines)
+        l.append(toQString(s));
+    setTextLines(l);
+}
+
+std::string MemoEdit::text() const
+{
+    QString s = wholeText();
+    s.replace(QChar('\n'), QStringLiteral("\r\n"));
+    return fromQString(s);
+}
+
+void MemoEdit::setText(std::string_view text) { setWholeText(toQString(text)); }
+
+std::string MemoEdit::selectedText() const
+{
+    QString s = fromDisplay(textCursor().selectedText());
+    s.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    s.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return fromQString(s);
+}
+
+bool MemoEdit::modified() const { return document()->isModified(); }
+
+void MemoEdit::setModified(bool modified) { document()->setModified(modified); }
+
+bool MemoEdit::wordWrap() const { return lineWrapMode() != QPlainTextEdit::NoWrap; }
+
+void MemoEdit::setWordWrap(bool on) { setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); }
+
+MemoEdit::ScrollBars MemoEdit::scrollBars() const
+{
+    const bool h = horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+    const bool v = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+    if (h && v)
+        return ScrollBars::Both;
+    if (v)
+        return ScrollBars::Vertical;
+    if (h)
+        return ScrollBars::Horizontal;
+    return ScrollBars::None;
+}
+
+void MemoEdit::setScrollBars(ScrollBars bars)
+{
+    // A scroll bar that is on is always shown, as in the classic control; one that is off never is.
+    const bool h = bars == ScrollBars::Horizontal || bars == ScrollBars::Both;
+    const bool v = bars == ScrollBars::Vertical || bars == ScrollBars::Both;
+    setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void MemoEdit::setCaretPosition(int position)
+{
+    QTextCursor c = textCursor();
+    c.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+void MemoEdit::setKeyPressHandler(std::function<void(char)> handler) { keyPressHandler_ = std::move(handler); }
+
+void MemoEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (keyPressHandler_ && !event->text().isEmpty()) {
+        // The handler may sound the key and dispatch events meanwhile, even close the window.
+        QPointer<MemoEdit> alive(this);
+        const std::string typed = fromQString(fromDisplay(event->text()));
+        const auto handler = keyPressHandler_;
+        for (char c : typed) {
+            handler(c);
+            if (!alive)
+                return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void MemoEdit::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    // Coming back from another window or a closed menu is no entry into the control.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        Q_EMIT entered();
+}
+
+void MemoEdit::insertFromMimeData(const QMimeData* source)
+{
+    // Line breaks of other systems become the control's own.
+    if (source == nullptr || !source->hasText())
+        return;
+    insertPlainText(forControl(source->text()));
+}
+
+}  // namespace tavo::platform

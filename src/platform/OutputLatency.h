@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+
+namespace tavo::platform {
+
+// The latency L between a stamp and its sound, and how late a stamp may come, for an output that renders
+// samples at most `lookahead` before they play.
+struct OutputLatency {
+    double latency = 0.0;      // L [program seconds]
+    double maxStampLag = 0.0;  // [program seconds]
+};
+
+// Room left for the user-interface thread's lateness by default: a few times the median lateness of a wait
+// in the event loop, and above most of the scheduler's stalls on a loaded machine.
+inline constexpr double kLatencyMargin = 0.040;  // [real seconds]
+
+// `lookahead` and `rise` in real seconds; `requested` (program seconds) replaces the default L, which is
+// lookahead + rise / 2 + margin: an edge's ramp begins half a rise before its instant and must not be
+// rendered before the edge has arrived.
+OutputLatency planLatency(double lookahead, double rise, std::optional<double> requested);
+
+// TAVO_AUDIO_LATENCY_MS, when set to a number of milliseconds from 1 to 5000, as program seconds. Any other
+// value is ignored with a notice on stderr.
+std::optional<double> latencyFromEnvironment();
+
+}  // namespace tavo::platform

@@ -1,0 +1,184 @@
+#include "platform/QtHelpEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTextBrowser>
+
+namespace tavo::platform {
+namespace {
+
+const QRegularExpression kTopicLine(QStringLiteral(R"(^\.topic\s+(\d+)\s*(.*)$)"));
+
+// A topic's text as HTML: blank lines part paragraphs, and a paragraph of lines that begin with "- " is a list.
+QString toHtml(int number, const HelpFile::Topic& topic)
+{
+    QString html = QStringLiteral("<h2>%1</h2>").arg(topic.title.toHtmlEscaped());
+    const auto paragraphs = topic.text.split(QRegularExpression(QStringLiteral(R"(\n\s*\n)")), Qt::SkipEmptyParts);
+    for (const QString& p : paragraphs) {
+        const QStringList lines = p.trimmed().split(QChar('\n'));
+        if (lines.constFirst().startsWith(QStringLiteral("- "))) {
+            html += QStringLiteral("<ul>");
+            QString item;
+            for (const QString& l : lines) {
+                if (l.startsWith(QStringLiteral("- "))) {
+                    if (!item.isEmpty())
+                        html += QStringLiteral("<li>%1</li>").arg(item.toHtmlEscaped());
+                    item = l.mid(2).trimmed();
+                } else {
+                    item += QChar(' ') + l.trimmed();
+                }
+            }
+            html += QStringLiteral("<li>%1</li></ul>").arg(item.toHtmlEscaped());
+        } else {
+            QStringList words;
+            for (const QString& l : lines)
+                words.append(l.trimmed());
+            html += QStringLiteral("<p>%1</p>").arg(words.join(QChar(' ')).toHtmlEscaped());
+        }
+    }
+    html += QStringLiteral("<p style=\"color:gray\">Topic %1</p>").arg(number);
+    return html;
+}
+
+}  // namespace
+
+HelpFile HelpFile::parse(const QString& content)
+{
+    HelpFile file;
+    Topic* current = nullptr;
+    QString text = content;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QString& line : text.split(QChar('\n'))) {
+        const auto m = kTopicLine.match(line);
+        if (m.hasMatch()) {
+            current = &file.topics_[m.captured(1).toInt()];
+            current->title = m.captured(2).trimmed();
+            current->text.clear();
+        } else if (current != nullptr) {
+            current->text += line + QChar('\n');
+        }
+    }
+    for (auto& [number, topic] : file.topics_)
+        topic.text = topic.text.trimmed();
+    return file;
+}
+
+std::optional<QString> HelpFile::locate(const QString& name)
+{
+    QStringList folders;
+    const QString dataDir = qEnvironmentVariable("TAVO_DATA_DIR");
+    if (!dataDir.isEmpty())
+        folders.append(dataDir);
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    folders << exeDir << exeDir + QStringLiteral("/data") << exeDir + QStringLiteral("/../share/tavo");
+    for (const QString& folder : folders) {
+        const QFileInfo candidate(QDir(folder), name);
+        if (candidate.isFile())
+            return candidate.absoluteFilePath();
+    }
+    return std::nullopt;
+}
+
+const HelpFile::Topic* HelpFile::topic(int number) const
+{
+    auto it = topics_.find(number);
+    return it == topics_.end() ? nullptr : &it->second;
+}
+
+QtHelpEngine::QtHelpEngine(std::string helpFileName)
+    : fileName_(std::move(helpFileName)),
+      report_([](const std::string& text) {
+          QMessageBox::critical(nullptr, QStringLiteral("Help"), QString::fromStdString(text));
+      })
+{
+}
+
+QtHelpEngine::~QtHelpEngine() { delete window_.data(); }
+
+void QtHelpEngine::setHelpFile(const std::string& name) { fileName_ = name; }
+
+QWidget* QtHelpEngine::window() const { return window_.data(); }
+
+bool QtHelpEngine::load()
+{
+    const auto path = HelpFile::locate(QString::fromStdString(fileName_));
+    if (!path) {
+        report_("Cannot find the help file " + fileName_ + ".");
+        return false;
+    }
+    QFile f(*path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        report_("Cannot open the help file " + path->toStdString() + ": " + f.errorString().toStdString());
+        return false;
+    }
+    // Read on every request, so the file that is shown is the file as it is now.
+    file_ = HelpFile::parse(QString::fromUtf8(f.readAll()));
+    loadedFrom_ = path->toStdString();
+    return true;
+}
+
+void QtHelpEngine::ensureWindow()
+{
+    if (window_)
+        return;
+    // A top-level window of its own, not owned by the main window, so that modal boxes over the main
+    // window do not block it.
+    window_ = new QWidget(nullptr, Qt::Window);
+    window_->setWindowTitle(QStringLiteral("Zarelo Help"));
+    window_->resize(720, 480);
+    auto* splitter = new QSplitter(window_);
+    list_ = new QListWidget(splitter);
+    browser_ = new QTextBrowser(splitter);
+    browser_->setOpenLinks(false);
+    splitter->setStretchFactor(1, 3);
+    auto* layout = new QHBoxLayout(window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+    QObject::connect(list_, &QListWidget::currentItemChanged, window_, [this](QListWidgetItem* item) {
+        if (item != nullptr)
+            display(item->data(Qt::UserRole).toInt());
+    });
+}
+
+void QtHelpEngine::display(int topic)
+{
+    shown_ = topic;
+    if (const auto* t = file_.topic(topic))
+        browser_->setHtml(toHtml(topic, *t));
+    else
+        browser_->setPlainText(QStringLiteral("There is no help topic %1 in %2.")
+                                   .arg(topic)
+                                   .arg(QString::fromStdString(loadedFrom_)));
+}
+
+void QtHelpEngine::showTopic(int topic)
+{
+    if (topic == 0 || !load())
+        return;
+    ensureWindow();
+    {
+        const QSignalBlocker quiet(list_);
+        list_->clear();
+        for (const auto& [number, t] : file_.topics()) {
+            auto* item = new QListWidgetItem(t.title, list_);
+            item->setData(Qt::UserRole, number);
+            if (number == topic)
+                list_->setCurrentItem(item);
+        }
+    }
+    display(topic);
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void QtHelpEngine::showContents() { showTopic(1); }
+
+}  // namespace tavo::platform

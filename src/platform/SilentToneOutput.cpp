@@ -1,0 +1,73 @@
+#include "platform/SilentToneOutput.h"
+
+#include "platform/ToneStream.h"
+
+#include <cmath>
+#include <vector>
+
+namespace tavo::platform {
+
+namespace {
+
+constexpr double kBlockSeconds = 0.010;  // [real s] samples made per wake-up, as a device's period
+constexpr double kAheadSeconds = 0.020;  // [real s] how long before they would play they are made
+
+}  // namespace
+
+SilentToneOutput::SilentToneOutput(const SteadyClock& clock, Options options)
+    : options_(std::move(options)),
+      stream_(std::make_unique<ToneStream>(options_.sampleRate, options_.riseSeconds)),
+      block_(static_cast<std::size_t>(std::lround(options_.sampleRate * kBlockSeconds))),
+      plan_(planLatency(kAheadSeconds + kBlockSeconds, options_.riseSeconds, options_.latency)),
+      firstPlays_(SteadyClock::Real::now() +
+                  std::chrono::duration_cast<SteadyClock::Real::duration>(std::chrono::duration<double>(kAheadSeconds))),
+      origin_(clock.toProgramTime(firstPlays_))
+{
+    thread_ = std::thread([this] { run(); });
+}
+
+SilentToneOutput::~SilentToneOutput()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void SilentToneOutput::toneOn(double frequencyHz, double stamp)
+{
+    stream_->post(frequencyHz, stamp);
+}
+
+void SilentToneOutput::toneOff(double stamp)
+{
+    stream_->post(0.0, stamp);
+}
+
+double SilentToneOutput::positionOf(double programTime) const
+{
+    return stream_->positionOf(programTime, origin_);
+}
+
+void SilentToneOutput::run()
+{
+    std::vector<float> samples(block_);
+    for (std::int64_t first = 0;; first += static_cast<std::int64_t>(block_)) {
+        // Block `first` is made kAheadSeconds before it would play; after a stall the thread catches up.
+        const auto due = firstPlays_ +
+                         std::chrono::duration_cast<SteadyClock::Real::duration>(std::chrono::duration<double>(
+                             static_cast<double>(first) / options_.sampleRate - kAheadSeconds));
+        {
+            std::unique_lock lock(mutex_);
+            if (wake_.wait_until(lock, due, [this] { return stopping_; }))
+                return;
+        }
+        stream_->fill(samples.data(), samples.size(), origin_, plan_.latency);
+        if (options_.monitor)
+            options_.monitor(first, samples.data(), samples.size());
+    }
+}
+
+}  // namespace tavo::platform

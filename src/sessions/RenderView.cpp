@@ -1,0 +1,93 @@
+#include "sessions/RenderView.h"
+
+#include "platform/Cp1252.h"
+
+namespace tavo::sessions {
+
+namespace {
+
+constexpr int kMaxReadLength = 255;  // [characters] a memo line read yields at most
+
+QString withLineBreaks(const QString& text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return out;
+}
+
+}  // namespace
+
+RenderView::RenderView() : lines_{QString()} {}
+
+int RenderView::memoLineCount() const
+{
+    const auto count = static_cast<int>(lines_.size());
+    return lines_.last().isEmpty() ? count - 1 : count;
+}
+
+QString RenderView::memoText(int index) const
+{
+    if (index < 0 || index >= lines_.size())
+        return {};
+    return lines_[index].left(kMaxReadLength);
+}
+
+std::string RenderView::memoLine(int index) const
+{
+    return platform::fromQString(memoText(index));
+}
+
+void RenderView::replaceMemoText(int index, const QString& text)
+{
+    if (index < 0 || index >= lines_.size())
+        return;
+    const QStringList replacement = withLineBreaks(text).split(u'\n');
+    lines_.removeAt(index);
+    for (qsizetype i = 0; i < replacement.size(); ++i)
+        lines_.insert(index + i, replacement[i]);
+}
+
+void RenderView::replaceMemoLine(int index, const std::string& text)
+{
+    replaceMemoText(index, platform::toQString(text));
+}
+
+void RenderView::addMemoText(const QString& text)
+{
+    if (lines_.last().isEmpty())
+        lines_.removeLast();
+    lines_.append(withLineBreaks(text).split(u'\n'));
+    lines_.append(QString());
+}
+
+void RenderView::addMemoLine(const std::string& text)
+{
+    addMemoText(platform::toQString(text));
+}
+
+void RenderView::clearMemo()
+{
+    lines_ = QStringList{QString()};
+}
+
+QString RenderView::memoWholeText() const
+{
+    return lines_.join(u'\n');
+}
+
+bool RenderView::buttonEnabled(Window window, Button button) const
+{
+    return buttons_[static_cast<int>(window)][static_cast<int>(button)];
+}
+
+void RenderView::setButtonEnabled(Window window, Button button, bool enabled)
+{
+    buttons_[static_cast<int>(window)][static_cast<int>(button)] = enabled;
+}
+
+void RenderView::setMenuEnabled(Menu menu, bool enabled)
+{
+    menus_[static_cast<int>(menu)] = enabled;
+}
+
+}  // namespace tavo::sessions

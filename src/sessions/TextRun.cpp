@@ -1,0 +1,201 @@
+#include "sessions/TextRun.h"
+
+#include "documents/TextBuffer.h"
+#include "documents/UnicodeText.h"
+#include "engine/CharacterSender.h"
+#include "engine/CodeEngine.h"
+#include "platform/Cp1252.h"
+#include "platform/EventPump.h"
+#include "selection/CharacterSelection.h"
+#include "sessions/RunState.h"
+
+namespace tavo::sessions {
+
+namespace {
+
+using Button = RunView::Button;
+using Menu = RunView::Menu;
+using Window = RunView::Window;
+
+}  // namespace
+
+TextRun::TextRun(RunView& view, engine::CodeEngine& engine, engine::CharacterSender& sender, RunState& run,
+                 const selection::CharacterSelection& selection, documents::TextBuffer& buffer,
+                 platform::EventPump& pump)
+    : view_(view), engine_(engine), sender_(sender), run_(run), selection_(selection), buffer_(buffer), pump_(pump)
+{
+}
+
+void TextRun::setAllMenus(bool enabled)
+{
+    for (Menu m : {Menu::File, Menu::Translate, Menu::Edit, Menu::Options, Menu::Help})
+        view_.setMenuEnabled(m, enabled);
+}
+
+void TextRun::setStartAndPause(bool enabled)
+{
+    for (Window w : {Window::Main, Window::KeyboardCopy}) {
+        view_.setButtonEnabled(w, Button::Start, enabled);
+        view_.setButtonEnabled(w, Button::Pause, enabled);
+    }
+}
+
+void TextRun::Text1Click()
+{
+    if (view_.memoLineCount() == 0)
+        return;
+    if (run_.KeyboardCopyOn) {
+        view_.showCopyWindow();
+        view_.clearCopyMemo();
+    }
+    run_.Cancelled = false;
+    run_.InProsign = false;
+    view_.setCaption(kRunCaption);
+    view_.setBlankPanelVisible(false);
+
+    setAllMenus(false);
+    view_.setButtonEnabled(Window::Main, Button::Help, false);
+    view_.setButtonEnabled(Window::Main, Button::Start, false);
+    view_.setButtonEnabled(Window::KeyboardCopy, Button::Start, false);
+    view_.setButtonEnabled(Window::KeyboardCopy, Button::Help, false);
+    if (!view_.buttonEnabled(Window::Main, Button::Pause)) {
+        view_.setButtonEnabled(Window::Main, Button::Pause, true);
+        if (view_.copyWindowVisible())
+            view_.setButtonEnabled(Window::KeyboardCopy, Button::Pause, true);
+    }
+
+    run_.KeyboardMode = false;
+    run_.TextMode = true;
+    view_.setMemoVisible(true);
+    if (view_.copyWindowVisible()) {
+        view_.focusCopyMemoAtStart();
+        engine_.WaitMs(kLeadInMs);  // time to settle at the keyboard before the first character
+    } else {
+        view_.focusMemo();
+    }
+    if (!view_.memoEnabled())
+        view_.setMemoEnabled(true);
+
+    const int n = documents::CopyMemoToTextBuffer(
+        view_.memoLineCount(), [this](int i) { return view_.memoText(i); }, buffer_);
+    TranslateTextBuffer(n);
+
+    view_.setCaption(kIdleCaption);
+    setStartAndPause(false);
+    setAllMenus(true);
+}
+
+void TextRun::TranslateTextBuffer(int n)
+{
+    view_.clearMemo();
+    if (view_.copyWindowVisible()) {
+        view_.focusCopyMemo();
+    } else {
+        view_.setMemoVisible(true);
+        view_.focusMemo();
+    }
+
+    for (int i = 0; i < n; ++i) {
+        for (char32_t ch : documents::BufferLineText(buffer_, i).toUcs4()) {
+            view_.replaceMemoText(i, view_.memoText(i) + QString::fromUcs4(&ch, 1));
+            const std::uint8_t code = platform::unicodeToCp1252(ch).value_or(documents::kNoCode);
+            if (code == '<') {
+                run_.InProsign = true;
+            } else if (code == '>') {
+                run_.InProsign = false;
+                engine_.CharacterGap();
+            }
+            send(code);
+            if (run_.Cancelled) {
+                run_.Cancelled = false;
+                for (Menu m : {Menu::File, Menu::Edit, Menu::Options, Menu::Help})
+                    view_.setMenuEnabled(m, true);
+                view_.clearMemo();
+                documents::FillMemoFromTextBuffer(buffer_, n, [this](const QString& line) { view_.addMemoText(line); });
+                return;
+            }
+            if (gapFollows(code))
+                engine_.CharacterGap();
+        }
+        view_.replaceMemoText(i, view_.memoText(i) + QStringLiteral("\r\n"));
+        engine_.WordGap();
+    }
+}
+
+void TextRun::send(std::uint8_t code)
+{
+    // The mode is read afresh for each character: the Barred Characters dialog may change it mid-run.
+    if (selection_.CharacterMode == selection::kStandardMode)
+        sender_.SendStandardCharacter(code);
+    else if (selection_.CharacterMode == selection::kBarredMode)
+        sender_.SendBarredCharacter(code);
+}
+
+bool TextRun::gapFollows(std::uint8_t code) const
+{
+    if (code == ' ' || code == '<' || code == '>' || run_.InProsign)
+        return false;
+    return !(selection_.NoPauseForUnrecognized && UnrecognizedCharacters[code]);
+}
+
+void TextRun::PauseBitBtnClick(Window window)
+{
+    // A pause from the Keyboard Copy window, or from the main window while that one is open, sets the buttons
+    // of both windows.
+    const bool copying = window == Window::KeyboardCopy || view_.copyWindowVisible();
+    for (Window w : {Window::Main, Window::KeyboardCopy}) {
+        if (w == window || copying) {
+            view_.setButtonEnabled(w, Button::Pause, false);
+            view_.setButtonEnabled(w, Button::Start, true);
+        }
+    }
+    view_.setButtonEnabled(Window::KeyboardCopy, Button::Help, true);
+    engine_.ToneOff();
+    if (copying)
+        view_.focusCopyMemo();
+    else
+        view_.focusMemo();
+    WaitWhilePaused();
+}
+
+void TextRun::StartBitBtnClick(Window window)
+{
+    const bool copying = view_.copyWindowVisible();
+    for (Window w : {Window::Main, Window::KeyboardCopy}) {
+        if (w == window || copying) {
+            view_.setButtonEnabled(w, Button::Start, false);
+            view_.setButtonEnabled(w, Button::Pause, true);
+        }
+    }
+    view_.setButtonEnabled(Window::KeyboardCopy, Button::Help, false);
+    view_.setStartHint(window, kStartHint);
+    run_.Paused = false;
+    if (copying)
+        view_.focusCopyMemo();
+    else
+        view_.focusMemo();
+}
+
+void TextRun::WaitWhilePaused()
+{
+    run_.Paused = true;
+    // Only an event handler (Start or Cancel) can clear the flag, so sleep until events come.
+    while (run_.Paused)
+        pump_.waitForEvent();
+}
+
+void TextRun::CancelBitBtnClick()
+{
+    view_.setBlankPanelVisible(true);
+    view_.setMemoVisible(false);
+    view_.setCaption(kIdleCaption);
+    setStartAndPause(false);
+    setAllMenus(true);
+    view_.setButtonEnabled(Window::Main, Button::Help, true);
+    if (run_.KeyboardMode && keyboardRestore_ && !keyboardRestore_())
+        return;
+    run_.Paused = false;
+    run_.Cancelled = true;
+}
+
+}  // namespace tavo::sessions

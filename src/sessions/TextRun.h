@@ -1,0 +1,85 @@
+#pragma once
+
+#include "sessions/RunView.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace tavo::platform {
+class EventPump;
+}
+namespace tavo::engine {
+class CodeEngine;
+class CharacterSender;
+}  // namespace tavo::engine
+namespace tavo::selection {
+struct CharacterSelection;
+}
+namespace tavo::documents {
+struct TextBuffer;
+}
+
+namespace tavo::sessions {
+
+struct RunState;
+
+// The codes after which a run makes no character gap while NoPauseForUnrecognized is set: the control codes 1
+// to 13, the punctuation that has no pattern, and every code from 127 up except the paragraph sign 182
+// (accented letters included).
+inline constexpr std::array<bool, 256> UnrecognizedCharacters = [] {
+    std::array<bool, 256> set{};
+    for (int c = 1; c <= 13; ++c)
+        set[static_cast<std::size_t>(c)] = true;
+    for (unsigned char c : {'!', '#', '%', '&', '*', '<', '>', '@', '[', '\\', ']', '^', '`', '|', '}', '~'})
+        set[c] = true;
+    for (int c = 127; c <= 255; ++c)
+        set[static_cast<std::size_t>(c)] = c != 182;
+    return set;
+}();
+
+// Translate > Text: sounds the memo's text line by line from the text buffer and rebuilds the memo one
+// character at a time as each is sounded; with Pause, Start (of the main and the Keyboard Copy window) and
+// Cancel, which run nested inside the run's waits.
+class TextRun {
+public:
+    TextRun(RunView& view, engine::CodeEngine& engine, engine::CharacterSender& sender, RunState& run,
+            const selection::CharacterSelection& selection, documents::TextBuffer& buffer, platform::EventPump& pump);
+
+    // Cancel's step for a keyboard translation: called when KeyboardMode is set; it reloads the memo from the
+    // scratch file when this Cancel is the first since Translate > Keyboard. False when that file could not be
+    // read (it has said so), which ends the Cancel there, before Paused and Cancelled change.
+    void setKeyboardRestore(std::function<bool()> restore) { keyboardRestore_ = std::move(restore); }
+
+    // Starts a run and returns when it has finished or was cancelled.
+    void Text1Click();
+    // Pause in either window; returns when the pause ends.
+    void PauseBitBtnClick(RunView::Window window);
+    void StartBitBtnClick(RunView::Window window);
+    // Ends a run (at the next character boundary), a pause or a keyboard translation, and shows the idle view.
+    void CancelBitBtnClick();
+
+    static constexpr const char* kIdleCaption = "TAVO";
+    static constexpr const char* kRunCaption = "Translate Text to Code";
+    static constexpr const char* kStartHint = "Start code translation";
+    static constexpr std::int32_t kLeadInMs = 1500;  // [ms] before the first character when copying
+
+private:
+    void TranslateTextBuffer(int n);
+    void WaitWhilePaused();
+    void send(std::uint8_t code);
+    bool gapFollows(std::uint8_t code) const;
+    void setAllMenus(bool enabled);
+    void setStartAndPause(bool enabled);
+
+    RunView& view_;
+    engine::CodeEngine& engine_;
+    engine::CharacterSender& sender_;
+    RunState& run_;
+    const selection::CharacterSelection& selection_;
+    documents::TextBuffer& buffer_;
+    platform::EventPump& pump_;
+    std::function<bool()> keyboardRestore_;
+};
+
+}  // namespace tavo::sessions

@@ -1,0 +1,404 @@
+#include "engine/CodeAttrForm.h"
+
+#include "engine/CodeEngine.h"
+#include "sessions/RunState.h"
+#include "support/FakeServices.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tavo::engine {
+namespace {
+
+struct CodeAttrFixture : ::testing::Test {
+    TCodeAttrForm& open()
+    {
+        command.Codeattributes1Click();
+        return *command.form();
+    }
+    // Replaces the field's text as the user would: select everything and type over it.
+    static void type(QLineEdit* edit, const char* text)
+    {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    std::vector<std::string> fields(TCodeAttrForm& f) const
+    {
+        std::vector<std::string> texts;
+        for (QLineEdit* e : {f.CodeSpeedEdit, f.CharSpeedEdit, f.DelayForFastCPUEdit, f.FreqOfToneEdit,
+                             f.DurationOfDotsEdit, f.DurationOfDashesEdit, f.PauseAfterDotsDashesEdit,
+                             f.PauseBetweenCharactersEdit, f.PauseBetweenWordsEdit})
+            texts.push_back(e->text().toStdString());
+        return texts;
+    }
+    std::vector<std::string> lastBoxes() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : world.boxes.shown)
+            texts.push_back(b.kind + ": " + b.text);
+        return texts;
+    }
+
+    test::FakeWorld world;
+    TimingState timing;
+    sessions::RunState run;
+    CodeEngine engine{world.clock, world.pump, world.tone, timing.Live};
+    CodeAttributesCommand command{timing, run, engine, world.services, nullptr};
+};
+
+using Fields = std::vector<std::string>;
+
+TEST_F(CodeAttrFixture, OpensWithTheStartUpTiming)
+{
+    EXPECT_EQ(command.form(), nullptr);
+    timing.DialogAttributes.CodeSpeed = 0;
+    TCodeAttrForm& f = open();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.windowTitle(), "Code Attributes");
+    EXPECT_EQ(f.size(), QSize(408, 429));
+    EXPECT_EQ(fields(f), (Fields{"3", "13", "1.0", "600", "79", "237", "79", "2735", "4103"}));
+    EXPECT_FALSE(f.charSpeedGreyed());
+    EXPECT_EQ(timing.DialogAttributes, timing.Live);
+    EXPECT_EQ(f.CodeSpeedEdit->maxLength(), 3);
+    EXPECT_EQ(f.FreqOfToneEdit->maxLength(), 5);
+
+    open();
+    EXPECT_EQ(command.form(), &f) << "created once and kept";
+}
+
+// Every control must fit the fixed client area whole; with TAVO_SCREENSHOT_DIR set the dialog is also saved
+// as code-attributes.png there.
+TEST_F(CodeAttrFixture, EveryControlFitsTheClientArea)
+{
+    TCodeAttrForm& f = open();
+    const QRect client = f.rect();
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        const QRect r(w->mapTo(&f, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(client.contains(r)) << w->metaObject()->className();
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)) {  // its text shows whole
+            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->metaObject()->className();
+        }
+    }
+    if (const char* dir = std::getenv("TAVO_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(f.grab().save(QString::fromLocal8Bit(dir) + "/code-attributes.png"));
+    }
+}
+
+TEST_F(CodeAttrFixture, OpeningShowsCustomTimingGreyAndDropsWhatWasTyped)
+{
+    timing.Live.CustomTiming = true;
+    TCodeAttrForm& f = open();
+    EXPECT_TRUE(f.charSpeedGreyed());
+    EXPECT_TRUE(timing.DurationsEdited);
+    EXPECT_TRUE(timing.DialogAttributes.CustomTiming);
+
+    type(f.DurationOfDotsEdit, "123");
+    type(f.CodeSpeedEdit, "7");
+    open();
+    EXPECT_EQ(f.DurationOfDotsEdit->text(), "79");
+    EXPECT_EQ(timing.DialogAttributes, timing.Live);
+    EXPECT_TRUE(f.charSpeedGreyed()) << "typing does not change the colour, opening sets it";
+}
+
+TEST_F(CodeAttrFixture, TestSoundsTheTypedSpeedsAndCancelKeepsTheCommittedTiming)
+{
+    const CodeAttributes before = timing.Live;
+    TCodeAttrForm& f = open();
+    type(f.CodeSpeedEdit, "10");
+    type(f.CharSpeedEdit, "20");
+    CodeAttributes duringTest;
+    world.pump.atMs(10, [&] { duringTest = timing.Live; });
+    run.InProsign = true;
+    run.Cancelled = true;  // the test sequence takes no notice of Cancel
+    f.TestBitBtn->click();
+
+    EXPECT_EQ(fields(f), (Fields{"10", "20", "1.0", "600", "51", "153", "51", "638", "1046"}));
+    EXPECT_EQ(duringTest.PauseBetweenWords, 1046);
+    EXPECT_EQ(timing.Live, before) << "the committed timing is back after the test";
+    EXPECT_FALSE(run.InProsign);
+
+    // "ABC DEF": dots 51 ms, dashes 153 ms; 51 ms within a character, 51 + 638 between characters and
+    // 51 + 1046 at the word space.
+    EXPECT_EQ(world.tone.pattern(100, 300), ".- -... -.-. -.. . ..-.");
+    const auto marks = world.tone.marks();
+    ASSERT_EQ(marks.size(), 18u);
+    std::vector<double> gaps;
+    for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
+        EXPECT_NEAR(marks[i].lengthMs, marks[i].lengthMs > 100 ? 153 : 51, 1e-6);
+        const double gap = marks[i + 1].startMs - marks[i].startMs - marks[i].lengthMs;
+        if (gap > 60)
+            gaps.push_back(gap);
+    }
+    EXPECT_EQ(gaps.size(), 5u);
+    for (std::size_t i = 0; i < gaps.size(); ++i)
+        EXPECT_NEAR(gaps[i], i == 2 ? 51 + 1046 : 51 + 638, 1e-6) << i;
+
+    f.CancelBitBtn->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(timing.Live, before);
+}
+
+TEST_F(CodeAttrFixture, EditedDurationsGiveTheCodeSpeedAndGreyTheCharacterSpeed)
+{
+    TCodeAttrForm& f = open();
+    type(f.CodeSpeedEdit, "20");
+    type(f.CharSpeedEdit, "20");
+    f.TestBitBtn->click();
+    EXPECT_EQ(fields(f), (Fields{"20", "20", "1.0", "600", "51", "153", "51", "153", "357"}));
+
+    type(f.DurationOfDotsEdit, "100");
+    EXPECT_TRUE(timing.DurationsEdited);
+    EXPECT_FALSE(f.charSpeedGreyed());
+    f.TestBitBtn->click();
+    // One model word: 10 x 100 + 4 x 153 + 9 x 51 + 4 x 153 + 357 = 3040 ms, x 1.18 = 3.587 s: 17 wpm.
+    EXPECT_EQ(fields(f), (Fields{"17", "20", "1.0", "600", "100", "153", "51", "153", "357"}));
+    EXPECT_TRUE(f.charSpeedGreyed());
+
+    f.OKBitBtn->click();
+    EXPECT_EQ(timing.Live.CodeSpeed, 17);
+    EXPECT_EQ(timing.Live.DurationOfDots, 100);
+    EXPECT_TRUE(timing.Live.CustomTiming);
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(CodeAttrFixture, TypingSwitchesTheTimingModeByRow)
+{
+    enum F { Keep, Off, On };
+    struct Case {
+        QLineEdit* TCodeAttrForm::*edit;
+        const char* text;
+        F durationsEdited, customTiming;
+    };
+    const Case cases[] = {
+        {&TCodeAttrForm::CodeSpeedEdit, "5", Off, Off},
+        {&TCodeAttrForm::CharSpeedEdit, "15", Off, Off},
+        {&TCodeAttrForm::DelayForFastCPUEdit, "2.5", Keep, Keep},
+        {&TCodeAttrForm::FreqOfToneEdit, "700", Keep, Keep},
+        {&TCodeAttrForm::DurationOfDotsEdit, "50", On, On},
+        {&TCodeAttrForm::DurationOfDashesEdit, "150", On, On},
+        {&TCodeAttrForm::PauseAfterDotsDashesEdit, "50", On, On},
+        {&TCodeAttrForm::PauseBetweenCharactersEdit, "150", On, Keep},
+        {&TCodeAttrForm::PauseBetweenWordsEdit, "350", On, Keep},
+    };
+    TCodeAttrForm& f = open();
+    for (const Case& c : cases) {
+        for (bool start : {false, true}) {
+            SCOPED_TRACE(std::string(c.text) + (start ? " from set flags" : " from clear flags"));
+            timing.DurationsEdited = start;
+            timing.DialogAttributes.CustomTiming = start;
+            type(f.*c.edit, c.text);
+            const auto expect = [start](F flag) { return flag == Keep ? start : flag == On; };
+            EXPECT_EQ(timing.DurationsEdited, expect(c.durationsEdited));
+            EXPECT_EQ(timing.DialogAttributes.CustomTiming, expect(c.customTiming));
+        }
+    }
+    EXPECT_EQ(timing.DialogAttributes.DelayForFastCPU.value(), 2.5L);
+    EXPECT_EQ(timing.DialogAttributes.PauseBetweenWords, 350);
+
+    timing.DurationsEdited = true;
+    open();
+    EXPECT_TRUE(timing.DurationsEdited) << "text set by the program is not typing";
+}
+
+TEST_F(CodeAttrFixture, SpinButtonsStepAndWrapAround)
+{
+    struct Case {
+        QLineEdit* TCodeAttrForm::*edit;
+        TSpinButton* TCodeAttrForm::*spin;
+        const char* start;
+        bool up;
+        const char* shown;
+    };
+    using T = TCodeAttrForm;
+    const Case cases[] = {
+        {&T::CodeSpeedEdit, &T::CodeSpeedSpinButton, "3", false, "50"},
+        {&T::CodeSpeedEdit, &T::CodeSpeedSpinButton, "3", true, "4"},
+        {&T::CodeSpeedEdit, &T::CodeSpeedSpinButton, "", true, "3"},
+        {&T::CharSpeedEdit, &T::CharSpeedSpinButton, "50", true, "10"},
+        {&T::DelayForFastCPUEdit, &T::DelayForFastCPUSpinButton, "10.0", true, "1.0"},
+        {&T::DelayForFastCPUEdit, &T::DelayForFastCPUSpinButton, "1.0", false, "10.0"},
+        {&T::DelayForFastCPUEdit, &T::DelayForFastCPUSpinButton, "2.5", true, "3.0"},
+        {&T::DelayForFastCPUEdit, &T::DelayForFastCPUSpinButton, "3.5", false, "3.0"},
+        {&T::FreqOfToneEdit, &T::FreqOfToneSpinButton, "100", false, "1000"},
+        {&T::DurationOfDotsEdit, &T::DurationOfDotsSpinButton, "500", true, "10"},
+        {&T::DurationOfDotsEdit, &T::DurationOfDotsSpinButton, "99999", false, "500"},
+        {&T::DurationOfDashesEdit, &T::DurationOfDashesSpinButton, "30", false, "1500"},
+        {&T::PauseAfterDotsDashesEdit, &T::PauseAfterDotsDashesSpinButton, " 77", true, "78"},
+        {&T::PauseBetweenCharactersEdit, &T::PauseBetweenCharactersSpinButton, "4000", true, "20"},
+        {&T::PauseBetweenWordsEdit, &T::PauseBetweenWordsSpinButton, "60", false, "6000"},
+        {&T::PauseBetweenWordsEdit, &T::PauseBetweenWordsSpinButton, "6x", true, "60"},
+    };
+    TCodeAttrForm& f = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + (c.up ? " up" : " down"));
+        (f.*c.edit)->setText(QString::fromLatin1(c.start));
+        TSpinButton* spin = f.*c.spin;
+        (c.up ? spin->UpButton : spin->DownButton)->click();
+        EXPECT_EQ((f.*c.edit)->text().toStdString(), c.shown);
+    }
+    EXPECT_EQ(timing.DialogAttributes.DelayForFastCPU.value(), 3.0L);
+    EXPECT_EQ(timing.DialogAttributes.DurationOfDots, 500);
+    EXPECT_EQ(timing.DialogAttributes.PauseBetweenWords, 60);
+}
+
+TEST_F(CodeAttrFixture, SpinningSwitchesTheTimingModeOnlyWhenTheValueChanges)
+{
+    enum F { Keep, Off, On };
+    struct Case {
+        TSpinButton* TCodeAttrForm::*spin;
+        F durationsEdited, customTiming;
+    };
+    using T = TCodeAttrForm;
+    const Case cases[] = {
+        {&T::CodeSpeedSpinButton, Off, Off},
+        {&T::CharSpeedSpinButton, Off, Off},
+        {&T::DelayForFastCPUSpinButton, Keep, Keep},
+        {&T::FreqOfToneSpinButton, Off, Keep},
+        {&T::DurationOfDotsSpinButton, On, On},
+        {&T::DurationOfDashesSpinButton, On, On},
+        {&T::PauseAfterDotsDashesSpinButton, On, On},
+        {&T::PauseBetweenCharactersSpinButton, On, Keep},
+        {&T::PauseBetweenWordsSpinButton, On, Keep},
+    };
+    TCodeAttrForm& f = open();
+    for (const Case& c : cases) {
+        for (bool start : {false, true}) {
+            timing.DurationsEdited = start;
+            timing.DialogAttributes.CustomTiming = start;
+            (f.*c.spin)->UpButton->click();
+            const auto expect = [start](F flag) { return flag == Keep ? start : flag == On; };
+            EXPECT_EQ(timing.DurationsEdited, expect(c.durationsEdited)) << &c - cases;
+            EXPECT_EQ(timing.DialogAttributes.CustomTiming, expect(c.customTiming)) << &c - cases;
+        }
+    }
+
+    // A step that lands on the value already held is no change: "4" typed over a held 5, then up.
+    f.CodeSpeedEdit->setText("4");
+    timing.DialogAttributes.CodeSpeed = 5;
+    timing.DurationsEdited = true;
+    f.CodeSpeedSpinButton->UpButton->click();
+    EXPECT_TRUE(timing.DurationsEdited);
+}
+
+TEST_F(CodeAttrFixture, SpinningTheFrequencyAfterEditingDotsDerivesTheDurationsAgain)
+{
+    TCodeAttrForm& f = open();
+    type(f.DurationOfDotsEdit, "100");
+    f.FreqOfToneSpinButton->UpButton->click();
+    f.OKBitBtn->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(timing.Live.FreqOfTone, 601);
+    EXPECT_EQ(timing.Live.DurationOfDots, 79) << "derived from the speeds again";
+    EXPECT_EQ(timing.Live.PauseBetweenWords, 4103);
+    EXPECT_TRUE(timing.Live.CustomTiming) << "custom timing stays marked";
+    EXPECT_TRUE(f.charSpeedGreyed());
+}
+
+TEST_F(CodeAttrFixture, OutOfRangeValuesStopOkAndTest)
+{
+    struct Case {
+        QLineEdit* TCodeAttrForm::*edit;
+        const char* text;
+        const char* message;
+    };
+    using T = TCodeAttrForm;
+    const Case cases[] = {
+        {&T::CodeSpeedEdit, "", "The Code Speed must be between 3 and 50."},
+        {&T::CharSpeedEdit, "9", "The Character Speed must be between 10 and 50."},
+        {&T::DelayForFastCPUEdit, "fast", "The Delay for Fast CPU must be between 1.0 and 10.0."},
+        {&T::DelayForFastCPUEdit, "10.05", "The Delay for Fast CPU must be between 1.0 and 10.0."},
+        {&T::FreqOfToneEdit, "99999", "The Frequency of Tone must be between 100 and 1000."},
+        {&T::PauseBetweenWordsEdit, "40000", "The Pause between Words must be between 60 and 6000."},
+        {&T::PauseBetweenWordsEdit, "-70000", "The Pause between Words must be between 60 and 6000."},
+    };
+    const CodeAttributes before = timing.Live;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TCodeAttrForm& f = open();
+        type(f.*c.edit, c.text);
+        world.boxes.shown.clear();
+        f.OKBitBtn->click();
+        f.TestBitBtn->click();
+        EXPECT_EQ(lastBoxes(), (std::vector<std::string>{std::string("error: ") + c.message,
+                                                         std::string("error: ") + c.message}));
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ((f.*c.edit)->text().toStdString(), c.text) << "the fields stay as typed";
+        EXPECT_EQ(timing.Live, before);
+        EXPECT_TRUE(world.tone.edges.empty());
+    }
+}
+
+TEST_F(CodeAttrFixture, OkWhileATestSoundsIsNotUndoneByItsEnd)
+{
+    TCodeAttrForm& f = open();
+    type(f.CodeSpeedEdit, "10");
+    type(f.CharSpeedEdit, "20");
+    world.pump.atMs(500, [&] { f.OKBitBtn->click(); });
+    f.TestBitBtn->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(f.testSounding());
+    EXPECT_EQ(timing.Live.CodeSpeed, 10);
+    EXPECT_EQ(timing.Live.CharSpeed, 20);
+    EXPECT_EQ(timing.Live.PauseBetweenCharacters, 638);
+}
+
+TEST_F(CodeAttrFixture, NestedTestsAndOpeningDuringATestKeepTheCommittedTiming)
+{
+    const CodeAttributes before = timing.Live;
+    TCodeAttrForm& f = open();
+    type(f.CodeSpeedEdit, "10");
+    type(f.CharSpeedEdit, "20");
+    std::string shownWhileSounding;
+    world.pump.atMs(300, [&] { f.TestBitBtn->click(); });
+    world.pump.atMs(400, [&] {
+        open();  // reopened while the tests sound: shows what is committed
+        shownWhileSounding = f.CodeSpeedEdit->text().toStdString();
+        f.TestBitBtn->click();
+    });
+    f.TestBitBtn->click();
+    EXPECT_EQ(shownWhileSounding, "3");
+    const auto& edges = world.tone.edges;
+    const auto tonesOn = std::count_if(edges.begin(), edges.end(), [](const auto& e) { return e.on; });
+    EXPECT_EQ(tonesOn, 3 * 18) << "each test sounds its whole sequence";
+    EXPECT_EQ(timing.Live, before);
+}
+
+TEST_F(CodeAttrFixture, TestPutsBackWhatWasCommittedElsewhereMeanwhile)
+{
+    TCodeAttrForm& f = open();
+    f.TestBitBtn->click();
+    timing.Live.FreqOfTone = 750;  // Load Options while the dialog stays open
+    f.TestBitBtn->click();
+    EXPECT_EQ(timing.Live.FreqOfTone, 750);
+}
+
+TEST_F(CodeAttrFixture, HelpEscapeAndTheCloseBox)
+{
+    const CodeAttributes before = timing.Live;
+    TCodeAttrForm& f = open();
+    f.HelpBitBtn->click();
+    EXPECT_EQ(world.help.topics, std::vector<int>{8});
+
+    type(f.CodeSpeedEdit, "12");
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    open();
+    type(f.CodeSpeedEdit, "12");
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(timing.Live, before);
+    EXPECT_EQ(timing.DialogAttributes.CodeSpeed, 12) << "the working copy keeps its values until reopened";
+}
+
+}  // namespace
+}  // namespace tavo::engine

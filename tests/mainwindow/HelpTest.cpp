@@ -1,0 +1,102 @@
+#include "mainwindow/MainMenus.h"
+#include "platform/QtHelpEngine.h"
+
+#include <QFile>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tavo::platform {
+namespace {
+
+// Every topic the program opens: Contents, the command-line boxes, the windows' Help buttons, the menu items
+// and the dialogs' popup menus.
+std::set<int> topicsInUse()
+{
+    std::set<int> topics{1, 6, 7, 8, 9, 52, 53, 54, 55, 56, 57, 58, 59};
+    for (int t = 10; t <= 32; ++t)
+        topics.insert(t);
+    for (int t = 42; t <= 51; ++t)
+        topics.insert(t);
+    return topics;
+}
+
+void collectMenuTopics(const std::vector<mainwindow::MenuEntry>& entries, std::set<int>& out)
+{
+    for (const auto& e : entries) {
+        if (e.helpTopic != 0)
+            out.insert(e.helpTopic);
+        collectMenuTopics(e.children, out);
+    }
+}
+
+HelpFile installedHelpFile()
+{
+    const auto path = HelpFile::locate("tavow.hlp");
+    EXPECT_TRUE(path.has_value()) << "tavow.hlp not found; TAVO_DATA_DIR should name the data folder";
+    QFile f(path.value_or(QString()));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return HelpFile::parse(QString::fromUtf8(f.readAll()));
+}
+
+TEST(HelpFile, HasATitledTextForEveryTopicInUse)
+{
+    const HelpFile file = installedHelpFile();
+    for (int topic : topicsInUse()) {
+        const auto* t = file.topic(topic);
+        ASSERT_NE(t, nullptr) << "topic " << topic;
+        EXPECT_FALSE(t->title.isEmpty()) << "topic " << topic;
+        EXPECT_GT(t->text.size(), 60) << "topic " << topic;
+    }
+    std::set<int> menuTopics;
+    collectMenuTopics(mainwindow::MainMenus::menuBarEntries(), menuTopics);
+    collectMenuTopics(mainwindow::MainMenus::popupEntries(), menuTopics);
+    for (int topic : menuTopics)
+        EXPECT_NE(file.topic(topic), nullptr) << "menu topic " << topic;
+}
+
+TEST(HelpFile, ReadsNumberedTopicsAfterAComment)
+{
+    const HelpFile file = HelpFile::parse(QStringLiteral("comment\r\n.topic 7 Main\r\nOne\ntwo\n\nThree\n"
+                                                         ".topic 12 Open\nText\n.topic x Not a topic\n"));
+    ASSERT_EQ(file.topics().size(), 2u);
+    EXPECT_EQ(file.topic(7)->title, "Main");
+    EXPECT_EQ(file.topic(7)->text, "One\ntwo\n\nThree");
+    EXPECT_EQ(file.topic(12)->text, "Text\n.topic x Not a topic");
+    EXPECT_EQ(file.topic(3), nullptr);
+}
+
+TEST(HelpEngine, OpensItsWindowAtTheTopic)
+{
+    QtHelpEngine help;
+    std::vector<std::string> reports;
+    help.setErrorReporter([&](const std::string& r) { reports.push_back(r); });
+    help.showTopic(7);
+    ASSERT_NE(help.window(), nullptr);
+    EXPECT_TRUE(help.window()->isVisible());
+    EXPECT_EQ(help.shownTopic(), 7);
+    auto* browser = help.window()->findChild<QTextBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->toPlainText().contains("The main window"));
+    help.showContents();
+    EXPECT_EQ(help.shownTopic(), 1);
+    help.showTopic(99);
+    EXPECT_TRUE(browser->toPlainText().contains("no help topic 99"));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST(HelpEngine, ReportsAMissingFileAndGoesOn)
+{
+    QtHelpEngine help("no-such-file.hlp");
+    std::vector<std::string> reports;
+    help.setErrorReporter([&](const std::string& r) { reports.push_back(r); });
+    help.showTopic(1);
+    EXPECT_EQ(reports, std::vector<std::string>{"Cannot find the help file no-such-file.hlp."});
+    EXPECT_EQ(help.window(), nullptr);
+}
+
+}  // namespace
+}  // namespace tavo::platform

@@ -1,0 +1,364 @@
+#include "mainwindow/AboutForm.h"
+#include "mainwindow/MainForm.h"
+#include "sessions/RunState.h"
+#include "support/FakeServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavo::mainwindow {
+namespace {
+
+struct MainFormFixture : ::testing::Test {
+    MainFormFixture()
+    {
+        run.KeyboardCopyOn = true;  // creating the window clears it
+        form = std::make_unique<TMainForm>(run, help);
+    }
+    // The names of a menu's entries in order, "-" for a separator line.
+    std::string layoutOf(const QMenu* menu) const
+    {
+        std::string out;
+        for (const QAction* a : menu->actions()) {
+            if (!out.empty())
+                out += ',';
+            out += a->isSeparator() ? "-" : a->objectName().toStdString();
+        }
+        return out;
+    }
+    QAction* item(const char* name) const
+    {
+        QAction* a = form->menus().item(name);
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+
+    sessions::RunState run;
+    test::FakeHelp help;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainFormFixture, StartsInTheIdleView)
+{
+    EXPECT_EQ(form->Panel4->caption(), "TAVO");
+    EXPECT_EQ(form->windowTitle(), "Zarelo");
+    EXPECT_FALSE(form->Memo1->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->EditWindowBlankPanel->isVisibleTo(form.get()));
+    EXPECT_EQ(form->EditWindowBlankPanel->color(), QColor(160, 160, 160));
+    EXPECT_FALSE(form->StartBitBtn->isEnabled());
+    EXPECT_FALSE(form->PauseBitBtn->isEnabled());
+    EXPECT_TRUE(form->CancelBitBtn->isEnabled());
+    EXPECT_TRUE(form->HelpBitBtn->isEnabled());
+    for (const char* menu : {"File1", "Translate1", "Edit1", "Options1", "Help1", "File2", "Translate2", "Edit2",
+                             "Options2", "Help2"})
+        EXPECT_TRUE(item(menu)->isEnabled()) << menu;
+    EXPECT_FALSE(item("Text1")->isChecked());
+    EXPECT_FALSE(item("Keyboard1")->isChecked());
+    EXPECT_TRUE(item("WordWrap1")->isChecked());
+    EXPECT_TRUE(item("WordWrap2")->isChecked());
+    EXPECT_FALSE(item("Undo1")->isEnabled());
+    EXPECT_FALSE(item("Undo2")->isEnabled());
+    EXPECT_FALSE(run.KeyboardCopyOn);
+}
+
+TEST_F(MainFormFixture, ControlsSitWhereTheLayoutPutsThem)
+{
+    // Positions within a parent with a single border count from inside that border.
+    struct Case {
+        QWidget* widget;
+        QRect geometry;
+    };
+    const Case cases[] = {
+        {form->Panel1, {-1, -1, 611, 403}},         {form->Panel2, {9, 8, 593, 386}},
+        {form->Panel7, {21, 9, 45, 25}},            {form->Panel4, {144, 10, 305, 24}},
+        {form->Panel3, {21, 40, 550, 297}},         {form->Memo1, {9, 9, 531, 278}},
+        {form->EditWindowBlankPanel, {8, 8, 533, 280}}, {form->Panel5, {21, 341, 550, 36}},
+        {form->StartBitBtn, {17, 5, 81, 26}},       {form->PauseBitBtn, {106, 5, 81, 26}},
+        {form->MouseBitBtn, {261, 6, 27, 23}},      {form->CancelBitBtn, {362, 5, 81, 26}},
+        {form->HelpBitBtn, {451, 5, 81, 26}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.widget->geometry(), c.geometry) << c.widget->metaObject()->className();
+    EXPECT_EQ(form->centralWidget()->size(), QSize(609, 401));
+    EXPECT_EQ(form->Memo1->font().family(), "Courier");
+    EXPECT_EQ(form->Memo1->font().pixelSize(), 16);
+    EXPECT_TRUE(form->Panel4->font().bold());
+}
+
+TEST_F(MainFormFixture, ButtonsCarryTheirCaptionsAndHints)
+{
+    struct Case {
+        QPushButton* button;
+        const char* caption;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {form->StartBitBtn, "&Start", "Start code translation"},
+        {form->PauseBitBtn, "&Pause", "Pause code translation"},
+        {form->MouseBitBtn, "", "Click for information on popup menu."},
+        {form->CancelBitBtn, "&Cancel", "Cancel current operation"},
+        {form->HelpBitBtn, "He&lp", "Help on TAVO's main window"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.button->text(), c.caption);
+        EXPECT_EQ(c.button->toolTip(), c.hint);
+        EXPECT_FALSE(c.button->icon().isNull()) << c.caption;
+    }
+}
+
+TEST_F(MainFormFixture, EveryMenuItemHasItsCaptionShortcutAndHelpTopic)
+{
+    struct Case {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        int topic;
+    };
+    const Case cases[] = {
+        {"File1", "&File", "", 10},
+        {"New1", "&New", "", 11},
+        {"Open1", "&Open...", "", 12},
+        {"Save1", "&Save...", "", 13},
+        {"SaveAs1", "S&ave As...", "", 14},
+        {"Print1", "&Print...", "", 15},
+        {"PrintSetup1", "Print S&etup...", "", 16},
+        {"OSShell1", "OS S&hell", "", 17},
+        {"Exit1", "E&xit", "", 18},
+        {"Translate1", "&Translate", "", 19},
+        {"Text1", "&Text", "", 20},
+        {"Keyboard1", "&Keyboard", "", 21},
+        {"Edit1", "&Edit", "", 22},
+        {"Undo1", "&Undo", "Ctrl+Z", 42},
+        {"Cut1", "C&ut", "Ctrl+X", 44},
+        {"Copy1", "&Copy", "Ctrl+C", 43},
+        {"Paste1", "&Paste", "Ctrl+V", 45},
+        {"Delete1", "&Delete", "Ctrl+Del", 46},
+        {"SelectAll1", "&Select All", "Ctrl+A", 47},
+        {"Options1", "&Options", "", 23},
+        {"KeyboardCopy1", "&Keyboard Copy", "", 51},
+        {"Codeattributes1", "Code &Attributes...", "", 24},
+        {"CodeGeneration1", "Code &Generation...", "", 25},
+        {"StandardGroupSelection1", "Standard - &Group Selection", "", 9},
+        {"StandardCustomSelection1", "Standard - &Custom Selection", "", 57},
+        {"BarredCharactersUppercase1", "&Barred Characters - Uppercase", "", 48},
+        {"EuropeanLatin1", "&European - Latin", "", 49},
+        {"Esperanto1", "E&speranto", "", 50},
+        {"CodeWindow1", "&Code Window...", "", 26},
+        {"Fonts1", "&Fonts...", "", 0},
+        {"Color1", "&Colors...", "", 0},
+        {"Scrollbars1", "Sc&roll Bars", "", 0},
+        {"WordWrap1", "&Word Wrap", "", 0},
+        {"MainMenuoff1", "&Main Menu Off", "", 27},
+        {"LoadOptions1", "&Load Options...", "", 28},
+        {"SaveOptions1", "&Save Options...", "", 29},
+        {"Help1", "&Help", "", 30},
+        {"Contents1", "&Contents", "", 31},
+        {"About1", "&About", "", 32},
+    };
+    for (const auto& c : cases) {
+        const QAction* a = item(c.name);
+        if (a == nullptr)
+            continue;
+        EXPECT_EQ(a->text(), c.caption) << c.name;
+        EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText), c.shortcut) << c.name;
+        EXPECT_EQ(MainMenus::helpTopic(a), c.topic) << c.name;
+        // The twin repeats caption, shortcut and topic, apart from the differences checked below.
+        const std::string name = c.name;
+        if (name == "StandardGroupSelection1" || name == "EuropeanLatin1" || name == "Esperanto1")
+            continue;
+        const QAction* twin = form->menus().twin(c.name);
+        ASSERT_NE(twin, nullptr) << c.name;
+        EXPECT_EQ(twin->text(), c.caption) << twin->objectName().toStdString();
+        EXPECT_EQ(twin->shortcut(), a->shortcut()) << twin->objectName().toStdString();
+        EXPECT_EQ(MainMenus::helpTopic(twin), c.topic) << twin->objectName().toStdString();
+    }
+    EXPECT_EQ(item("File1")->statusTip(), "New - Open");
+}
+
+TEST_F(MainFormFixture, MenusHoldTheirItemsInOrderWithTheirSeparators)
+{
+    struct Case {
+        const char* menu;
+        const char* layout;
+    };
+    const Case cases[] = {
+        {"File1", "New1,-,Open1,-,Save1,SaveAs1,-,Print1,PrintSetup1,-,OSShell1,-,Exit1"},
+        {"Translate1", "Text1,-,Keyboard1"},
+        {"Edit1", "Undo1,-,Cut1,Copy1,Paste1,Delete1,-,SelectAll1"},
+        {"Options1", "KeyboardCopy1,-,Codeattributes1,-,CodeGeneration1,-,CodeWindow1,-,MainMenuoff1,-,"
+                     "LoadOptions1,-,SaveOptions1"},
+        {"CodeGeneration1", "StandardGroupSelection1,-,StandardCustomSelection1,-,BarredCharactersUppercase1,-,"
+                            "EuropeanLatin1,-,Esperanto1"},
+        {"CodeWindow1", "Fonts1,-,Color1,-,Scrollbars1,-,WordWrap1"},
+        {"Help1", "Contents1,-,About1"},
+        {"File2", "New2,-,Open2,-,Save2,Saveas2,-,Print2,Printsetup2,-,OSshell2,-,Exit2"},
+        {"Translate2", "Text2,-,Keyboard2"},
+        {"Edit2", "Edit3,-,Undo2,-,Cut2,Copy2,Paste2,Delete2,-,SelectAll2"},
+        {"Options2", "KeyboardCopy2,-,Codeattributes2,-,Codegeneration2,-,Codewindow2,-,MainMenuoff2,-,"
+                     "LoadOptions2,-,Saveoptions2"},
+        {"Codegeneration2", "StandardGroupSelection2,-,StandardCustomSelection2,-,BarredCharactersUppercase2,-,"
+                            "EuropeLatin1,-,Esperanto2"},
+        {"Codewindow2", "Fonts2,-,Colors1,-,Scrollbars2,-,WordWrap2"},
+        {"Help2", "Contents2,-,About2"},
+    };
+    for (const auto& c : cases) {
+        const QMenu* m = form->menus().menu(c.menu);
+        ASSERT_NE(m, nullptr) << c.menu;
+        EXPECT_EQ(layoutOf(m), c.layout) << c.menu;
+    }
+    EXPECT_EQ(layoutOf(form->PopupMenu1()), "File2,-,Translate2,-,Edit2,-,Options2,-,Help2");
+    std::string bar;
+    for (const QAction* a : form->menuBar()->actions())
+        bar += a->objectName().toStdString() + ' ';
+    EXPECT_EQ(bar, "File1 Translate1 Edit1 Options1 Help1 ");
+}
+
+TEST_F(MainFormFixture, ThePopupDiffersOnlyWhereItShould)
+{
+    EXPECT_FALSE(item("Text2")->isCheckable());
+    EXPECT_FALSE(item("Keyboard2")->isCheckable());
+    EXPECT_TRUE(item("Text1")->isCheckable());
+    EXPECT_EQ(item("StandardGroupSelection2")->text(), "&Standard - &Group Selection");
+    EXPECT_EQ(MainMenus::helpTopic(item("StandardGroupSelection2")), 9);
+    for (const char* name : {"EuropeLatin1", "Esperanto2"}) {
+        EXPECT_EQ(MainMenus::helpTopic(item(name)), 0) << name;
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+    }
+    EXPECT_FALSE(item("EuropeanLatin1")->isEnabled());
+    EXPECT_FALSE(item("Esperanto1")->isEnabled());
+    EXPECT_EQ(item("Edit3")->text(), "&Edit");
+    EXPECT_EQ(MainMenus::helpTopic(item("Edit3")), 22);
+}
+
+TEST_F(MainFormFixture, ChoosingAnItemLeavesItsCheckMarkToTheHandler)
+{
+    int runs = 0;
+    form->menus().onChosen("WordWrap1", [&] { ++runs; });
+    item("WordWrap1")->trigger();
+    item("WordWrap2")->trigger();
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(item("WordWrap1")->isChecked());
+    EXPECT_TRUE(item("WordWrap2")->isChecked());
+
+    form->menus().setCheckedBoth("Scrollbars1", true);
+    EXPECT_TRUE(item("Scrollbars2")->isChecked());
+    form->setItemChecked(selection::CodeGenerationItem::CustomSelection, true);
+    EXPECT_TRUE(item("StandardCustomSelection2")->isChecked());
+    EXPECT_TRUE(form->itemChecked(selection::CodeGenerationItem::CustomSelection));
+}
+
+TEST_F(MainFormFixture, F1OnAHighlightedItemOpensItsTopic)
+{
+    struct Case {
+        const char* menu;
+        const char* item;  // nothing highlighted: the menu's own topic
+        std::vector<int> topics;
+    };
+    const Case cases[] = {
+        {"File1", "Open1", {12}},      {"Edit1", "Paste1", {45}},       {"File1", nullptr, {10}},
+        {"CodeWindow1", "Fonts1", {}}, {"Codewindow2", "WordWrap2", {}}, {"Help2", "About2", {32}},
+        {"Options1", "CodeGeneration1", {25}},
+    };
+    form->show();
+    for (const auto& c : cases) {
+        help.topics.clear();
+        QMenu* m = form->menus().menu(c.menu);
+        m->popup(form->mapToGlobal(QPoint(10, 10)));
+        if (c.item != nullptr)
+            m->setActiveAction(item(c.item));
+        QTest::keyClick(m, Qt::Key_F1);
+        EXPECT_EQ(help.topics, c.topics) << c.menu << ' ' << (c.item ? c.item : "");
+        m->hide();
+    }
+}
+
+TEST_F(MainFormFixture, TheHelpButtonOpensTheMainWindowsTopic)
+{
+    QTest::mouseClick(form->HelpBitBtn, Qt::LeftButton);
+    EXPECT_EQ(help.topics, std::vector<int>{7});
+}
+
+TEST_F(MainFormFixture, EscapeClicksCancel)
+{
+    int cancels = 0;
+    QObject::connect(form->CancelBitBtn, &QPushButton::clicked, form.get(), [&] { ++cancels; });
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(MainFormFixture, TheStatusCheckRunsWhenTheWindowIsActivatedOrPainted)
+{
+    int checks = 0;
+    form->setStatusCheck([&] { ++checks; });
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(form.get(), &activate);
+    EXPECT_EQ(checks, 1);
+    form->FormPaint();
+    EXPECT_EQ(checks, 2);
+}
+
+TEST_F(MainFormFixture, AboutShowsAFreshModalBoxEachTime)
+{
+    std::vector<QString> seen;
+    auto answer = [&] {
+        auto* box = qobject_cast<TAboutForm*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        seen.push_back(box->windowTitle());
+        EXPECT_EQ(box->size(), QSize(269, 146));
+        EXPECT_EQ(box->Label8->text(), "Version 3.13");
+        EXPECT_EQ(box->BitBtn1->geometry(), QRect(182, 108, 77, 27));
+        QTest::mouseClick(box->BitBtn1, Qt::LeftButton);
+    };
+    for (int i = 0; i < 2; ++i) {
+        QTimer::singleShot(0, form.get(), answer);
+        form->About1Click();
+        EXPECT_TRUE(form->findChildren<TAboutForm*>().isEmpty());  // freed when it closed
+    }
+    EXPECT_EQ(seen, (std::vector<QString>{"About TAVO", "About TAVO"}));
+}
+
+TEST_F(MainFormFixture, RunViewReachesTheMemoButtonsAndMenus)
+{
+    using Window = sessions::RunView::Window;
+    using Button = sessions::RunView::Button;
+    form->setButtonEnabled(Window::Main, Button::Pause, true);
+    EXPECT_TRUE(form->PauseBitBtn->isEnabled());
+    EXPECT_TRUE(form->buttonEnabled(Window::Main, Button::Pause));
+    EXPECT_FALSE(form->buttonEnabled(Window::KeyboardCopy, Button::Pause));  // no such window yet
+    form->setMenuEnabled(sessions::RunView::Menu::Options, false);
+    EXPECT_FALSE(item("Options1")->isEnabled());
+    EXPECT_FALSE(item("Options2")->isEnabled());
+    EXPECT_TRUE(item("File1")->isEnabled());
+    form->setCaption("Translate Text to Code");
+    EXPECT_EQ(form->Panel4->caption(), "Translate Text to Code");
+    form->setStartHint(Window::Main, "Start again");
+    EXPECT_EQ(form->StartBitBtn->toolTip(), "Start again");
+
+    form->addMemoLine("AB");
+    form->replaceMemoLine(0, "ABC");
+    EXPECT_EQ(form->memoLineCount(), 1);
+    EXPECT_EQ(form->memoWholeText(), "ABC\n");
+    form->setBlankPanelVisible(false);
+    form->setMemoVisible(true);
+    EXPECT_TRUE(form->memoShown());
+}
+
+}  // namespace
+}  // namespace tavo::mainwindow

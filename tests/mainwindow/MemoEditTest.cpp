@@ -1,0 +1,165 @@
+#include "platform/MemoEdit.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavo::platform {
+namespace {
+
+// A memo as the main window has it: 531 x 278, "Courier" 16 pixels, never shown.
+struct MemoFixture : ::testing::Test {
+    MemoFixture()
+    {
+        QFont f("Courier");
+        f.setPixelSize(16);
+        memo.setFont(f);
+        memo.setGeometry(8, 8, 531, 278);
+    }
+    MemoEdit memo;
+};
+
+TEST_F(MemoFixture, CountsLinesButNotAnEmptyLastLine)
+{
+    struct Case {
+        const char* text;
+        int lines;
+    };
+    const Case cases[] = {
+        {"", 0}, {"a", 1}, {"a\r\n", 1}, {"a\r\nb", 2}, {"a\r\n\r\n", 2}, {"\r\n", 1}, {"\r\n\r\nx", 3},
+    };
+    for (const auto& c : cases) {
+        memo.setText(c.text);
+        EXPECT_EQ(memo.lineCount(), c.lines) << '"' << c.text << '"';
+        EXPECT_EQ(memo.text(), c.text);
+    }
+}
+
+TEST_F(MemoFixture, AddedLinesEndWithALineBreakOnlyWhenTheTextDid)
+{
+    memo.addLine("A");
+    memo.addLine("B");
+    EXPECT_EQ(memo.text(), "A\r\nB\r\n");
+    EXPECT_EQ(memo.lines(), (std::vector<std::string>{"A", "B"}));
+
+    memo.setText("x");
+    memo.addLine("y");
+    EXPECT_EQ(memo.text(), "x\r\ny");
+}
+
+TEST_F(MemoFixture, EchoRebuildsTheTextLineByLine)
+{
+    memo.setText("old text");
+    memo.clearLines();
+    for (const char* step : {"A", "AB", "AB\r\n"})
+        memo.replaceLine(0, step);
+    memo.replaceLine(1, "C");
+    EXPECT_EQ(memo.text(), "AB\r\nC");
+    EXPECT_EQ(memo.textCursor().position(), 4);  // after the C
+
+    memo.replaceLine(2, "beyond the text");
+    memo.replaceLine(-1, "before it");
+    EXPECT_EQ(memo.text(), "AB\r\nC");
+}
+
+TEST_F(MemoFixture, WithWordWrapADisplayLineIsALine)
+{
+    const std::string longLine(200, 'W');
+    memo.setLines({longLine, "short"});
+    ASSERT_TRUE(memo.wordWrap());
+    const int wrapped = memo.lineCount();
+    EXPECT_GT(wrapped, 3);
+    std::string joined;
+    for (int i = 0; i + 1 < wrapped; ++i)
+        joined += memo.line(i);
+    EXPECT_EQ(joined, longLine);
+    EXPECT_EQ(memo.line(wrapped - 1), "short");
+
+    memo.setWordWrap(false);
+    EXPECT_EQ(memo.lineCount(), 2);
+    EXPECT_EQ(memo.text(), longLine + "\r\nshort\r\n");
+}
+
+TEST_F(MemoFixture, ReadingALineYieldsAtMost255Characters)
+{
+    memo.setWordWrap(false);
+    memo.setLines({std::string(300, 'x')});
+    EXPECT_EQ(memo.line(0).size(), 255u);
+    EXPECT_EQ(memo.text().size(), 302u);  // the whole text stays whole
+}
+
+TEST_F(MemoFixture, EveryCodeSurvivesAndBothParagraphSignsStayApart)
+{
+    std::string all;
+    for (int c = 1; c < 256; ++c)
+        if (c != '\r' && c != '\n')
+            all.push_back(static_cast<char>(c));
+    memo.setWordWrap(false);
+    memo.setLines({all});
+    EXPECT_EQ(memo.line(0), all);
+    EXPECT_EQ(memo.text(), all + "\r\n");
+
+    memo.setText("\x14\xB6");
+    const QString shown = memo.toPlainText();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], QChar(MemoEdit::kParagraphGlyph));
+    EXPECT_EQ(shown[1], QChar(0x00B6));
+    EXPECT_TRUE(QFontMetrics(memo.font()).inFontUcs4(MemoEdit::kParagraphGlyph) ||
+                QFontMetrics(QFont("DejaVu Sans Mono")).inFontUcs4(MemoEdit::kParagraphGlyph));
+}
+
+TEST_F(MemoFixture, TheUnicodeFormLosesNothing)
+{
+    const QString text = QString::fromUtf8("\u0142\u0014\u00B6\u00A0\u20AC");  // an l with stroke has no code
+    memo.setTextLines({text, QString()});
+    EXPECT_EQ(memo.lineCount(), 2);
+    EXPECT_EQ(memo.lineText(0), text);
+    EXPECT_EQ(memo.wholeText(), text + "\n\n");
+    EXPECT_EQ(memo.line(0), "?\x14\xB6\xA0\x80");
+}
+
+TEST_F(MemoFixture, OnlyTheUsersEditsMarkTheTextModifiedAndCanBeUndone)
+{
+    memo.setText("abc");
+    memo.addLine("d");
+    memo.replaceLine(0, "x");
+    EXPECT_FALSE(memo.modified());
+    EXPECT_FALSE(memo.document()->isUndoAvailable());
+
+    memo.setCaretPosition(0);
+    QTest::keyClicks(&memo, "Z");
+    EXPECT_TRUE(memo.modified());
+    EXPECT_TRUE(memo.document()->isUndoAvailable());
+
+    memo.addLine("e");  // the program's change keeps the user's mark
+    EXPECT_TRUE(memo.modified());
+    memo.setModified(false);
+    EXPECT_FALSE(memo.modified());
+}
+
+TEST_F(MemoFixture, TypedCharactersReachTheHandlerBeforeTheyAreInserted)
+{
+    std::string typed;
+    std::vector<std::string> textSeen;
+    memo.setKeyPressHandler([&](char c) {
+        typed.push_back(c);
+        textSeen.push_back(memo.text());
+    });
+    QTest::keyClicks(&memo, QString::fromUtf8("a\u00C4"));
+    QTest::keyClick(&memo, Qt::Key_Return);
+    EXPECT_EQ(typed, "a\xC4\r");
+    EXPECT_EQ(textSeen, (std::vector<std::string>{"", "a", "a\xC4"}));
+    EXPECT_EQ(memo.text(), "a\xC4\r\n");
+}
+
+TEST_F(MemoFixture, SelectedTextUsesTheProgramsLineBreaks)
+{
+    memo.setText("ab\r\ncd");
+    memo.selectAll();
+    EXPECT_EQ(memo.selectedText(), "ab\r\ncd");
+}
+
+}  // namespace
+}  // namespace tavo::platform

@@ -1,0 +1,217 @@
+#include "FakeDisplayDialogs.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/Program.h"
+#include "mainwindow/Shutdown.h"
+#include "sessions/KBForm.h"
+#include "support/FakeServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavo::mainwindow {
+namespace {
+
+using Window = sessions::RunView::Window;
+using Button = sessions::RunView::Button;
+
+// The program on virtual time: every double of FakeWorld, seen through the shutdown switch as the real
+// program sees its clock and tone.
+struct ProgramFixture : ::testing::Test {
+    ProgramFixture()
+    {
+        lesson = dir.filePath("LESSON.TXT");
+        QFile f(lesson);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("AB\r\nC\r\n");
+    }
+
+    Program::Hooks hooks()
+    {
+        return {
+            [this](const std::string& file) { events.push_back("help file " + file); },
+            [this] { events.push_back(program.mainForm() == nullptr ? "splash" : "splash after the window"); },
+            [this] {
+                events.push_back("message loop");
+                return 0;
+            },
+        };
+    }
+
+    TMainForm& form() { return *program.mainForm(); }
+    bool checked(const char* item) { return form().menus().item(item)->isChecked(); }
+    bool enabled(const char* item) { return form().menus().item(item)->isEnabled(); }
+    bool allMenusEnabled()
+    {
+        for (const char* m : {"File1", "Translate1", "Edit1", "Options1", "Help1", "File2", "Translate2", "Edit2",
+                              "Options2", "Help2"})
+            if (!enabled(m))
+                return false;
+        return true;
+    }
+    bool soundedAfter(double seconds) const
+    {
+        for (const auto& e : world.tone.edges)
+            if (e.on && e.calledAt > seconds)
+                return true;
+        return false;
+    }
+
+    QTemporaryDir dir;
+    QString lesson;
+    test::FakeWorld world;
+    Shutdown shutdown{world.clock, world.tone};
+    platform::Services services{shutdown.clock(), world.pump,  shutdown.tone(), world.boxes,
+                                world.files,      world.help,  world.shell,     world.printer};
+    std::vector<std::string> events;
+    test::FakeDisplayDialogs dialogs;
+    Program program{services, shutdown, dialogs, hooks()};
+};
+
+TEST_F(ProgramFixture, WithoutParametersShowsTheSplashThenTheIdleWindow)
+{
+    EXPECT_EQ(program.run({}), 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"help file tavow.hlp", "splash", "message loop"}));
+    EXPECT_EQ(QCoreApplication::applicationName(), "Zarelo");
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_EQ(form().Panel4->caption(), "TAVO");
+    EXPECT_FALSE(form().memoShown());
+    EXPECT_FALSE(form().StartBitBtn->isEnabled());
+    ASSERT_NE(program.keyboardCopyWindow(), nullptr);
+    EXPECT_FALSE(program.keyboardCopyWindow()->isVisible());
+    EXPECT_TRUE(world.tone.edges.empty());
+}
+
+TEST_F(ProgramFixture, AFileOnTheCommandLineIsSoundedBeforeTheMessageLoop)
+{
+    program.run({lesson});
+    EXPECT_EQ(events, (std::vector<std::string>{"help file tavow.hlp", "message loop"}));
+    EXPECT_FALSE(world.tone.edges.empty());
+    EXPECT_FALSE(world.tone.edges.back().on);
+    // The finished view.
+    EXPECT_EQ(form().Panel4->caption(), "TAVO");
+    EXPECT_TRUE(form().memoShown());
+    EXPECT_EQ(form().memoWholeText(), "AB\nC\n");
+    for (Window w : {Window::Main, Window::KeyboardCopy})
+        for (Button b : {Button::Start, Button::Pause})
+            EXPECT_FALSE(form().buttonEnabled(w, b));
+    EXPECT_FALSE(form().HelpBitBtn->isEnabled());
+    EXPECT_TRUE(allMenusEnabled());
+    EXPECT_TRUE(checked("Text1"));
+    EXPECT_FALSE(checked("Keyboard1"));
+}
+
+TEST_F(ProgramFixture, CancelDuringTheRunLeavesTheCancelledView)
+{
+    world.pump.atMs(300, [this] { QTest::mouseClick(form().CancelBitBtn, Qt::LeftButton); });
+    program.run({lesson});
+    EXPECT_EQ(form().Panel4->caption(), "TAVO");
+    EXPECT_FALSE(form().memoShown());
+    EXPECT_TRUE(form().EditWindowBlankPanel->isVisible());
+    EXPECT_EQ(form().memoWholeText(), "AB\nC\n");  // the whole text, restored
+    EXPECT_FALSE(form().StartBitBtn->isEnabled());
+    EXPECT_FALSE(form().PauseBitBtn->isEnabled());
+    EXPECT_TRUE(form().HelpBitBtn->isEnabled());
+    EXPECT_TRUE(allMenusEnabled());
+    EXPECT_EQ(events.back(), "message loop");
+}
+
+TEST_F(ProgramFixture, ClosingTheWindowDuringARunSilencesItAndEndsTheProgram)
+{
+    const double closedAt = 0.3;  // [s] inside the first character
+    world.pump.at(closedAt, [this] { form().close(); });
+    EXPECT_EQ(program.run({lesson}), 0);
+    EXPECT_TRUE(program.closing());
+    EXPECT_FALSE(form().isVisible());
+    ASSERT_FALSE(world.tone.edges.empty());
+    EXPECT_FALSE(world.tone.edges.back().on);
+    EXPECT_FALSE(soundedAfter(closedAt));
+    EXPECT_EQ(events.back(), "help file tavow.hlp");  // no message loop
+}
+
+TEST_F(ProgramFixture, AnInvalidCommandLineEndsTheProgramAfterItsBox)
+{
+    EXPECT_EQ(program.run({"/N"}), 0);
+    ASSERT_EQ(world.boxes.shown.size(), 1u);
+    EXPECT_EQ(world.boxes.shown[0].kind, "error");
+    EXPECT_EQ(world.boxes.shown[0].helpTopic, 6);
+    EXPECT_EQ(events, (std::vector<std::string>{"help file tavow.hlp"}));  // no splash, no message loop
+    EXPECT_FALSE(form().isVisible());
+}
+
+TEST_F(ProgramFixture, TheUsageRequestShowsItsBoxAndRunsOn)
+{
+    program.run({"/h"});
+    ASSERT_EQ(world.boxes.shown.size(), 1u);
+    EXPECT_EQ(world.boxes.shown[0].kind, "information");
+    EXPECT_EQ(events, (std::vector<std::string>{"help file tavow.hlp", "message loop"}));
+    EXPECT_TRUE(world.tone.edges.empty());
+}
+
+TEST_F(ProgramFixture, MenuTwinsRunTheSameCommands)
+{
+    program.run({});
+    // Keyboard Copy: both marks and the flag.
+    form().menus().item("KeyboardCopy2")->trigger();
+    EXPECT_TRUE(checked("KeyboardCopy1"));
+    EXPECT_TRUE(checked("KeyboardCopy2"));
+    EXPECT_TRUE(program.records().run.KeyboardCopyOn);
+    form().menus().item("KeyboardCopy1")->trigger();
+    EXPECT_FALSE(checked("KeyboardCopy2"));
+    EXPECT_FALSE(program.records().run.KeyboardCopyOn);
+
+    // Help > Contents opens topic 1 of "tavow.hlp".
+    events.clear();
+    form().menus().item("Contents2")->trigger();
+    EXPECT_EQ(world.help.topics, std::vector<int>{1});
+    EXPECT_EQ(events, std::vector<std::string>{"help file tavow.hlp"});
+
+    // The popup's Translate > Text sounds the memo.
+    form().addMemoLine("E");
+    form().menus().item("Text2")->trigger();
+    EXPECT_FALSE(world.tone.edges.empty());
+    EXPECT_TRUE(checked("Text1"));
+}
+
+TEST_F(ProgramFixture, ActivatingTheWindowBringsTheCodeGenerationMarksUpToDate)
+{
+    program.run({});
+    program.records().selection.CustomSelected = 1;
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form(), &activate);
+    EXPECT_TRUE(checked("StandardCustomSelection1"));
+    EXPECT_TRUE(checked("StandardCustomSelection2"));
+    EXPECT_FALSE(checked("StandardGroupSelection1"));
+}
+
+TEST(ShutdownSwitch, PassesThroughUntilThrownThenSilencesAndEndsEveryWait)
+{
+    test::VirtualClock clock;
+    test::RecordingTone tone(clock);
+    Shutdown shutdown(clock, tone);
+    clock.advanceBy(1.0);
+    EXPECT_EQ(shutdown.clock().now(), 1.0);
+    shutdown.tone().toneOn(600, 1.0);
+    EXPECT_EQ(shutdown.tone().latency(), tone.latency());
+
+    shutdown.shut();
+    ASSERT_EQ(tone.edges.size(), 2u);
+    EXPECT_FALSE(tone.edges.back().on);
+    shutdown.tone().toneOn(600, 2.0);
+    shutdown.tone().toneOff(2.0);
+    EXPECT_EQ(tone.edges.size(), 2u);
+    // Any deadline taken from one reading has passed at the next, however long the wait (2^31 ms at most).
+    const double deadline = shutdown.clock().now() + 2147483.647;
+    EXPECT_GT(shutdown.clock().now(), deadline);
+}
+
+}  // namespace
+}  // namespace tavo::mainwindow

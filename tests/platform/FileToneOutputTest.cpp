@@ -1,0 +1,160 @@
+#include "platform/FileToneOutput.h"
+
+#include "platform/Clock.h"
+#include "platform/InstantEventPump.h"
+#include "platform/KeyingMeter.h"
+#include "platform/ManualClock.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using tavo::platform::FileToneOutput;
+using tavo::platform::InstantEventPump;
+using tavo::platform::kClockScale;
+using tavo::platform::ManualClock;
+
+namespace {
+
+constexpr double kFrequency = 600;  // [Hz]
+constexpr double kRise = 0.005;     // [s] the renderer's default
+
+struct Keyed {
+    double at;  // [program s]
+    bool on;
+};
+
+// A dot, a dash and a dot at 20 wpm, then silence up to 1 s.
+const std::vector<Keyed> kSchedule = {{0.0, true}, {0.060, false}, {0.120, true}, {0.300, false},
+                                      {0.360, true}, {0.420, false}};
+constexpr double kEnd = 1.0;  // [program s]
+
+double samplePosition(double programTime, int rate)
+{
+    return (programTime / kClockScale + kRise / 2) * rate;
+}
+
+std::vector<float> readBack(const std::string& path, SF_INFO& info)
+{
+    info = SF_INFO{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return {};
+    std::vector<float> samples(static_cast<std::size_t>(info.frames));
+    sf_readf_float(file, samples.data(), info.frames);
+    sf_close(file);
+    return samples;
+}
+
+struct FormatCase {
+    const char* extension;
+    int rate;
+    double edgeTolerance;  // [samples]
+};
+
+}  // namespace
+
+TEST(FileToneOutput, WritesEachFormatWithTheEdgesWhereTheStampsPutThem)
+{
+    const std::vector<FormatCase> cases = {
+        {".wav", 48000, 0.05}, {".WAV", 44100, 0.05}, {".flac", 48000, 0.05},
+        {".ogg", 48000, 12}, {".mp3", 48000, 4},  // lossy: the codec blurs the ramps a little
+    };
+    const auto supported = FileToneOutput::supportedExtensions();
+    for (const char* required : {".wav", ".flac", ".ogg"})
+        EXPECT_NE(std::find(supported.begin(), supported.end(), required), supported.end()) << required;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const FormatCase& c : cases) {
+        std::string lower = c.extension;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        if (std::find(supported.begin(), supported.end(), lower) == supported.end())
+            continue;  // this libsndfile cannot write it (mp3 is optional)
+        SCOPED_TRACE(c.extension);
+        const std::string path = dir.filePath(QString("keyed") + c.extension).toStdString();
+
+        ManualClock clock;
+        InstantEventPump pump(clock);
+        {
+            auto opened = FileToneOutput::open(path, clock, c.rate);
+            ASSERT_TRUE(opened.output) << opened.error;
+            for (const Keyed& k : kSchedule) {
+                pump.waitUntil(k.at);
+                if (k.on)
+                    opened.output->toneOn(kFrequency, clock.now());
+                else
+                    opened.output->toneOff(clock.now());
+            }
+            pump.waitUntil(kEnd);
+            EXPECT_EQ(opened.output->finish(), "");
+        }
+
+        SF_INFO info;
+        const auto samples = readBack(path, info);
+        ASSERT_FALSE(samples.empty());
+        EXPECT_EQ(info.samplerate, c.rate);
+        EXPECT_EQ(info.channels, 1);
+        EXPECT_EQ(info.frames, static_cast<sf_count_t>(std::ceil(samplePosition(kEnd, c.rate))));
+        const auto found = tavo::test::findKeying(samples, c.rate, kFrequency, 0.5);
+        ASSERT_EQ(found.size(), kSchedule.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].rising, kSchedule[i].on);
+            EXPECT_NEAR(found[i].position, samplePosition(kSchedule[i].at, c.rate), c.edgeTolerance) << "edge " << i;
+        }
+    }
+}
+
+TEST(FileToneOutput, EndsASoundingToneCleanlyAtTheClocksPresent)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("held.wav").toStdString();
+    ManualClock clock;
+    {
+        auto opened = FileToneOutput::open(path, clock);
+        ASSERT_TRUE(opened.output);
+        opened.output->toneOn(kFrequency, 0.1);
+        clock.advanceTo(0.5);
+        EXPECT_EQ(opened.output->finish(), "");
+        EXPECT_EQ(opened.output->finish(), "");  // a second call changes nothing
+    }
+    SF_INFO info;
+    const auto samples = readBack(path, info);
+    const auto found = tavo::test::findKeying(samples, 48000, kFrequency, 0.5);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NEAR(found[1].position, samplePosition(0.5, 48000), 0.05);
+    EXPECT_EQ(samples.back(), 0.0f);
+}
+
+TEST(FileToneOutput, ReportsFilesItCannotWrite)
+{
+    QTemporaryDir dir;
+    const std::vector<std::string> paths = {
+        dir.filePath("keyed.xyz").toStdString(),
+        dir.filePath("no-extension").toStdString(),
+        dir.filePath("missing/keyed.wav").toStdString(),
+    };
+    ManualClock clock;
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        auto opened = FileToneOutput::open(path, clock);
+        EXPECT_FALSE(opened.output);
+        EXPECT_NE(opened.error.find("Cannot write \"" + path + "\""), std::string::npos) << opened.error;
+    }
+}
+
+TEST(InstantEventPump, MovesTheClockToEachDeadlineAndRefusesToWaitForEvents)
+{
+    ManualClock clock;
+    InstantEventPump pump(clock);
+    pump.waitUntil(2.5);
+    EXPECT_EQ(clock.now(), 2.5);
+    pump.waitUntil(1.0);  // passed already
+    EXPECT_EQ(clock.now(), 2.5);
+    EXPECT_THROW(pump.waitForEvent(), std::logic_error);
+}

@@ -1,0 +1,86 @@
+#include "platform/PlaybackMapping.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using tavo::platform::PlaybackMapping;
+
+namespace {
+
+constexpr double kTruth = 5.0;      // [s] where sample 0 really plays
+constexpr double kPeriod = 0.010;   // [s] one observation per callback
+
+// A small deterministic jitter of +-0.2 ms, as the reports show when all is well.
+double jitter(int i)
+{
+    return 0.0002 * std::sin(i * 2.3999);
+}
+
+struct Observation {
+    double origin;
+    bool discontinuity = false;
+};
+
+struct Check {
+    double at;  // [s]
+    bool anchored;
+    double origin;  // expected when anchored
+    double tolerance;
+};
+
+struct Scenario {
+    const char* name;
+    std::function<Observation(double t, int i)> observe;
+    std::vector<Check> checks;
+};
+
+}  // namespace
+
+TEST(PlaybackMapping, AnchorsOnceSteadyAndFollowsOnlyRealChanges)
+{
+    const std::vector<Scenario> scenarios = {
+        {"settles only after the start-up gap",
+         [](double t, int i) {
+             return Observation{t < 0.6 ? kTruth + 0.010 * std::sin(37 * t) : kTruth + jitter(i)};
+         },
+         {{0.59, false, 0, 0}, {0.80, false, 0, 0}, {0.90, true, kTruth, 0.0003}, {3.0, true, kTruth, 0.0002}}},
+        {"ignores a report wandering by 30 ms for seconds",
+         [](double t, int i) { return Observation{kTruth + jitter(i) + (t > 2 && t < 5 ? 0.030 : 0.0)}; },
+         {{1.0, true, kTruth, 0.0003}, {4.9, true, kTruth, 0.001}, {8.0, true, kTruth, 0.001}}},
+        {"re-anchors at once on an underrun, past a first report that is off",
+         [](double t, int i) {
+             const bool flagged = t >= 2 && t < 2 + kPeriod / 2;
+             return Observation{kTruth + jitter(i) + (t >= 2 ? 0.050 : 0.0) + (flagged ? 0.007 : 0.0), flagged};
+         },
+         {{1.9, true, kTruth, 0.0003}, {2.0, true, kTruth + 0.057, 0.0003}, {2.05, true, kTruth + 0.050, 0.0003},
+          {4.0, true, kTruth + 0.050, 0.0003}}},
+        {"re-anchors on a large jump that persists",
+         [](double t, int i) { return Observation{kTruth + jitter(i) + (t >= 2 ? 0.080 : 0.0)}; },
+         {{2.4, true, kTruth, 0.0003}, {2.6, true, kTruth + 0.080, 0.0005}}},
+        {"ignores a brief large spike",
+         [](double t, int i) { return Observation{kTruth + jitter(i) + (t >= 2 && t < 2.3 ? 0.080 : 0.0)}; },
+         {{2.29, true, kTruth, 0.0003}, {4.0, true, kTruth, 0.0003}}},
+        {"follows a crystal 100 ppm off",
+         [](double t, int i) { return Observation{kTruth + 1e-4 * t + jitter(i)}; },
+         {{30.0, true, kTruth + 30e-4, 0.0002}, {60.0, true, kTruth + 60e-4, 0.0002}}},
+    };
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        PlaybackMapping mapping;
+        int i = 0;
+        for (const Check& check : s.checks) {
+            for (; i * kPeriod <= check.at; ++i) {
+                const double t = i * kPeriod;
+                const Observation o = s.observe(t, i);
+                mapping.observe(t, o.origin, o.discontinuity);
+            }
+            ASSERT_EQ(mapping.anchored(), check.anchored) << "at " << check.at;
+            if (check.anchored) {
+                EXPECT_NEAR(mapping.origin(), check.origin, check.tolerance) << "at " << check.at;
+            }
+        }
+    }
+}
