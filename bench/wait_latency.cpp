@@ -29,7 +29,9 @@ double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -41,7 +43,9 @@ struct Tally {
     void print(const char* name)
     {
         std::sort(lateMs.begin(), lateMs.end());
-        auto at = [&](double q) { return lateMs[static_cast<std::size_t>(q * static_cast<double>(lateMs.size() - 1))]; };
+        auto at = [&](double q) {
+            return lateMs[static_cast<std::size_t>(q * static_cast<double>(lateMs.size() - 1))];
+        };
         std::printf("%-32s lateness [ms] median %.3f  p90 %.3f  p99 %.3f  max %.3f   CPU %.2f %% of one core\n", name,
                     at(0.5), at(0.9), at(0.99), lateMs.back(), 100 * cpu / wall);
     }

@@ -39,31 +39,28 @@ sessions::TKBForm* Program::keyboardCopyWindow() const { return kbForm_; }
 
 int Program::run(const QStringList& parameters)
 {
-    // 1. The modules' start-up values: the timing record, the selection with Cancelled cleared, an empty
-    //    text buffer, the text named "UNTITLED" (the document's own start-up value) and no Keyboard Copy file.
+    // The modules' start-up values: the timing record, the selection with Cancelled cleared, an empty
+    // text buffer, the text named "UNTITLED" (the document's own start-up value) and no Keyboard Copy file.
     records_.timing = engine::TimingState{};
     selection::ResetCharacterSelection(records_.selection);
     records_.run.Cancelled = false;
     records_.buffer = documents::TextBuffer{};
-    // 2. and 3.
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
     hooks_.setHelpFile(kHelpFile);
-    // 4. The splash only when the command line is empty.
+    // The splash only when the command line is empty.
     if (parameters.isEmpty())
         hooks_.showSplash();
-    // 5. The main window, shown at once, and the windows that live as long as it.
+    // The main window, shown at once, and the windows that live as long as it.
     createWindows();
-    // 6. The options file "tavow.def" is read here once an options loader exists.
-    // 7.
+    // The command line; an invalid one ends the program after its box.
     if (commandLine_->ApplyCommandLine(parameters) == documents::CommandLine::Outcome::EndProgram) {
         mainForm_->closeMainWindow();
         return 0;
     }
-    // 8. A file named on the command line is sounded before the message loop starts; the waits keep the
-    //    window alive meanwhile.
+    // A file named on the command line is sounded before the message loop starts; the waits keep the
+    // window alive meanwhile.
     if (commandLine_->AutoTranslate && !closing_)
         Text1Click();
-    // 9.
     if (closing_)
         return 0;
     return hooks_.messageLoop();

@@ -63,9 +63,11 @@ void LiveToneOutput::route(double frequency, double stamp)
     std::unique_lock lock(mutex_);
     const bool waited = settle(lock);
     ToneOutput& out = *active_;
-    const double now = clock_.now();
-    if (waited && now - stamp > out.maxStampLag())
-        stamp = now;  // the wait made the stamp too old; the caller's schedule restarts from now as well
+    // A wait that made the stamp too old to place moves it to the oldest stamp still placed exactly, which is
+    // where a caller re-bases its schedule for the edges that follow, so the element keeps its length.
+    const double oldest = clock_.now() - out.maxStampLag();
+    if (waited && stamp < oldest)
+        stamp = oldest;
     if (frequency > 0.0)
         out.toneOn(frequency, stamp);
     else
@@ -125,7 +127,7 @@ bool LiveToneOutput::silent() const
     return state_ == State::Silent;
 }
 
-std::unique_ptr<ToneOutput> createLiveToneOutput(const SteadyClock& clock)
+std::unique_ptr<LiveToneOutput> createLiveToneOutput(const SteadyClock& clock)
 {
     const std::optional<double> latency = latencyFromEnvironment();
     auto openDevice = [&clock, latency](std::string& whyNot) -> std::unique_ptr<RealtimeToneOutput> {

@@ -20,8 +20,9 @@ class SilentToneOutput;
 //
 // The device is opened on a thread of its own, so start-up goes on meanwhile. A device's samples flow
 // steadily only about a second after it starts; an edge that comes before that waits (sleeping, bounded)
-// until they do, and if the wait made its stamp too old to place, the edge is stamped with the moment the
-// wait ended (the caller's next wait starts from then too), so the first element still sounds whole.
+// until they do. If the wait made its stamp too old to place, the edge gets the oldest stamp still placed
+// exactly (now - maxStampLag()), the point from which the caller re-bases the edges that follow, so the
+// first element still sounds whole.
 // When no device opens, or it never becomes steady, or it stops later, the silent sink takes over with one
 // notice and the program goes on with its timing intact; it never switches back.
 class LiveToneOutput : public ToneOutput {
@@ -71,6 +72,6 @@ private:
 
 // The live tone output on the default sound device through PortAudio, or silent where there is none
 // (with one notice on stderr). TAVO_AUDIO_LATENCY_MS sets the latency L.
-std::unique_ptr<ToneOutput> createLiveToneOutput(const SteadyClock& clock);
+std::unique_ptr<LiveToneOutput> createLiveToneOutput(const SteadyClock& clock);
 
 }  // namespace tavo::platform

@@ -7,11 +7,13 @@ namespace tavo::platform {
 // Where the sound device's samples fall on the program clock, kept steady.
 //
 // Every audio callback yields an observation: the program time at which the stream's sample 0 plays
-// (derived from the device's report of when the buffer reaches the converter). The reports are mostly good
-// to a fraction of a millisecond but can wander by tens of milliseconds for seconds while the real playback
-// does not. So the mapping is anchored once the observations agree, then only nudged slowly (enough to
-// follow the drift between the sound card's crystal and the system clock), and re-anchored only on a
-// discontinuity the device reports (an underrun) or a large jump that persists.
+// (derived from the device's report of when the buffer reaches the converter). The reports are good to a
+// fraction of a millisecond once the stream runs, but single ones stray, and right after an underrun the
+// first ones can be tens of milliseconds off. So the mapping is anchored once the observations agree, then
+// nudged slowly (enough to follow the drift between the sound card's crystal and the system clock), and
+// re-anchored on an underrun the device reports or on a step of a few milliseconds that persists (playback
+// also moves without a report, when the machine stalls); after re-anchoring it follows the mean of the
+// observations for a moment.
 class PlaybackMapping {
 public:
     struct Settings {
@@ -20,8 +22,8 @@ public:
         std::size_t settleCount = 5;     // ... and be at least this many
         double gain = 0.02;              // share of an observed error corrected per observation
         double maxSlew = 2e-4;           // [s per s] fastest correction: twice a 100 ppm crystal's drift
-        double jump = 0.040;             // [s] an error this large ...
-        double jumpPersistence = 0.5;    // [s] ... held this long re-anchors
+        double jump = 0.003;             // [s] an error this large ...
+        double jumpPersistence = 0.5;    // [s] ... held on one side this long re-anchors
     };
 
     PlaybackMapping() = default;
@@ -52,7 +54,7 @@ private:
     double followUntil_ = 0.0;
     double followSum_ = 0.0;
     std::size_t followCount_ = 0;
-    // A large error seen since `jumpSince_`, all on the same side.
+    // An error beyond `jump` seen since `jumpSince_`, all on the same side.
     bool jumping_ = false;
     double jumpSince_ = 0.0;
     double jumpSign_ = 0.0;

@@ -161,19 +161,24 @@ void PortAudioToneOutput::render(float* out, std::size_t frames, double now, dou
     lastCallback_.store(steadyTicks(), std::memory_order_relaxed);
     // Some hosts give no DAC time; their stream latency stands in for it.
     const double delay = std::isfinite(dacDelay) && dacDelay > 0.0 && dacDelay < 2.0 ? dacDelay : reportedDelay_;
-    const double played = static_cast<double>(stream_->position()) / stream_->sampleRate();
+    const double rate = stream_->sampleRate();
+    const double played = static_cast<double>(stream_->position()) / rate;
+    const double bufferEnd = played + static_cast<double>(frames) / rate;
     mapping_.observe(now, now + (delay - played) * kClockScale, underflow);
-    const double lookahead = delay + static_cast<double>(frames) / stream_->sampleRate();  // [real s]
     if (!mapping_.anchored()) {
-        recentLookaheads_[lookaheadCount_++ % recentLookaheads_.size()] = lookahead;
+        recentCallbacks_[callbackCount_++ % recentCallbacks_.size()] = {now, bufferEnd};
         stream_->fillWithoutEdges(out, frames);
         return;
     }
+    // How far ahead of playing a callback renders [real s], from the settled mapping rather than from the
+    // callback's own report, so that a stray report cannot inflate L.
+    auto aheadOf = [this](const Callback& c) { return programToRealSeconds(mapping_.origin() - c.at) + c.bufferEnd; };
+    const double lookahead = aheadOf({now, bufferEnd});
     if (!steady_.load(std::memory_order_relaxed)) {
         // The callbacks that settled the mapping show how far ahead this device renders.
         double worst = lookahead;
-        for (std::size_t i = 0; i < std::min(lookaheadCount_, recentLookaheads_.size()); ++i)
-            worst = std::max(worst, recentLookaheads_[i]);
+        for (std::size_t i = 0; i < std::min(callbackCount_, recentCallbacks_.size()); ++i)
+            worst = std::max(worst, aheadOf(recentCallbacks_[i]));
         worstLookahead_.store(worst, std::memory_order_relaxed);
         planFor(worst);
         steady_.store(true, std::memory_order_release);

@@ -25,8 +25,8 @@ struct PortAudioCallbacks;
 // is taken and waitUntilSteady() says so.
 //
 // L is set when the stream becomes steady, from how far ahead of playing the callbacks are actually asked
-// for samples (with PulseAudio behind ALSA that is up to half as much again as the latency PortAudio reports,
-// and callbacks come in bursts). Should the device later ask further ahead (PulseAudio raises its latency
+// for samples (with PulseAudio behind ALSA, 130-160 ms where PortAudio reports 90 ms; callbacks come in
+// bursts). Should the device later ask further ahead (PulseAudio raises its latency
 // after an underrun), maxStampLag() shrinks at once so that the caller re-bases rather than hand over edges
 // that can no longer be placed, and L grows to match at the next moment the tone is silent with nothing
 // queued, where the change cannot bend the rhythm. An L set by the user stays as it is.
@@ -64,8 +64,12 @@ private:
     double reportedDelay_ = 0.0;  // [real s] the stream's output latency, for reports without a DAC time
     // Audio thread only.
     PlaybackMapping mapping_;
-    std::array<double, 16> recentLookaheads_{};  // [real s] the latest callbacks' while settling
-    std::size_t lookaheadCount_ = 0;
+    struct Callback {
+        double at;         // [program s] when it came
+        double bufferEnd;  // [real s of stream time] where its buffer ended
+    };
+    std::array<Callback, 16> recentCallbacks_{};  // the latest while the mapping settles
+    std::size_t callbackCount_ = 0;
     double plannedLookahead_ = 0.0;  // [real s] what the present L allows for
     // Written by the audio thread once it is steady.
     std::atomic<double> latency_{0.0};         // L [program s]

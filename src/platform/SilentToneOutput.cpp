@@ -9,8 +9,14 @@ namespace tavo::platform {
 
 namespace {
 
-constexpr double kBlockSeconds = 0.010;  // [real s] samples made per wake-up, as a device's period
-constexpr double kAheadSeconds = 0.020;  // [real s] how long before they would play they are made
+// [real s] samples made per wake-up. Nothing plays them, so each block is made when its first sample would
+// play; longer blocks mean fewer wake-ups, which are dear on a virtual machine, at the cost of a longer L.
+constexpr double kBlockSeconds = 0.020;
+
+SteadyClock::Real::duration realSpan(double seconds)
+{
+    return std::chrono::duration_cast<SteadyClock::Real::duration>(std::chrono::duration<double>(seconds));
+}
 
 }  // namespace
 
@@ -18,9 +24,8 @@ SilentToneOutput::SilentToneOutput(const SteadyClock& clock, Options options)
     : options_(std::move(options)),
       stream_(std::make_unique<ToneStream>(options_.sampleRate, options_.riseSeconds)),
       block_(static_cast<std::size_t>(std::lround(options_.sampleRate * kBlockSeconds))),
-      plan_(planLatency(kAheadSeconds + kBlockSeconds, options_.riseSeconds, options_.latency)),
-      firstPlays_(SteadyClock::Real::now() +
-                  std::chrono::duration_cast<SteadyClock::Real::duration>(std::chrono::duration<double>(kAheadSeconds))),
+      plan_(planLatency(kBlockSeconds, options_.riseSeconds, options_.latency)),
+      firstPlays_(SteadyClock::Real::now()),
       origin_(clock.toProgramTime(firstPlays_))
 {
     thread_ = std::thread([this] { run(); });
@@ -55,10 +60,8 @@ void SilentToneOutput::run()
 {
     std::vector<float> samples(block_);
     for (std::int64_t first = 0;; first += static_cast<std::int64_t>(block_)) {
-        // Block `first` is made kAheadSeconds before it would play; after a stall the thread catches up.
-        const auto due = firstPlays_ +
-                         std::chrono::duration_cast<SteadyClock::Real::duration>(std::chrono::duration<double>(
-                             static_cast<double>(first) / options_.sampleRate - kAheadSeconds));
+        // After a stall the thread catches up at once.
+        const auto due = firstPlays_ + realSpan(static_cast<double>(first) / options_.sampleRate);
         {
             std::unique_lock lock(mutex_);
             if (wake_.wait_until(lock, due, [this] { return stopping_; }))

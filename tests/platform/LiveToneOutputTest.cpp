@@ -137,7 +137,9 @@ TEST(LiveToneOutput, AnEdgeThatWaitedForTheDeviceTooLongIsStampedWhenTheWaitEnde
         h.output->toneOff(stamp + 0.001);
         ASSERT_EQ(h.device->edges.size(), 2u);
         if (c.restamped) {
-            EXPECT_GE(h.device->edges[0].stamp, stamp + 0.055);  // 60 ms on the program scale, less a margin
+            // Moved to the oldest stamp the device still places: 60 ms on, less its 10 ms maxStampLag().
+            EXPECT_GE(h.device->edges[0].stamp, stamp + 0.049);
+            EXPECT_LE(h.device->edges[0].stamp, h.clock.now() - 0.010);
         } else {
             EXPECT_EQ(h.device->edges[0].stamp, stamp);
         }
@@ -155,7 +157,7 @@ TEST(LiveToneOutput, WithoutASoundCardTheFactoryRunsSilentlyWithOneQuietNotice)
         output->toneOff(clock.now());
     }
     const std::string printed = testing::internal::GetCapturedStderr();
-    if (!static_cast<LiveToneOutput&>(*output).silent())
+    if (!output->silent())
         GTEST_SKIP() << "this machine has a sound device";
     // One line, and none of the sound system's own diagnostics.
     EXPECT_EQ(printed.rfind("No sound device: Zarelo runs silently (", 0), 0u) << printed;

@@ -47,9 +47,12 @@ TEST(PlaybackMapping, AnchorsOnceSteadyAndFollowsOnlyRealChanges)
              return Observation{t < 0.6 ? kTruth + 0.010 * std::sin(37 * t) : kTruth + jitter(i)};
          },
          {{0.59, false, 0, 0}, {0.80, false, 0, 0}, {0.90, true, kTruth, 0.0003}, {3.0, true, kTruth, 0.0002}}},
-        {"ignores a report wandering by 30 ms for seconds",
-         [](double t, int i) { return Observation{kTruth + jitter(i) + (t > 2 && t < 5 ? 0.030 : 0.0)}; },
-         {{1.0, true, kTruth, 0.0003}, {4.9, true, kTruth, 0.001}, {8.0, true, kTruth, 0.001}}},
+        {"ignores single stray reports",
+         [](double t, int i) { return Observation{kTruth + jitter(i) + (i % 37 == 0 && t > 1 ? 0.030 : 0.0)}; },
+         {{1.0, true, kTruth, 0.0003}, {8.0, true, kTruth, 0.0003}}},
+        {"follows a step that persists without a report",
+         [](double t, int i) { return Observation{kTruth + jitter(i) + (t >= 2 ? 0.008 : 0.0)}; },
+         {{2.45, true, kTruth, 0.0003}, {2.8, true, kTruth + 0.008, 0.0003}}},
         {"re-anchors at once on an underrun, past a first report that is off",
          [](double t, int i) {
              const bool flagged = t >= 2 && t < 2 + kPeriod / 2;
