@@ -14,7 +14,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavo::mainwindow {
@@ -190,6 +192,63 @@ TEST_F(ProgramFixture, ActivatingTheWindowBringsTheCodeGenerationMarksUpToDate)
     EXPECT_TRUE(checked("StandardCustomSelection1"));
     EXPECT_TRUE(checked("StandardCustomSelection2"));
     EXPECT_FALSE(checked("StandardGroupSelection1"));
+}
+
+// The run as the user starts it from the window, at the start-up timing (3 and 13 wpm: dot 79 ms, dash 237,
+// element pause 79, character gap 2735, word gap 4103), with Pause and Start clicked on the window's buttons at
+// exact virtual times. Marks are (start, length) in ms.
+TEST_F(ProgramFixture, TheWindowsRunSoundsItsTimelineAndPausesOnItsButtons)
+{
+    using Marks = std::vector<std::pair<long, long>>;
+    struct Case {
+        const char* name;
+        double pauseAtMs;  // 0: no pause
+        double startAtMs;
+        Marks marks;
+    };
+    const Case cases[] = {
+        {"A B, a space and C",
+         0,
+         0,
+         {{0, 79}, {158, 237}, {3209, 237}, {3525, 79}, {3683, 79}, {3841, 79}, {10837, 237}, {11153, 79},
+          {11311, 237}, {11627, 79}}},
+        // Pause inside A's dash: the tone stops at the click; after Start the dash's wait has run out, so the
+        // run goes on with the pause after the dash and the character gap.
+        {"paused during a dash",
+         300,
+         2000,
+         {{0, 79}, {158, 142}, {4814, 237}, {5130, 79}, {5288, 79}, {5446, 79}, {12442, 237}, {12758, 79},
+          {12916, 237}, {13232, 79}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeWorld w;
+        Shutdown sd{w.clock, w.tone};
+        platform::Services s{sd.clock(), w.pump, sd.tone(), w.boxes, w.files, w.help, w.shell, w.printer};
+        test::FakeDisplayDialogs d;
+        Program p{s, sd, d, hooks()};
+        QFile f(dir.filePath("SPACE.TXT"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("AB C\r\n");
+        f.close();
+        bool pausedView = false;
+        if (c.pauseAtMs > 0) {
+            w.pump.atMs(c.pauseAtMs, [&] { QTest::mouseClick(p.mainForm()->PauseBitBtn, Qt::LeftButton); });
+            w.pump.atMs(c.startAtMs, [&] {
+                pausedView = p.mainForm()->StartBitBtn->isEnabled() && !p.mainForm()->PauseBitBtn->isEnabled();
+                QTest::mouseClick(p.mainForm()->StartBitBtn, Qt::LeftButton);
+            });
+        }
+        p.run({f.fileName()});
+
+        Marks marks;
+        for (const auto& m : w.tone.marks())
+            marks.emplace_back(std::lround(m.startMs), std::lround(m.lengthMs));
+        EXPECT_EQ(marks, c.marks);
+        EXPECT_EQ(pausedView, c.pauseAtMs > 0);
+        EXPECT_EQ(p.mainForm()->memoWholeText(), "AB C\n");
+        EXPECT_EQ(p.mainForm()->Panel4->caption(), "TAVO");
+    }
 }
 
 TEST(ShutdownSwitch, PassesThroughUntilThrownThenSilencesAndEndsEveryWait)

@@ -1,0 +1,100 @@
+#!/bin/sh
+# Records the live program's sound: starts a private PulseAudio server with a null sink, sounds "PARIS PARIS"
+# RUNS times with live_run (each a fresh process, so the device opens each time), records the null sink's
+# monitor meanwhile and compares the recordings with the nominal timeline. Leaves no server running.
+#
+# Usage: bench/live_run.sh [BUILD_DIR] [RUNS] [-- live_run sound options, e.g. --settle 2]
+#        KEEP=1 keeps the recordings and logs (their directory is printed).
+#        KEYBOARD=1 also runs keyboard_latency on the same server (portaudio, then silent).
+# Exit status 77 (skipped) when the sound server's tools are missing.
+
+set -eu
+
+build=${1:-build-livebench}
+runs=${2:-5}
+shift $(( $# < 2 ? $# : 2 ))
+[ "${1:-}" = "--" ] && shift
+bin=$build/bench/live_run
+
+for tool in pulseaudio pactl pacat parecord; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "live_run.sh needs $tool (Debian packages pulseaudio and pulseaudio-utils); skipped."
+        exit 77
+    fi
+done
+if [ ! -x "$bin" ]; then
+    echo "$bin is missing: build the target live_run first." >&2
+    exit 1
+fi
+
+work=$(mktemp -d /tmp/live_run.XXXXXX)
+server=""
+feeder=""
+recorder=""
+cleanup() {
+    for pid in $recorder $feeder $server; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    if [ "${KEEP:-0}" = 1 ]; then
+        echo "recordings and logs kept in $work"
+    else
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# A server of our own: private home and runtime directory, so that neither a user's server nor their settings
+# take part, and the program's ALSA "default" device reaches this server through the pulse plugin.
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+unset PULSE_SERVER PULSE_SINK DISPLAY
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+pulseaudio -n --daemonize=no --system=false --exit-idle-time=-1 --log-target=file:"$work/pulse.log" \
+    -L "module-native-protocol-unix auth-anonymous=1" \
+    -L "module-null-sink sink_name=nullsink rate=48000 channels=1"
+server=$!
+tries=0
+until pactl info >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    if [ $tries -gt 50 ] || ! kill -0 "$server" 2>/dev/null; then
+        echo "the private sound server did not start; see its log:" >&2
+        cat "$work/pulse.log" >&2 || true
+        exit 1
+    fi
+    sleep 0.1
+done
+pactl set-default-sink nullsink
+
+# An idle null sink's monitor does not record in real time: keep silence flowing into the sink.
+pacat --playback --raw --device=nullsink --rate=48000 --channels=1 --format=s16le </dev/zero &
+feeder=$!
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+pairs=""
+i=1
+while [ $i -le "$runs" ]; do
+    parecord --device=nullsink.monitor --latency-msec=10 --rate=48000 --channels=1 --format=float32le \
+        --file-format=wav "$work/run$i.wav" &
+    recorder=$!
+    sleep 0.5
+    "$bin" sound "$work/run$i.log" "$@" 2>"$work/run$i.err" || echo "run $i: live_run failed" >&2
+    sleep 0.3
+    kill -INT "$recorder"
+    wait "$recorder" || true
+    recorder=""
+    if [ -s "$work/run$i.err" ]; then
+        sed "s/^/run $i: /" "$work/run$i.err"
+    fi
+    pairs="$pairs $work/run$i.log $work/run$i.wav"
+    i=$((i + 1))
+done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+# shellcheck disable=SC2086
+"$bin" analyse $pairs
+
+if [ "${KEYBOARD:-0}" = 1 ] && [ -x "$build/bench/keyboard_latency" ]; then
+    "$build/bench/keyboard_latency" portaudio
+    "$build/bench/keyboard_latency" silent
+fi
