@@ -1,5 +1,7 @@
 #include "engine/CodeAttrForm.h"
 
+#include "platform/BitButton.h"
+
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
 #include "platform/HelpEngine.h"
@@ -136,16 +138,6 @@ void apply(const ModeChange& change, TimingState& timing)
         timing.DialogAttributes.CustomTiming = change.customTiming == Flag::Set;
 }
 
-QPushButton* bitButton(const char* caption, const char* hint, const QIcon& glyph, QWidget* parent)
-{
-    auto* button = new QPushButton(glyph, QString::fromLatin1(caption), parent);
-    QFont bold = button->font();
-    bold.setBold(true);
-    button->setFont(bold);
-    button->setToolTip(QString::fromLatin1(hint));
-    return button;
-}
-
 }  // namespace
 
 TSpinButton::TSpinButton(QWidget* parent) : QWidget(parent)
@@ -231,13 +223,15 @@ void TCodeAttrForm::buildControls()
     panelLayout->addWidget(group);
 
     QStyle* st = style();
-    OKBitBtn = bitButton("&OK", "Accept selections and return to TAVO's main window.",
-                         st->standardIcon(QStyle::SP_DialogOkButton), this);
-    CancelBitBtn = bitButton("&Cancel", "Disregard selections and return to TAVO's main window.",
-                             st->standardIcon(QStyle::SP_DialogCancelButton), this);
-    HelpBitBtn = bitButton("He&lp", "Help on Code Attributes", st->standardIcon(QStyle::SP_DialogHelpButton), this);
-    TestBitBtn = bitButton("&Test", "Update selections and send in code the string \"ABC DEF\".",
-                           st->standardIcon(QStyle::SP_MediaPlay), this);
+    using platform::makeBitButton;
+    OKBitBtn = makeBitButton("&OK", "Accept selections and return to TAVO's main window.",
+                             st->standardIcon(QStyle::SP_DialogOkButton), this);
+    CancelBitBtn = makeBitButton("&Cancel", "Disregard selections and return to TAVO's main window.",
+                                 st->standardIcon(QStyle::SP_DialogCancelButton), this);
+    HelpBitBtn =
+        makeBitButton("He&lp", "Help on Code Attributes", st->standardIcon(QStyle::SP_DialogHelpButton), this);
+    TestBitBtn = makeBitButton("&Test", "Update selections and send in code the string \"ABC DEF\".",
+                               st->standardIcon(QStyle::SP_MediaPlay), this);
     TestBitBtn->setDefault(true);
 
     auto* buttons = new QHBoxLayout;

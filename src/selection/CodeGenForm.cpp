@@ -1,5 +1,6 @@
 #include "selection/CodeGenForm.h"
 
+#include "platform/BitButton.h"
 #include "platform/HelpEngine.h"
 #include "platform/MessageBoxes.h"
 
@@ -39,16 +40,6 @@ QGroupBox* groupOf(const char* title, std::initializer_list<QWidget*> members, Q
         layout->addWidget(w);
     layout->addStretch();
     return box;
-}
-
-QPushButton* bitButton(const char* caption, const char* hint, QStyle::StandardPixmap glyph, QWidget* parent)
-{
-    auto* button = new QPushButton(parent->style()->standardIcon(glyph), QString::fromLatin1(caption), parent);
-    QFont bold = button->font();
-    bold.setBold(true);
-    button->setFont(bold);
-    button->setToolTip(QString::fromLatin1(hint));
-    return button;
 }
 
 }  // namespace
@@ -99,9 +90,12 @@ void TCodeGenForm::buildControls()
     SpeakerRadioButton = new QRadioButton(QStringLiteral("PC speaker"));
     SoundCardRadioButton = new QRadioButton(QStringLiteral("Sound card"));
     NoPauseCheckBox = new QCheckBox(QStringLiteral("Don't pause for unrecognized characters"));
-    OKBitBtn = bitButton("&OK", kButtonHint, QStyle::SP_DialogOkButton, this);
-    CancelBitBtn = bitButton("&Cancel", kCancelHint, QStyle::SP_DialogCancelButton, this);
-    HelpBitBtn = bitButton("He&lp", "Help on Group Selection", QStyle::SP_DialogHelpButton, this);
+    const QStyle* st = style();
+    OKBitBtn = platform::makeBitButton("&OK", kButtonHint, st->standardIcon(QStyle::SP_DialogOkButton), this);
+    CancelBitBtn =
+        platform::makeBitButton("&Cancel", kCancelHint, st->standardIcon(QStyle::SP_DialogCancelButton), this);
+    HelpBitBtn = platform::makeBitButton("He&lp", "Help on Group Selection",
+                                         st->standardIcon(QStyle::SP_DialogHelpButton), this);
 
     // The punctuation level buttons may all be clear for a moment (the check box decides), so their
     // exclusiveness is kept by hand.
