@@ -175,8 +175,8 @@ void TCodeAttrForm::buildControls()
     auto* grid = new QGridLayout(group);
     grid->setHorizontalSpacing(6);
     for (int row = 0; row < kRows; ++row) {
-        const RowSpec& spec = kRowSpecs[static_cast<std::size_t>(row)];
-        auto* label = new QLabel(QString::fromLatin1(spec.label), group);
+        const RowSpec& rowSpec = kRowSpecs[static_cast<std::size_t>(row)];
+        auto* label = new QLabel(QString::fromLatin1(rowSpec.label), group);
         if (row == PauseWords) {
             QFont bold = label->font();
             bold.setBold(true);
@@ -184,8 +184,8 @@ void TCodeAttrForm::buildControls()
         }
         auto* edit = new QLineEdit(group);
         edit->setFixedSize(42, 22);
-        if (spec.maxLength > 0)
-            edit->setMaxLength(spec.maxLength);
+        if (rowSpec.maxLength > 0)
+            edit->setMaxLength(rowSpec.maxLength);
         auto* spinButton = new TSpinButton(group);
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
@@ -277,46 +277,46 @@ void TCodeAttrForm::Open()
 
 void TCodeAttrForm::display(Row row, const CodeAttributes& from)
 {
-    const RowSpec& spec = kRowSpecs[row];
+    const RowSpec& rowSpec = kRowSpecs[row];
     QLineEdit* edit = rows_[row].edit;
-    edit->setText(spec.field ? QString::number(from.*spec.field) : delayText(from.DelayForFastCPU.value()));
+    edit->setText(rowSpec.field ? QString::number(from.*rowSpec.field) : delayText(from.DelayForFastCPU.value()));
     editChanged(row);  // also when the text was already there; a text set by the program is not typed
 }
 
 void TCodeAttrForm::editChanged(Row row)
 {
-    const RowSpec& spec = kRowSpecs[row];
+    const RowSpec& rowSpec = kRowSpecs[row];
     const QLineEdit* edit = rows_[row].edit;
     CodeAttributes& dialog = timing_.DialogAttributes;
-    if (spec.field)
-        dialog.*spec.field = static_cast<std::int16_t>(readWholeNumber(edit->text()));
+    if (rowSpec.field)
+        dialog.*rowSpec.field = static_cast<std::int16_t>(readWholeNumber(edit->text()));
     else
         dialog.DelayForFastCPU = DelayFactor::fromValue(readReal(edit->text()));
     if (edit->isModified())
-        apply(spec.typed, timing_);
+        apply(rowSpec.typed, timing_);
 }
 
 void TCodeAttrForm::spin(Row row, int step)
 {
-    const RowSpec& spec = kRowSpecs[row];
+    const RowSpec& rowSpec = kRowSpecs[row];
     CodeAttributes& dialog = timing_.DialogAttributes;
     const QString text = rows_[row].edit->text();
     int v = 0;
     long double current = 0;
-    if (spec.field) {
+    if (rowSpec.field) {
         v = readWholeNumber(text) + step;
-        current = dialog.*spec.field;
+        current = dialog.*rowSpec.field;
     } else {
         // The delay steps in whole numbers: 2.5 rounds to 2 (ties to even) before the step.
         v = static_cast<int>(std::nearbyint(readReal(text))) + step;
         current = dialog.DelayForFastCPU.value();
     }
     if (static_cast<long double>(v) != current)
-        apply(spec.spun, timing_);
-    if (v < spec.minimum || v > spec.maximum)
-        v = step < 0 ? spec.maximum : spec.minimum;
-    if (spec.field)
-        dialog.*spec.field = static_cast<std::int16_t>(v);
+        apply(rowSpec.spun, timing_);
+    if (v < rowSpec.minimum || v > rowSpec.maximum)
+        v = step < 0 ? rowSpec.maximum : rowSpec.minimum;
+    if (rowSpec.field)
+        dialog.*rowSpec.field = static_cast<std::int16_t>(v);
     else
         dialog.DelayForFastCPU = DelayFactor::fromValue(v);
     display(row, dialog);

@@ -1,7 +1,5 @@
 #include "sessions/RenderView.h"
 
-#include "platform/Cp1252.h"
-
 namespace tavo::sessions {
 
 namespace {
@@ -32,11 +30,6 @@ QString RenderView::memoText(int index) const
     return lines_[index].left(kMaxReadLength);
 }
 
-std::string RenderView::memoLine(int index) const
-{
-    return platform::fromQString(memoText(index));
-}
-
 void RenderView::replaceMemoText(int index, const QString& text)
 {
     if (index < 0 || index >= lines_.size())
@@ -47,22 +40,12 @@ void RenderView::replaceMemoText(int index, const QString& text)
         lines_.insert(index + i, replacement[i]);
 }
 
-void RenderView::replaceMemoLine(int index, const std::string& text)
-{
-    replaceMemoText(index, platform::toQString(text));
-}
-
 void RenderView::addMemoText(const QString& text)
 {
     if (lines_.last().isEmpty())
         lines_.removeLast();
     lines_.append(withLineBreaks(text).split(u'\n'));
     lines_.append(QString());
-}
-
-void RenderView::addMemoLine(const std::string& text)
-{
-    addMemoText(platform::toQString(text));
 }
 
 void RenderView::clearMemo()

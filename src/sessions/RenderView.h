@@ -15,9 +15,6 @@ public:
     RenderView();
 
     int memoLineCount() const override;
-    std::string memoLine(int index) const override;
-    void replaceMemoLine(int index, const std::string& text) override;
-    void addMemoLine(const std::string& text) override;
     void clearMemo() override;
     QString memoText(int index) const override;
     void replaceMemoText(int index, const QString& text) override;

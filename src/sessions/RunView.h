@@ -18,15 +18,10 @@ public:
 
     // The main memo. Its line count leaves out a last line that is empty.
     virtual int memoLineCount() const = 0;
-    virtual std::string memoLine(int index) const = 0;
-    // Replaces line `index` (a text that ends in CR LF opens a new line after it) and leaves the caret at the
-    // end of the replacement, keeping it in view.
-    virtual void replaceMemoLine(int index, const std::string& text) = 0;
-    virtual void addMemoLine(const std::string& text) = 0;
     virtual void clearMemo() = 0;
-    // The same memo lines without loss, in the text form of documents/UnicodeText.h: characters without a
-    // Windows-1252 code come and go as themselves, code 20 is U+0014. The text run reads, echoes and restores
-    // the memo through these, so such characters stay in it.
+    // Memo lines in the text form of documents/UnicodeText.h: characters without a Windows-1252 code come and
+    // go as themselves, code 20 is U+0014, so the run's echo and restore lose nothing. A replacement that ends
+    // in CR LF opens a new line after it; the caret stays at its end, in view.
     virtual QString memoText(int index) const = 0;
     virtual void replaceMemoText(int index, const QString& text) = 0;
     virtual void addMemoText(const QString& text) = 0;

@@ -41,9 +41,6 @@ public:
         lines.last() = text;
         lines.append(QString());
     }
-    std::string memoLine(int) const override { throw std::logic_error("the run reads lines without loss"); }
-    void replaceMemoLine(int, const std::string&) override { throw std::logic_error("lossy echo"); }
-    void addMemoLine(const std::string&) override { throw std::logic_error("lossy restore"); }
     void clearMemo() override { lines = QStringList{QString()}; }
     void setMemoVisible(bool v) override { memoVisible = v; }
     bool memoEnabled() const override { return memoOn; }
