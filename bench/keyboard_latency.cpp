@@ -1,20 +1,22 @@
-// How long after a key press in keyboard translation its first tone starts, against the latency of the
-// output device itself. Keys are posted to the main memo's event queue as a keyboard would deliver them, at
-// idle and while an earlier character sounds, and go the program's whole way: the memo's key event, keyboard
-// translation, the sender, the code engine and the tone output.
+// How long after a key press in keyboard translation its first tone sounds (the 50 % point of its first rise),
+// against the latency of the output device itself. Keys are posted to the main memo's event queue as a
+// keyboard would deliver them, at idle and while an earlier character sounds, and go the program's whole way:
+// the memo's key event, keyboard translation, the sender, the code engine and the tone output.
 //
 // Usage: keyboard_latency [silent|portaudio] [KEYS]   (default: silent 40)
-//   silent     the silent sink; its samples are watched, so the first tone is measured where it is rendered
-//   portaudio  the default sound device (PulseAudio through ALSA); the first tone is where the output places
-//              the edge (stamp + L) and the device latency is what PortAudio reports for the same stream
+//   silent     the silent sink; its samples are kept and the first tone is found in them. The device latency
+//              is how far ahead of playing the sink makes its samples (the end of each block).
+//   portaudio  the live tone output on the default sound device (PortAudio; PulseAudio through ALSA here);
+//              the first tone is where the output places it (stamp + L, on the stream's own playback clock).
+//              The device latency is (a) what PortAudio reports for the same stream and (b) how far ahead of
+//              playing the backend measures that it is asked for samples (L - maxStampLag - half a ramp).
 
 #include "documents/DocumentView.h"
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
-#include "platform/Cp1252.h"
+#include "platform/LiveToneOutput.h"
 #include "platform/MemoEdit.h"
 #include "platform/MessageBoxes.h"
-#include "platform/PortAudioToneOutput.h"
 #include "platform/QtEventPump.h"
 #include "platform/SilentToneOutput.h"
 #include "platform/SteadyClock.h"
@@ -23,6 +25,8 @@
 #include "sessions/KeyboardTranslation.h"
 #include "sessions/RunState.h"
 #include "sessions/RunView.h"
+
+#include "../tests/platform/KeyingMeter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,7 +37,6 @@
 #include <portaudio.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,20 +54,18 @@ using namespace tavo;
 namespace {
 
 constexpr double kRequirementMargin = 5.0;  // [ms] allowed beyond the device's own latency
+constexpr double kToMs = 1000.0 / platform::kClockScale;  // program seconds to real milliseconds
 
 // The main window reduced to its memo; everything else keyboard translation sets is dropped.
 class MemoOnlyView : public sessions::RunView, public documents::DocumentView {
 public:
     platform::MemoEdit memo;
     int memoLineCount() const override { return memo.lineCount(); }
-    std::string memoLine(int i) const override { return memo.line(i); }
-    void replaceMemoLine(int i, const std::string& t) override { memo.replaceLine(i, t); }
-    void addMemoLine(const std::string& t) override { memo.addLine(t); }
+    QString memoText(int i) const override { return memo.lineText(i); }
+    void replaceMemoText(int i, const QString& t) override { memo.replaceLineText(i, t); }
+    void addMemoText(const QString& t) override { memo.addLineText(t); }
     void clearMemo() override { memo.clearLines(); }
-    QString memoText(int i) const override { return platform::toQString(memo.line(i)); }
-    void replaceMemoText(int i, const QString& t) override { memo.replaceLine(i, platform::fromQString(t)); }
-    void addMemoText(const QString& t) override { memo.addLine(platform::fromQString(t)); }
-    QString memoWholeText() const override { return memo.toPlainText(); }
+    QString memoWholeText() const override { return memo.wholeText(); }
     bool memoModified() const override { return memo.modified(); }
     void setMemoModified(bool m) override { memo.setModified(m); }
     void setMemoVisible(bool v) override { memo.setVisible(v); }
@@ -99,37 +100,69 @@ public:
     void beep() override {}
 };
 
-// Passes every edge on and keeps the stamp of the first tone-on after each key.
-class StampTap : public platform::ToneOutput {
+// How far ahead of playing [real ms] an output is asked for samples, from what it allows for: L less the
+// stamp lag it accepts less half a ramp.
+double lookaheadOf(const platform::ToneOutput& out)
+{
+    return (out.latency() - out.maxStampLag()) * kToMs - platform::ToneRenderer::kDefaultRiseSeconds * 500.0;
+}
+
+// Passes every edge on and keeps, for the first tone-on after each key, its stamp, when it was made, and the
+// latency and look-ahead the output had then.
+class FirstToneTap : public platform::ToneOutput {
 public:
-    explicit StampTap(platform::ToneOutput& out) : out_(out) {}
+    struct FirstTone {
+        double keyAt;  // [program s] when the key was posted
+        double madeAt;
+        double stamp;
+        double latency;
+        double lookaheadMs;
+        bool nested;  // typed while another character sounds
+        bool silent;  // the live output had given up its device
+    };
+    FirstToneTap(platform::ToneOutput& out, const platform::Clock& clock, const platform::LiveToneOutput* live)
+        : out_(out), clock_(clock), live_(live)
+    {
+    }
     void toneOn(double f, double stamp) override
     {
+        const double at = clock_.now();
+        out_.toneOn(f, stamp);
         if (armed_) {
-            firstOnStamps.push_back(stamp);
+            pending_.madeAt = at;
+            pending_.stamp = stamp;
+            pending_.latency = out_.latency();
+            pending_.lookaheadMs = lookaheadOf(out_);
+            pending_.silent = live_ != nullptr && live_->silent();
+            tones.push_back(pending_);
             armed_ = false;
         }
-        out_.toneOn(f, stamp);
     }
     void toneOff(double stamp) override { out_.toneOff(stamp); }
     double latency() const override { return out_.latency(); }
     double maxStampLag() const override { return out_.maxStampLag(); }
-    void arm() { armed_ = true; }
-    std::vector<double> firstOnStamps;
+    void arm(double keyAt, bool nested)
+    {
+        pending_ = {keyAt, 0, 0, 0, 0, nested, false};
+        armed_ = true;
+    }
+    std::vector<FirstTone> tones;
 
 private:
     platform::ToneOutput& out_;
+    const platform::Clock& clock_;
+    const platform::LiveToneOutput* live_;
+    FirstTone pending_{};
     bool armed_ = false;
 };
 
-// Where the silent sink's samples turn from silence to sound, and how far ahead of playing it makes them.
+// Every sample the silent sink makes, and how far ahead of playing it makes them.
 struct SinkWatch {
     std::mutex mutex;
-    std::vector<std::int64_t> onsets;  // [samples]
-    std::vector<double> aheadMs;       // per block: play time of its first sample less the time it was made
-    bool sounding = false;
-    double rate = 0.0;             // [samples per real second]
-    double positionAtZero = NAN;   // [samples] the sample that plays at program time 0
+    std::vector<float> samples;
+    std::vector<double> aheadMs;  // per block: play time of its last sample less the time it was made [real ms]
+    double rate = 0.0;            // [samples per real second]
+    double positionAtZero = NAN;  // [samples] the sample that plays at program time 0
 
     double timeOf(double position) const  // [program s] when sample `position` plays
     {
@@ -151,11 +184,11 @@ Stats stats(std::vector<double> v)
 void print(const char* what, const std::vector<double>& ms)
 {
     const Stats s = stats(ms);
-    std::printf("  %-44s median %7.2f  p90 %7.2f  max %7.2f ms  (n=%zu)\n", what, s.median, s.p90, s.max, ms.size());
+    std::printf("  %-40s median %7.2f  p90 %7.2f  max %7.2f ms  (n=%zu)\n", what, s.median, s.p90, s.max, ms.size());
 }
 
 // The output latency PortAudio reports for the stream the tone output opens (default device, mono float,
-// 48 kHz, 10 ms periods, 100 ms suggested).
+// 48 kHz, 10 ms periods, 100 ms suggested). Asked before the tone output opens its own stream.
 double portAudioReportedLatency()
 {
     std::fflush(stderr);
@@ -183,12 +216,31 @@ double portAudioReportedLatency()
     return reported * 1000.0;
 }
 
-void postKey(QWidget& target, char key, std::vector<double>& keyTimes, const platform::Clock& clock, StampTap& tap)
+void postKey(QWidget& target, char key, bool nested, const platform::Clock& clock, FirstToneTap& tap)
 {
-    const QString text(QChar::fromLatin1(key));
-    keyTimes.push_back(clock.now());
-    tap.arm();
-    QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, text));
+    tap.arm(clock.now(), nested);
+    QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier,
+                                                       QString(QChar::fromLatin1(key))));
+}
+
+// The requirement for each key against the device latency of its moment.
+void verdict(const char* against, const std::vector<double>& deviceMs, const std::vector<double>& keyToTone)
+{
+    if (keyToTone.empty()) {
+        std::printf("  against %s: no keys\n", against);
+        return;
+    }
+    std::size_t within = 0;
+    double worstExcess = -INFINITY;
+    for (std::size_t i = 0; i < keyToTone.size(); ++i) {
+        const double excess = keyToTone[i] - (deviceMs[i] + kRequirementMargin);
+        within += excess <= 0 ? 1 : 0;
+        worstExcess = std::max(worstExcess, excess);
+    }
+    const auto [low, high] = std::minmax_element(deviceMs.begin(), deviceMs.end());
+    std::printf("  against %-40s (%.2f to %.2f ms): %s; %zu of %zu keys within, the latest %+.2f ms from the limit\n",
+                against, *low, *high, within == keyToTone.size() ? "met" : "NOT met", within, keyToTone.size(),
+                worstExcess);
 }
 
 }  // namespace
@@ -208,41 +260,38 @@ int main(int argc, char** argv)
     platform::QtEventPump pump(clock);
     SinkWatch watch;
     std::unique_ptr<platform::SilentToneOutput> silent;
-    std::unique_ptr<platform::PortAudioToneOutput> device;
+    std::unique_ptr<platform::LiveToneOutput> live;
     platform::ToneOutput* output = nullptr;
-    double deviceLatencyMs = NAN;
+    double reportedMs = NAN;
     if (usePortAudio) {
-        deviceLatencyMs = portAudioReportedLatency();
-        std::string whyNot;
-        device = platform::PortAudioToneOutput::open(clock, std::nullopt, whyNot);
-        if (!device || !device->waitUntilSteady(std::chrono::seconds(5))) {
-            std::fprintf(stderr, "no sound device: %s\n", whyNot.c_str());
+        reportedMs = portAudioReportedLatency();
+        live = platform::createLiveToneOutput(clock);
+        live->toneOff(clock.now());  // returns once the device plays steadily
+        if (live->silent()) {
+            std::fprintf(stderr, "no sound device\n");
             return 1;
         }
-        output = device.get();
+        output = live.get();
     } else {
         platform::SilentToneOutput::Options options;
         watch.rate = options.sampleRate;
+        watch.samples.reserve(static_cast<std::size_t>(options.sampleRate * (2.0 * keys + 10)));
         options.monitor = [&](std::int64_t first, const float* s, std::size_t n) {
             std::lock_guard lock(watch.mutex);
             if (!std::isnan(watch.positionAtZero)) {
-                const double playsAt = watch.timeOf(static_cast<double>(first));
-                watch.aheadMs.push_back((playsAt - clock.now()) / platform::kClockScale * 1000.0);
+                const double playsAt = watch.timeOf(static_cast<double>(first) + static_cast<double>(n));
+                watch.aheadMs.push_back((playsAt - clock.now()) * kToMs);
             }
-            for (std::size_t i = 0; i < n; ++i) {
-                const bool on = s[i] != 0.0f;
-                if (on && !watch.sounding)
-                    watch.onsets.push_back(first + static_cast<std::int64_t>(i));
-                watch.sounding = on;
-            }
+            watch.samples.insert(watch.samples.end(), s, s + n);
         };
         std::lock_guard lock(watch.mutex);
         silent = std::make_unique<platform::SilentToneOutput>(clock, options);
         watch.positionAtZero = silent->positionOf(0.0);
         output = silent.get();
     }
+    const double lookaheadAtStart = lookaheadOf(*output);
 
-    StampTap tap(*output);
+    FirstToneTap tap(*output, clock, live.get());
     engine::CodeAttributes timing;  // start-up timing: dot 79 ms, dash 237 ms, element pause 79 ms
     sessions::RunState run;
     selection::CharacterSelection selection;
@@ -258,20 +307,15 @@ int main(int argc, char** argv)
 
     // Idle keys: an 'e' (158 ms of sound) every 600 ms plus a varying offset, so keys fall anywhere in the
     // output's period. Nested keys: an 'e' typed 250 ms into an 'o', in the pause after its first dash.
-    std::vector<double> idleKeyTimes, nestedKeyTimes;
-    std::vector<std::size_t> nestedIndex;  // which tap stamps belong to nested keys
     int step = 0;
     QTimer driver;
     driver.setTimerType(Qt::PreciseTimer);
     QObject::connect(&driver, &QTimer::timeout, &app, [&] {
         if (step < keys) {
-            postKey(view.memo, 'e', idleKeyTimes, clock, tap);
+            postKey(view.memo, 'e', false, clock, tap);
         } else if (step < 2 * keys) {
-            postKey(view.memo, 'o', idleKeyTimes, clock, tap);  // 'o' counts as an idle key too
-            QTimer::singleShot(250, Qt::PreciseTimer, &app, [&] {
-                nestedIndex.push_back(tap.firstOnStamps.size());
-                postKey(view.memo, 'e', nestedKeyTimes, clock, tap);
-            });
+            postKey(view.memo, 'o', false, clock, tap);  // 'o' counts as an idle key too
+            QTimer::singleShot(250, Qt::PreciseTimer, &app, [&] { postKey(view.memo, 'e', true, clock, tap); });
         } else {
             driver.stop();
             QTimer::singleShot(500, &app, &QCoreApplication::quit);
@@ -279,54 +323,75 @@ int main(int argc, char** argv)
         ++step;
         driver.setInterval(step < keys ? 600 + (step * 37) % 100 : 1300 + (step * 37) % 100);
     });
-    driver.start(1000);  // the output has settled by then
+    driver.start(1000);
     app.exec();
 
-    // Split the first tone-on stamps between idle and nested keys, in the order they came.
-    std::vector<double> idleStamps, nestedStamps;
-    for (std::size_t i = 0; i < tap.firstOnStamps.size(); ++i) {
-        const bool nested = std::find(nestedIndex.begin(), nestedIndex.end(), i) != nestedIndex.end();
-        (nested ? nestedStamps : idleStamps).push_back(tap.firstOnStamps[i]);
-    }
-    const double L = output->latency();
-    const double toMs = 1000.0 / platform::kClockScale;  // program seconds to real milliseconds
-    auto report = [&](const char* title, const std::vector<double>& keyTimes, const std::vector<double>& stamps) {
-        std::vector<double> handled, placed, rendered;
-        for (std::size_t i = 0; i < std::min(keyTimes.size(), stamps.size()); ++i) {
-            handled.push_back((stamps[i] - keyTimes[i]) * toMs);
-            placed.push_back((stamps[i] + L - keyTimes[i]) * toMs);
-            if (silent) {
-                std::lock_guard lock(watch.mutex);
-                // The ramp begins half a rise before the instant, or later when the edge came too late.
-                const double riseSamples = platform::ToneRenderer::kDefaultRiseSeconds * watch.rate;
-                const double from = silent->positionOf(stamps[i] + L) - riseSamples;
-                const auto it = std::lower_bound(watch.onsets.begin(), watch.onsets.end(),
-                                                 static_cast<std::int64_t>(std::floor(from)));
-                if (it != watch.onsets.end())
-                    rendered.push_back((watch.timeOf(static_cast<double>(*it)) - keyTimes[i]) * toMs);
-            }
-        }
-        std::printf("%s\n", title);
-        print("key -> engine stamps its first edge", handled);
-        print("key -> keying instant (stamp + L, 50 % point)", placed);
-        if (!rendered.empty())
-            print("key -> first non-zero sample rendered", rendered);
-        return stats(placed);
-    };
-
+    // The 50 % points of the silent sink's rises, as program times.
+    std::vector<double> rises;
     if (silent) {
         std::lock_guard lock(watch.mutex);
-        deviceLatencyMs = stats(watch.aheadMs).median;
+        const double pitch = engine::CodeEngine::PitchForFrequency(static_cast<std::uint16_t>(timing.FreqOfTone));
+        for (const auto& e : test::findKeying(watch.samples, watch.rate, pitch, platform::ToneRenderer::kDefaultPeak)) {
+            if (e.rising)
+                rises.push_back(watch.timeOf(e.position));
+        }
     }
-    std::printf("output: %s\n", usePortAudio ? "PortAudio, default device" : "silent sink");
-    std::printf("  device latency (%s)  %.2f ms\n",
-                usePortAudio ? "PortAudio's outputLatency" : "samples made ahead of playing", deviceLatencyMs);
-    std::printf("  tone output L %.2f ms, maxStampLag %.2f ms\n", L * toMs, output->maxStampLag() * toMs);
-    const Stats idle = report("keys typed at idle", idleKeyTimes, idleStamps);
-    const Stats nested = report("keys typed while a character sounds", nestedKeyTimes, nestedStamps);
-    const double limit = deviceLatencyMs + kRequirementMargin;
-    const double worst = std::max(idle.max, nested.max);
-    std::printf("requirement: first tone no later than device latency + %.0f ms = %.2f ms: %s (worst %.2f ms)\n",
-                kRequirementMargin, limit, worst <= limit ? "met" : "NOT met", worst);
+
+    std::printf("output: %s\n", usePortAudio ? "live tone output, PortAudio on the default device" : "silent sink");
+    std::printf("  tone output L %.2f ms, maxStampLag %.2f ms\n", output->latency() * kToMs,
+                output->maxStampLag() * kToMs);
+    double deviceMs = NAN;
+    if (silent) {
+        std::lock_guard lock(watch.mutex);
+        deviceMs = stats(watch.aheadMs).median;
+        std::printf("  device latency: samples made ahead of playing (block end), median %.2f ms, max %.2f ms\n",
+                    deviceMs, stats(watch.aheadMs).max);
+    } else if (live->silent()) {
+        std::printf("  the device was given up during the run; (a) PortAudio reports %.2f ms; (b) the backend "
+                    "measured a look-ahead of %.2f ms when it became steady\n",
+                    reportedMs, lookaheadAtStart);
+    } else {
+        std::printf("  device latency: (a) PortAudio reports %.2f ms; (b) the backend measures a look-ahead of %.2f ms "
+                    "(%.2f ms when it became steady)\n",
+                    reportedMs, lookaheadOf(*output), lookaheadAtStart);
+    }
+
+    std::vector<double> allKeyToTone, reported, lookahead;
+    std::size_t afterFallback = 0;
+    for (const bool nested : {false, true}) {
+        std::vector<double> handled, keyToTone;
+        for (const auto& t : tap.tones) {
+            if (t.nested != nested)
+                continue;
+            if (t.silent) {
+                ++afterFallback;
+                continue;
+            }
+            handled.push_back((t.madeAt - t.keyAt) * kToMs);
+            double tone = t.stamp + t.latency;  // where the output places the 50 % point
+            if (silent) {
+                const auto it = std::lower_bound(rises.begin(), rises.end(), t.keyAt);
+                tone = it != rises.end() ? *it : NAN;
+            }
+            keyToTone.push_back((tone - t.keyAt) * kToMs);
+            reported.push_back(reportedMs);
+            lookahead.push_back(silent ? deviceMs : t.lookaheadMs);
+        }
+        std::printf("%s\n", nested ? "keys typed while a character sounds" : "keys typed at idle");
+        print("key -> engine makes the first edge", handled);
+        print(silent ? "key -> 50 % point found in the samples" : "key -> 50 % point (stamp + L)", keyToTone);
+        allKeyToTone.insert(allKeyToTone.end(), keyToTone.begin(), keyToTone.end());
+    }
+    if (afterFallback > 0)
+        std::printf("%zu keys left out: the live output had given up the device and sounded them silently\n",
+                    afterFallback);
+    std::printf("requirement: the first tone no later than the device latency + %.0f ms after the key\n",
+                kRequirementMargin);
+    if (silent) {
+        verdict("the silent sink's look-ahead", lookahead, allKeyToTone);
+    } else {
+        verdict("(a) the latency PortAudio reports", reported, allKeyToTone);
+        verdict("(b) the look-ahead the backend measures", lookahead, allKeyToTone);
+    }
     return 0;
 }

@@ -7,15 +7,21 @@
 // Usage: live_run sound LOG [--settle SECONDS]     sound once; stamps and processor figures go to LOG. The run
 //                                                  starts at once, as an automatic run at start-up does, or
 //                                                  after SECONDS of idle event loop.
-//        live_run analyse LOG WAV [LOG WAV ...]    one recording per sounding
+//        live_run render WAV LOG                   the same text rendered to a sound file: an exact recording
+//                                                  that checks the analysis
+//        live_run analyse [--list] LOG WAV [...]   one recording per sounding; --list shows every mark
 
 #include "documents/TextBuffer.h"
 #include "engine/CharacterSender.h"
 #include "engine/CodeAttributes.h"
 #include "engine/CodeEngine.h"
+#include "platform/FileToneOutput.h"
+#include "platform/InstantEventPump.h"
 #include "platform/LiveToneOutput.h"
+#include "platform/ManualClock.h"
 #include "platform/QtEventPump.h"
 #include "platform/SteadyClock.h"
+#include "platform/ToneRenderer.h"
 #include "selection/CharacterSelection.h"
 #include "sessions/RenderView.h"
 #include "sessions/RunState.h"
@@ -48,8 +54,7 @@ const std::string kText = "PARIS PARIS";
 constexpr int kSpeed = 20;                 // [wpm] code and character speed
 constexpr double kTailSeconds = 0.3;       // [real s] after the last edge has played
 constexpr double kIdleSeconds = 4.0;       // [real s] of idle event loop measured after the run
-constexpr double kMatchWindow = 0.015;     // [s] a recorded mark this close to a nominal one is that mark
-constexpr double kWholeTolerance = 0.001;  // [s] a first mark this close to its length is whole
+constexpr double kWholeTolerance = 0.001;  // [s] a first mark no shorter than this is whole
 
 engine::CodeAttributes timing()
 {
@@ -69,48 +74,84 @@ double cpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Where every edge is stamped and when it is handed over, and the processor time at the first edge's return
-// (which waits while the device opens).
+// Where every edge is stamped and when it is handed over, and the processor time at the second edge (the
+// first waits while the device opens; the path of the first edge is kept free of measuring).
 class EdgeLog : public platform::ToneOutput {
 public:
     struct Edge {
         bool on;
         double stamp;     // [program s]
         double calledAt;  // [program s]
+        double latency;   // [program s] the output's L once the edge was handed over
     };
-    EdgeLog(platform::ToneOutput& out, const platform::Clock& clock) : out_(out), clock_(clock) {}
+    EdgeLog(platform::ToneOutput& out, const platform::Clock& clock) : out_(out), clock_(clock)
+    {
+        edges.reserve(1024);
+    }
     void toneOn(double f, double stamp) override
     {
         const double at = clock_.now();
         out_.toneOn(f, stamp);
-        add({true, stamp, at});
+        add({true, stamp, at, out_.latency()});
     }
     void toneOff(double stamp) override
     {
         const double at = clock_.now();
         out_.toneOff(stamp);
-        add({false, stamp, at});
+        add({false, stamp, at, out_.latency()});
     }
     double latency() const override { return out_.latency(); }
     double maxStampLag() const override { return out_.maxStampLag(); }
 
     std::vector<Edge> edges;
-    double firstReturnedAt = 0.0;   // [program s]
-    double cpuAtFirstReturn = 0.0;  // [s]
+    double secondAt = 0.0;     // [program s]
+    double cpuAtSecond = 0.0;  // [s]
 
 private:
     void add(const Edge& e)
     {
-        if (edges.empty()) {
-            firstReturnedAt = clock_.now();
-            cpuAtFirstReturn = cpuSeconds();
-        }
         edges.push_back(e);
+        if (edges.size() == 2) {
+            secondAt = clock_.now();
+            cpuAtSecond = cpuSeconds();
+        }
     }
 
     platform::ToneOutput& out_;
     const platform::Clock& clock_;
 };
+
+// "PARIS PARIS" as Translate > Text sounds it from the memo, on the given clock, pump and tone output.
+struct TextSounding {
+    platform::EventPump& pump;
+    engine::CodeAttributes live = timing();
+    sessions::RunState run;
+    selection::CharacterSelection selection;
+    documents::TextBuffer buffer;
+    sessions::RenderView view;
+    engine::CodeEngine engine;
+    engine::CharacterSender sender{engine, run, selection};
+    sessions::TextRun textRun{view, engine, sender, run, selection, buffer, pump};
+
+    TextSounding(platform::Clock& clock, platform::EventPump& eventPump, platform::ToneOutput& tone)
+        : pump(eventPump), engine(clock, eventPump, tone, live)
+    {
+        view.addMemoText(QString::fromLatin1(kText.c_str()));
+    }
+};
+
+void writeLog(const char* path, const std::string& output, const double (&cpu)[3], const double (&wall)[3],
+              const std::vector<EdgeLog::Edge>& edges)
+{
+    std::ofstream out(path);
+    out << "output " << output << '\n';
+    const char* const names[] = {"cpu_open", "cpu_sound", "cpu_idle"};
+    for (int i = 0; i < 3; ++i)
+        out << names[i] << ' ' << cpu[i] << ' ' << wall[i] << '\n';
+    out.precision(9);
+    for (const auto& e : edges)
+        out << "edge " << e.on << ' ' << e.stamp << ' ' << e.calledAt << ' ' << e.latency << '\n';
+}
 
 int sound(int argc, char** argv)
 {
@@ -123,21 +164,12 @@ int sound(int argc, char** argv)
     const double cpuStart = cpuSeconds();
     auto output = platform::createLiveToneOutput(clock);
     EdgeLog log(*output, clock);
-
-    engine::CodeAttributes live = timing();
-    sessions::RunState run;
-    selection::CharacterSelection selection;
-    documents::TextBuffer buffer;
-    sessions::RenderView view;
-    view.addMemoLine(kText);
-    engine::CodeEngine engine(clock, pump, log, live);
-    engine::CharacterSender sender(engine, run, selection);
-    sessions::TextRun textRun(view, engine, sender, run, selection, buffer, pump);
+    TextSounding sounding(clock, pump, log);
 
     double soundEnd = 0, cpuSoundEnd = 0;
     // The run starts from the event loop, as a menu command does; the idle time follows in the same loop.
     QTimer::singleShot(static_cast<int>(settle * 1000), &app, [&] {
-        textRun.Text1Click();
+        sounding.textRun.Text1Click();
         pump.waitUntil(log.edges.back().stamp + output->latency() + kTailSeconds * platform::kClockScale);
         soundEnd = clock.now();
         cpuSoundEnd = cpuSeconds();
@@ -145,21 +177,35 @@ int sound(int argc, char** argv)
     });
     app.exec();
     const double idleEnd = clock.now();
-    const double cpuIdleEnd = cpuSeconds();
+    const double cpu[3] = {log.cpuAtSecond - cpuStart, cpuSoundEnd - log.cpuAtSecond, cpuSeconds() - cpuSoundEnd};
+    const double wall[3] = {platform::programToRealSeconds(log.secondAt),
+                            platform::programToRealSeconds(soundEnd - log.secondAt),
+                            platform::programToRealSeconds(idleEnd - soundEnd)};
+    writeLog(argv[2], output->silent() ? "silent" : "device", cpu, wall, log.edges);
+    return 0;
+}
 
-    std::ofstream out(argv[2]);
-    const double toReal = 1.0 / platform::kClockScale;
-    out << "output " << (output->silent() ? "silent" : "device") << '\n'
-        << "latency_ms " << output->latency() * toReal * 1000 << '\n'
-        << "max_stamp_lag_ms " << output->maxStampLag() * toReal * 1000 << '\n'
-        << "cpu_open " << log.cpuAtFirstReturn - cpuStart << ' ' << log.firstReturnedAt * toReal << '\n'
-        << "cpu_sound " << cpuSoundEnd - log.cpuAtFirstReturn << ' ' << (soundEnd - log.firstReturnedAt) * toReal
-        << '\n'
-        << "cpu_idle " << cpuIdleEnd - cpuSoundEnd << ' ' << (idleEnd - soundEnd) * toReal << '\n';
-    out.precision(9);
-    for (const auto& e : log.edges)
-        out << "edge " << e.on << ' ' << e.stamp << ' ' << e.calledAt << '\n';
-    return out ? 0 : 1;
+// The same text rendered to a sound file, without real time: a recording with exact timing, on which the
+// analysis must find no error.
+int render(const char* wav, const char* logPath)
+{
+    platform::ManualClock clock;
+    platform::InstantEventPump pump(clock);
+    auto opened = platform::FileToneOutput::open(wav, clock);
+    if (!opened.output) {
+        std::fprintf(stderr, "%s\n", opened.error.c_str());
+        return 1;
+    }
+    EdgeLog log(*opened.output, clock);
+    TextSounding sounding(clock, pump, log);
+    sounding.textRun.Text1Click();
+    if (const std::string error = opened.output->finish(); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const double none[3] = {NAN, NAN, NAN};
+    writeLog(logPath, "file", none, none, log.edges);
+    return 0;
 }
 
 // The marks of the text as the text run sounds them, [real s] from the first mark's start.
@@ -190,8 +236,7 @@ std::vector<Mark> nominalMarks()
 
 struct Sounding {
     std::string output;
-    double latencyMs = NAN, maxLagMs = NAN;
-    double cpu[3] = {}, wall[3] = {};  // start-up to the first edge, sounding, idle
+    double cpu[3] = {}, wall[3] = {};  // start-up to the end of the first mark, sounding, idle
     std::vector<EdgeLog::Edge> edges;
 };
 
@@ -206,16 +251,12 @@ Sounding readLog(const char* path)
         words >> key;
         if (key == "output")
             words >> s.output;
-        else if (key == "latency_ms")
-            words >> s.latencyMs;
-        else if (key == "max_stamp_lag_ms")
-            words >> s.maxLagMs;
         else if (key == "cpu_open" || key == "cpu_sound" || key == "cpu_idle") {
             const int i = key == "cpu_open" ? 0 : key == "cpu_sound" ? 1 : 2;
             words >> s.cpu[i] >> s.wall[i];
         } else if (key == "edge") {
             EdgeLog::Edge e{};
-            words >> e.on >> e.stamp >> e.calledAt;
+            words >> e.on >> e.stamp >> e.calledAt >> e.latency;
             s.edges.push_back(e);
         }
     }
@@ -273,23 +314,70 @@ Quantiles quantiles(std::vector<double> v)
 
 struct RunResult {
     std::vector<double> markErrors, spaceErrors;  // |recorded - nominal| [ms]
-    int missing = 0, extra = 0, split = 0, dips = 0;
+    int paired = 0;
+    int missing = 0;  // nominal marks with no recorded one
+    int extra = 0;    // recorded stretches of sound with no nominal mark: pieces of a split mark, stray sound
+    int broken = 0;   // stretches whose keying is not one rise and one fall
+    int dips = 0;     // marks whose body sags below 90 % of the peak
+    double firstLengthMs = NAN;  // the first recorded mark, when it is the first nominal one
     bool firstWhole = false;
-    double firstLengthMs = NAN;
-    double driftMs = NAN;  // the largest deviation of an edge from the nominal timeline [ms]
+    std::vector<double> stampErrors;  // |recorded edge - (stamp + L)| less the median [ms]: the placement alone
 };
 
-// Compares one recording with the nominal marks.
-RunResult analyse(const std::vector<float>& samples, double rate, const std::vector<Mark>& nominal)
+// Pairs recorded marks with nominal ones in order, so that lost, split and extra marks and a timeline that
+// shifts (after an underrun) are told apart: the alignment with the least summed difference of lengths and
+// of the spaces before them (capped: the mark before may be a piece of a split one), where leaving a mark
+// unpaired costs a fixed price. A small, capped price on the distance from the nominal position settles
+// ties between equal marks.
+std::vector<int> align(const std::vector<Mark>& found, const std::vector<Mark>& nominal)
 {
-    RunResult r;
-    const double frequency = engine::CodeEngine::PitchForFrequency(static_cast<std::uint16_t>(timing().FreqOfTone));
+    constexpr double kUnpaired = 0.040;  // [s]
+    constexpr double kSpaceCap = 0.020;  // [s]
+    constexpr double kPlaceCap = 0.010;  // [s]
+    const std::size_t n = nominal.size(), m = found.size();
+    auto pairCost = [&](std::size_t k, std::size_t j) {
+        double cost = std::abs((found[j].off - found[j].on) - (nominal[k].off - nominal[k].on));
+        cost += std::min(kPlaceCap, 0.1 * std::abs(found[j].on - found[0].on - (nominal[k].on - nominal[0].on)));
+        if (k > 0 && j > 0)
+            cost += std::min(kSpaceCap,
+                             std::abs((found[j].on - found[j - 1].off) - (nominal[k].on - nominal[k - 1].off)));
+        return cost;
+    };
+    std::vector<std::vector<double>> cost(n + 1, std::vector<double>(m + 1, 0.0));
+    for (std::size_t k = 0; k <= n; ++k) {
+        for (std::size_t j = 0; j <= m; ++j) {
+            if (k == 0 || j == 0) {
+                cost[k][j] = kUnpaired * static_cast<double>(k + j);
+                continue;
+            }
+            cost[k][j] = std::min({cost[k - 1][j] + kUnpaired, cost[k][j - 1] + kUnpaired,
+                                   cost[k - 1][j - 1] + pairCost(k - 1, j - 1)});
+        }
+    }
+    std::vector<int> match(n, -1);
+    for (std::size_t k = n, j = m; k > 0 && j > 0;) {
+        if (cost[k][j] == cost[k - 1][j - 1] + pairCost(k - 1, j - 1)) {
+            match[k - 1] = static_cast<int>(j - 1);
+            --k;
+            --j;
+        } else if (cost[k][j] == cost[k - 1][j] + kUnpaired) {
+            --k;
+        } else {
+            --j;
+        }
+    }
+    return match;
+}
+
+// Stretches of sound, found coarsely on the envelope, then their keying instants in the samples [s].
+std::vector<Mark> recordedMarks(const std::vector<float>& samples, double rate, double frequency, RunResult& r)
+{
     const std::vector<double> env = envelope(samples, rate, frequency);
     const double peak = *std::max_element(env.begin(), env.end());
-
-    // Stretches of sound, found coarsely on the envelope, then their keying instants in the samples.
-    std::vector<Mark> found;
+    if (peak < 0.1 * platform::ToneRenderer::kDefaultPeak)
+        return {};  // no tone at all
     const auto margin = static_cast<std::size_t>(0.010 * rate);
+    std::vector<Mark> found;
     for (std::size_t n = 0; n < env.size();) {
         if (env[n] < 0.5 * peak) {
             ++n;
@@ -314,105 +402,140 @@ RunResult analyse(const std::vector<float>& samples, double rate, const std::vec
             }
         } else {
             found.push_back({static_cast<double>(n) / rate, static_cast<double>(end) / rate});  // coarse
-            ++r.split;
+            ++r.broken;
         }
         n = end;
     }
-    if (found.empty()) {
-        r.missing = static_cast<int>(nominal.size());
-        return r;
-    }
+    return found;
+}
 
-    // The offset between the timelines that lines up the most marks.
-    double offset = 0;
-    std::size_t best = 0;
-    for (const Mark& f : found) {
-        for (const Mark& m : nominal) {
-            const double candidate = f.on - m.on;
-            const auto lined = static_cast<std::size_t>(std::count_if(found.begin(), found.end(), [&](const Mark& g) {
-                return std::any_of(nominal.begin(), nominal.end(),
-                                   [&](const Mark& k) { return std::abs(g.on - k.on - candidate) < kMatchWindow; });
-            }));
-            if (lined > best) {
-                best = lined;
-                offset = candidate;
-            }
-        }
-    }
-    std::vector<int> match(nominal.size(), -1);
-    for (std::size_t k = 0; k < nominal.size(); ++k) {
-        for (std::size_t j = 0; j < found.size(); ++j) {
-            if (std::abs(found[j].on - nominal[k].on - offset) < kMatchWindow)
-                match[k] = static_cast<int>(j);
-        }
-    }
-    r.missing = static_cast<int>(std::count(match.begin(), match.end(), -1));
-    r.extra = static_cast<int>(found.size()) - static_cast<int>(nominal.size() - static_cast<std::size_t>(r.missing));
-
-    // Deviation from the nominal timeline, after taking out the median offset of the matched marks.
-    std::vector<double> offsets;
-    for (std::size_t k = 0; k < nominal.size(); ++k) {
-        if (match[k] >= 0)
-            offsets.push_back(found[static_cast<std::size_t>(match[k])].on - nominal[k].on);
-    }
-    std::nth_element(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(offsets.size() / 2), offsets.end());
-    const double median = offsets[offsets.size() / 2];
-    r.driftMs = 0;
+// Compares one recording with the nominal marks.
+RunResult analyse(const std::vector<float>& samples, double rate, const std::vector<Mark>& nominal,
+                  const std::vector<EdgeLog::Edge>& edges, bool list)
+{
+    RunResult r;
+    const double frequency = engine::CodeEngine::PitchForFrequency(static_cast<std::uint16_t>(timing().FreqOfTone));
+    const std::vector<Mark> found = recordedMarks(samples, rate, frequency, r);
+    const std::vector<int> match = align(found, nominal);
+    r.paired = static_cast<int>(std::count_if(match.begin(), match.end(), [](int j) { return j >= 0; }));
+    r.missing = static_cast<int>(nominal.size()) - r.paired;
+    r.extra = static_cast<int>(found.size()) - r.paired;
     for (std::size_t k = 0; k < nominal.size(); ++k) {
         if (match[k] < 0)
             continue;
         const Mark& f = found[static_cast<std::size_t>(match[k])];
         r.markErrors.push_back(std::abs((f.off - f.on) - (nominal[k].off - nominal[k].on)) * 1000);
-        r.driftMs = std::max({r.driftMs, std::abs(f.on - nominal[k].on - median) * 1000,
-                              std::abs(f.off - nominal[k].off - median) * 1000});
-        if (k + 1 < nominal.size() && match[k + 1] >= 0) {
+        if (k + 1 < nominal.size() && match[k + 1] == match[k] + 1) {
             const Mark& g = found[static_cast<std::size_t>(match[k + 1])];
             r.spaceErrors.push_back(std::abs((g.on - f.off) - (nominal[k + 1].on - nominal[k].off)) * 1000);
         }
     }
-    if (match[0] >= 0) {
-        const Mark& first = found[static_cast<std::size_t>(match[0])];
-        r.firstLengthMs = (first.off - first.on) * 1000;
-        r.firstWhole = std::abs(first.off - first.on - (nominal[0].off - nominal[0].on)) <= kWholeTolerance;
+    if (!found.empty() && match[0] == 0) {
+        r.firstLengthMs = (found[0].off - found[0].on) * 1000;
+        r.firstWhole = found[0].off - found[0].on >= nominal[0].off - nominal[0].on - kWholeTolerance &&
+                       (found.size() < 2 || match.size() < 2 || match[1] == 1);
+    }
+    // Where each edge sounds against its stamp plus the L of its moment, less the median; the first edge is
+    // left out, as the output moves its stamp while the device opens.
+    std::vector<double> onDev(nominal.size(), NAN), offDev(nominal.size(), NAN);  // [ms]
+    auto placed = [](const EdgeLog::Edge& e) { return platform::programToRealSeconds(e.stamp + e.latency); };
+    if (edges.size() == 2 * nominal.size()) {
+        std::vector<double> offsets;
+        for (std::size_t k = 0; k < nominal.size(); ++k) {
+            if (match[k] < 0)
+                continue;
+            const Mark& f = found[static_cast<std::size_t>(match[k])];
+            if (k > 0)
+                offsets.push_back(onDev[k] = f.on - placed(edges[2 * k]));
+            offsets.push_back(offDev[k] = f.off - placed(edges[2 * k + 1]));
+        }
+        std::sort(offsets.begin(), offsets.end());
+        const double median = offsets.empty() ? NAN : offsets[offsets.size() / 2];
+        for (std::size_t k = 0; k < nominal.size(); ++k) {
+            for (double* d : {&onDev[k], &offDev[k]}) {
+                *d = (*d - median) * 1000;
+                if (!std::isnan(*d))
+                    r.stampErrors.push_back(std::abs(*d));
+            }
+        }
+    }
+    if (list) {
+        const double origin = found.empty() ? 0.0 : found[0].on;
+        for (std::size_t k = 0, j = 0; k < nominal.size() || j < found.size();) {
+            const bool pairHere = k < nominal.size() && match[k] == static_cast<int>(j);
+            const bool nominalAlone = k < nominal.size() && match[k] < 0;
+            if (pairHere || !nominalAlone) {
+                if (j >= found.size())
+                    break;
+                std::printf("    recorded %9.3f ms long %8.3f", (found[j].on - origin) * 1000,
+                            (found[j].off - found[j].on) * 1000);
+            } else {
+                std::printf("    %37s", "(missing)");
+            }
+            if (pairHere || nominalAlone)
+                std::printf("   nominal %9.3f long %8.3f   vs stamps %+8.3f %+8.3f\n", nominal[k].on * 1000,
+                            (nominal[k].off - nominal[k].on) * 1000, onDev[k], offDev[k]);
+            else
+                std::printf("   (extra)\n");
+            k += pairHere || nominalAlone ? 1 : 0;
+            j += pairHere || !nominalAlone ? 1 : 0;
+        }
     }
     return r;
 }
 
-// How many edges the engine stamped off the nominal chain (the schedule was re-based: the user-interface
-// thread came later than the output allows), and the latest hand-over after its stamp [real ms].
-void stampFigures(const std::vector<EdgeLog::Edge>& edges, const std::vector<Mark>& nominal, int& offChain,
-                  double& latestMs)
+// How the user-interface thread kept to the schedule: the edges whose stamp left the nominal chain (the
+// schedule was re-based because the thread came later than the output allows), and for every edge how late
+// the wait before it returned [real ms]: after the time the chain gives the edge, or after the edge before
+// when that time had passed already (a fresh schedule starts behind the clock and catches up). The first
+// edge is left out: it waits while the device opens. Also how much the output's L grew while the text
+// sounded.
+struct StampFigures {
+    int rebased = -1;
+    double latencyMs = NAN;  // L at the end of the first mark [real ms]
+    double growthMs = NAN;   // L at the last edge less that
+    std::vector<double> lateMs;
+};
+StampFigures stampFigures(const std::vector<EdgeLog::Edge>& edges, const std::vector<Mark>& nominal)
 {
-    offChain = 0;
-    latestMs = 0;
+    StampFigures f;
     if (edges.size() != 2 * nominal.size())
-        return;
-    // From the second edge on: the first may have been moved by the output while the device opened.
-    const double origin = platform::programToRealSeconds(edges[1].stamp) - nominal[0].off;
-    for (std::size_t i = 1; i < edges.size(); ++i) {
-        const double want = origin + (i % 2 == 0 ? nominal[i / 2].on : nominal[i / 2].off);
-        if (std::abs(platform::programToRealSeconds(edges[i].stamp) - want) > 1e-5)
-            ++offChain;
-        latestMs = std::max(latestMs, platform::programToRealSeconds(edges[i].calledAt - edges[i].stamp) * 1000);
+        return f;
+    f.rebased = 0;
+    f.latencyMs = platform::programToRealSeconds(edges[1].latency) * 1000;
+    f.growthMs = platform::programToRealSeconds(edges.back().latency - edges[1].latency) * 1000;
+    auto nominalAt = [&](std::size_t i) { return i % 2 == 0 ? nominal[i / 2].on : nominal[i / 2].off; };
+    for (std::size_t i = 2; i < edges.size(); ++i) {
+        const double chained = platform::programToRealSeconds(edges[i - 1].stamp) + nominalAt(i) - nominalAt(i - 1);
+        if (std::abs(platform::programToRealSeconds(edges[i].stamp) - chained) > 1e-5)
+            ++f.rebased;
+        const double due = std::max(chained, platform::programToRealSeconds(edges[i - 1].calledAt));
+        f.lateMs.push_back((platform::programToRealSeconds(edges[i].calledAt) - due) * 1000);
     }
+    return f;
 }
 
 void printQuantiles(const char* what, const Quantiles& q)
 {
-    std::printf("  %-20s p50 %6.3f  p99 %6.3f  max %6.3f ms  (n=%zu)\n", what, q.p50, q.p99, q.max, q.n);
+    std::printf("  %-52s p50 %6.3f  p99 %6.3f  max %7.3f  (n=%zu)\n", what, q.p50, q.p99, q.max, q.n);
 }
 
 int analyseAll(int argc, char** argv)
 {
+    const bool list = std::strcmp(argv[2], "--list") == 0;
+    if (list) {
+        ++argv;
+        --argc;
+    }
     const std::vector<Mark> nominal = nominalMarks();
     const engine::CodeAttributes a = timing();
     std::printf("\"%s\" at %d wpm: dot %d ms, dash %d ms, element pause %d ms, character gap %d ms, word gap %d ms "
                 "(program ms; real = x 1.0025), %zu marks\n",
                 kText.c_str(), kSpeed, a.DurationOfDots, a.DurationOfDashes, a.PauseAfterDotsDashes,
                 a.PauseBetweenCharacters, a.PauseBetweenWords, nominal.size());
-    std::printf("run output  L[ms] lag[ms] | marks miss extra split dips | first[ms] whole | mark err p50/p99/max "
-                "| space err p50/p99/max | drift | off-chain late[ms] | CPU%% open sound idle\n");
-    std::vector<double> allMarks, allSpaces;
+    std::printf("run output  L[ms]   L+ | marks miss extra broken dips | first[ms] whole | mark err p50/p99/max "
+                "| space err p50/p99/max | vs stamps p99/max | rebased wait-late | CPU%% open sound idle\n");
+    std::vector<double> allMarks, allSpaces, allStamps, allLate, cleanMarks, cleanSpaces;
     int failures = 0;
     for (int i = 2; i + 1 < argc; i += 2) {
         const Sounding s = readLog(argv[i]);
@@ -423,27 +546,38 @@ int analyseAll(int argc, char** argv)
             ++failures;
             continue;
         }
-        const RunResult r = analyse(samples, rate, nominal);
-        int offChain = 0;
-        double latestMs = 0;
-        stampFigures(s.edges, nominal, offChain, latestMs);
-        const Quantiles m = quantiles(r.markErrors), sp = quantiles(r.spaceErrors);
-        allMarks.insert(allMarks.end(), r.markErrors.begin(), r.markErrors.end());
-        allSpaces.insert(allSpaces.end(), r.spaceErrors.begin(), r.spaceErrors.end());
-        std::printf("%3d %-6s %6.1f %6.1f | %5zu %4d %5d %5d %4d | %9.3f %-5s | %5.3f %5.3f %5.3f | %5.3f %5.3f "
-                    "%5.3f | %5.3f | %9d %8.2f | %4.1f %5.2f %5.2f\n",
-                    i / 2, s.output.c_str(), s.latencyMs, s.maxLagMs, nominal.size() - static_cast<std::size_t>(r.missing),
-                    r.missing, r.extra, r.split, r.dips, r.firstLengthMs, r.firstWhole ? "yes" : "NO", m.p50, m.p99,
-                    m.max, sp.p50, sp.p99, sp.max, r.driftMs, offChain, latestMs, 100 * s.cpu[0] / s.wall[0],
+        const RunResult r = analyse(samples, rate, nominal, s.edges, list);
+        const StampFigures stamps = stampFigures(s.edges, nominal);
+        const int rebased = stamps.rebased;
+        const std::vector<double>& late = stamps.lateMs;
+        const Quantiles m = quantiles(r.markErrors), sp = quantiles(r.spaceErrors), st = quantiles(r.stampErrors);
+        const bool dropout = r.missing + r.extra + r.broken + r.dips > 0;
+        auto collect = [&](std::vector<double>& all, std::vector<double>& clean, const std::vector<double>& part) {
+            all.insert(all.end(), part.begin(), part.end());
+            if (!dropout && rebased == 0)
+                clean.insert(clean.end(), part.begin(), part.end());
+        };
+        collect(allMarks, cleanMarks, r.markErrors);
+        collect(allSpaces, cleanSpaces, r.spaceErrors);
+        allStamps.insert(allStamps.end(), r.stampErrors.begin(), r.stampErrors.end());
+        allLate.insert(allLate.end(), late.begin(), late.end());
+        std::printf("%3d %-6s %5.1f %4.1f | %5d %4d %5d %6d %4d | %9.3f %-5s | %5.3f %6.3f %7.3f | %5.3f %6.3f "
+                    "%7.3f | %7.3f %7.3f | %7d %7.2f | %4.1f %5.2f %5.2f\n",
+                    i / 2, s.output.c_str(), stamps.latencyMs, stamps.growthMs, r.paired, r.missing, r.extra,
+                    r.broken, r.dips, r.firstLengthMs, r.firstWhole ? "yes" : "NO", m.p50, m.p99, m.max, sp.p50,
+                    sp.p99, sp.max, st.p99, st.max, rebased, quantiles(late).max, 100 * s.cpu[0] / s.wall[0],
                     100 * s.cpu[1] / s.wall[1], 100 * s.cpu[2] / s.wall[2]);
-        if (r.missing + r.extra + r.split + r.dips > 0 || !r.firstWhole)
+        if (dropout || !r.firstWhole)
             ++failures;
     }
-    std::printf("all runs:\n");
+    std::printf("all runs [ms]:\n");
     printQuantiles("mark length error", quantiles(allMarks));
-    std::printf("  (first mark included; its nominal length is %.3f ms)\n", (nominal[0].off - nominal[0].on) * 1000);
     printQuantiles("space length error", quantiles(allSpaces));
-    std::printf("runs with a dropout or a broken first mark: %d\n", failures);
+    printQuantiles("... runs without dropouts or re-based edges: marks", quantiles(cleanMarks));
+    printQuantiles("... spaces", quantiles(cleanSpaces));
+    printQuantiles("edge vs its stamp", quantiles(allStamps));
+    printQuantiles("wait before an edge returned late", quantiles(allLate));
+    std::printf("runs with a dropout or a broken first mark: %d of %d\n", failures, (argc - 2) / 2);
     return 0;
 }
 
@@ -453,8 +587,12 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "sound") == 0)
         return sound(argc, argv);
-    if (argc >= 4 && argc % 2 == 0 && std::strcmp(argv[1], "analyse") == 0)
+    if (argc == 4 && std::strcmp(argv[1], "render") == 0)
+        return render(argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "analyse") == 0)
         return analyseAll(argc, argv);
-    std::fprintf(stderr, "usage: live_run sound LOG [--settle SECONDS]\n       live_run analyse LOG WAV [LOG WAV ...]\n");
+    std::fprintf(stderr, "usage: live_run sound LOG [--settle SECONDS]\n"
+                         "       live_run render WAV LOG\n"
+                         "       live_run analyse [--list] LOG WAV [LOG WAV ...]\n");
     return 2;
 }

@@ -4,13 +4,16 @@
 # monitor meanwhile and compares the recordings with the nominal timeline. Leaves no server running.
 #
 # Usage: bench/live_run.sh [BUILD_DIR] [RUNS] [-- live_run sound options, e.g. --settle 2]
+#        (BUILD_DIR defaults to build-livebench beside bench/; the program reaches the server through ALSA's
+#        pulse plugin, package libasound2-plugins)
 #        KEEP=1 keeps the recordings and logs (their directory is printed).
 #        KEYBOARD=1 also runs keyboard_latency on the same server (portaudio, then silent).
+#        STALL_MS=n stops each sounding process for n ms, 4 s after its start (as a stalled machine would).
 # Exit status 77 (skipped) when the sound server's tools are missing.
 
 set -eu
 
-build=${1:-build-livebench}
+build=${1:-$(dirname "$0")/../build-livebench}
 runs=${2:-5}
 shift $(( $# < 2 ? $# : 2 ))
 [ "${1:-}" = "--" ] && shift
@@ -31,8 +34,9 @@ work=$(mktemp -d /tmp/live_run.XXXXXX)
 server=""
 feeder=""
 recorder=""
+sounder=""
 cleanup() {
-    for pid in $recorder $feeder $server; do
+    for pid in $sounder $recorder $feeder $server; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
@@ -49,11 +53,13 @@ trap 'exit 130' INT TERM
 # take part, and the program's ALSA "default" device reaches this server through the pulse plugin.
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 unset PULSE_SERVER PULSE_SINK DISPLAY
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME/.config/pulse" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-pulseaudio -n --daemonize=no --system=false --exit-idle-time=-1 --log-target=file:"$work/pulse.log" \
+# Clients must not start servers of their own while ours comes up.
+echo "autospawn = no" >"$HOME/.config/pulse/client.conf"
+pulseaudio -n --daemonize=no --system=false --exit-idle-time=-1 --log-level=debug --log-target=file:"$work/pulse.log" \
     -L "module-native-protocol-unix auth-anonymous=1" \
-    -L "module-null-sink sink_name=nullsink rate=48000 channels=1"
+    -L "module-null-sink sink_name=nullsink rate=48000 channels=1" &
 server=$!
 tries=0
 until pactl info >/dev/null 2>&1; do
@@ -71,6 +77,11 @@ pactl set-default-sink nullsink
 pacat --playback --raw --device=nullsink --rate=48000 --channels=1 --format=s16le </dev/zero &
 feeder=$!
 
+# The analysis first meets a recording with exact timing: the text rendered to a sound file.
+"$bin" render "$work/exact.wav" "$work/exact.log"
+echo "the analysis on an exact recording (rendered to a file):"
+"$bin" analyse "$work/exact.log" "$work/exact.wav" | sed -n 3p
+
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 pairs=""
 i=1
@@ -79,11 +90,23 @@ while [ $i -le "$runs" ]; do
         --file-format=wav "$work/run$i.wav" &
     recorder=$!
     sleep 0.5
-    "$bin" sound "$work/run$i.log" "$@" 2>"$work/run$i.err" || echo "run $i: live_run failed" >&2
+    logged=$(wc -l <"$work/pulse.log")
+    "$bin" sound "$work/run$i.log" "$@" 2>"$work/run$i.err" &
+    sounder=$!
+    if [ -n "${STALL_MS:-}" ]; then
+        sleep 4
+        kill -STOP "$sounder"
+        sleep "$(awk "BEGIN { print ${STALL_MS} / 1000 }")"
+        kill -CONT "$sounder"
+    fi
+    wait "$sounder" || echo "run $i: live_run failed" >&2
+    sounder=""
     sleep 0.3
     kill -INT "$recorder"
     wait "$recorder" || true
     recorder=""
+    underruns=$(tail -n +"$((logged + 1))" "$work/pulse.log" | grep -c -e "Underrun on" -e "Implicit underrun" || true)
+    echo "run $i: the server saw the program's stream run dry $underruns times"
     if [ -s "$work/run$i.err" ]; then
         sed "s/^/run $i: /" "$work/run$i.err"
     fi
@@ -91,8 +114,10 @@ while [ $i -le "$runs" ]; do
     i=$((i + 1))
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
-# shellcheck disable=SC2086
-"$bin" analyse $pairs
+if [ -n "$pairs" ]; then
+    # shellcheck disable=SC2086
+    "$bin" analyse $pairs
+fi
 
 if [ "${KEYBOARD:-0}" = 1 ] && [ -x "$build/bench/keyboard_latency" ]; then
     "$build/bench/keyboard_latency" portaudio

@@ -11,9 +11,11 @@ struct OutputLatency {
     double maxStampLag = 0.0;  // [program seconds]
 };
 
-// Room left for the user-interface thread's lateness by default: a few times the median lateness of a wait
-// in the event loop, and above most of the scheduler's stalls on a loaded machine.
-inline constexpr double kLatencyMargin = 0.040;  // [real seconds]
+// Room left for the user-interface thread's lateness by default. Waits in the event loop return up to about
+// 100 ms late on a loaded virtual machine, and an edge later than the margin stretches its element. A larger
+// margin costs nothing to the ear: a fresh schedule (a key, a new run) starts this far in the past, so only
+// the echo on screen runs further ahead of the sound.
+inline constexpr double kLatencyMargin = 0.120;  // [real seconds]
 
 // `lookahead` and `rise` in real seconds; `requested` (program seconds) replaces the default L, which is
 // lookahead + rise / 2 + margin: an edge's ramp begins half a rise before its instant and must not be

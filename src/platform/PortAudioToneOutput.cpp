@@ -20,8 +20,9 @@ namespace {
 constexpr double kSampleRate = 48000.0;       // [Hz] unless the device refuses it
 constexpr double kSuggestedLatency = 0.100;   // [s] shorter buffers dropped out on a loaded machine
 constexpr double kPeriodSeconds = 0.010;      // [s] samples per callback
-constexpr auto kCallbackSilence = std::chrono::milliseconds(500);  // no callback for this long is suspect
-constexpr auto kCallbackGrace = std::chrono::milliseconds(500);    // ... and after this much more, dead
+// After an underrun (a stall of the machine of 150 ms or more is enough) PortAudio restarts the ALSA stream
+// and makes no callback for up to about 1.9 s; only a longer silence means the device is gone.
+constexpr auto kCallbackSilence = std::chrono::milliseconds(4000);
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 
 std::int64_t steadyTicks()
@@ -233,16 +234,9 @@ bool PortAudioToneOutput::healthy()
     const auto silentFor = [this] {
         return SteadyClock::Real::duration(steadyTicks() - lastCallback_.load(std::memory_order_relaxed));
     };
+    // Decided without waiting: this runs on the user-interface thread.
     if (silentFor() < kCallbackSilence)
         return true;
-    // A stall of the whole machine looks the same for a moment: give the callbacks time to resume.
-    const auto seen = lastCallback_.load(std::memory_order_relaxed);
-    const auto until = SteadyClock::Real::now() + kCallbackGrace;
-    while (SteadyClock::Real::now() < until) {
-        std::this_thread::sleep_for(kPollInterval);
-        if (lastCallback_.load(std::memory_order_relaxed) != seen)
-            return true;
-    }
     failed_ = true;
     return false;
 }

@@ -53,9 +53,6 @@ public:
             c.insertText(shown);
         }
     }
-    std::string memoLine(int i) const override { return memo.line(i); }
-    void replaceMemoLine(int i, const std::string& text) override { memo.replaceLine(i, text); }
-    void addMemoLine(const std::string& text) override { memo.addLine(text); }
     void clearMemo() override { memo.clearLines(); }
     QString memoWholeText() const override { return lossless(memo.toPlainText()); }
     bool memoModified() const override { return memo.modified(); }
