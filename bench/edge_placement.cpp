@@ -2,6 +2,7 @@
 // (the live event loop, the audio thread and the UI thread as in the program) and once through the sound-file
 // renderer; every keying instant found in the samples is compared with the sample its stamp asks for.
 
+#include "BenchSupport.h"
 #include "engine/CharacterSender.h"
 #include "engine/CodeAttributes.h"
 #include "engine/CodeEngine.h"
@@ -31,6 +32,7 @@
 #include <vector>
 
 using namespace tavo;
+using bench::keyText;
 
 namespace {
 
@@ -66,26 +68,6 @@ private:
     platform::ToneOutput& out_;
     const platform::Clock& clock_;
 };
-
-// Keys the text over and over until `seconds` of program time have passed.
-void keyText(platform::Clock& clock, platform::EventPump& pump, platform::ToneOutput& tone, double seconds)
-{
-    engine::CodeAttributes live;
-    bool edited = false;
-    engine::Update_Code_Attributes(20, 20, live, edited);
-    live.FreqOfTone = kTone;
-    sessions::RunState run;
-    selection::CharacterSelection selection;
-    engine::CodeEngine codeEngine(clock, pump, tone, live);
-    engine::CharacterSender sender(codeEngine, run, selection);
-    const double start = clock.now();
-    for (std::size_t i = 0; clock.now() - start < seconds; i = (i + 1) % kText.size()) {
-        const auto c = static_cast<std::uint8_t>(kText[i]);
-        sender.SendStandardCharacter(c);
-        if (c != ' ')
-            codeEngine.CharacterGap();
-    }
-}
 
 struct Summary {
     std::size_t stamped = 0;

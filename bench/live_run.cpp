@@ -11,6 +11,7 @@
 //                                                  that checks the analysis
 //        live_run analyse [--list] LOG WAV [...]   one recording per sounding; --list shows every mark
 
+#include "BenchSupport.h"
 #include "documents/TextBuffer.h"
 #include "engine/CharacterSender.h"
 #include "engine/CodeAttributes.h"
@@ -47,6 +48,7 @@
 #include <vector>
 
 using namespace tavo;
+using bench::cpuSeconds;
 
 namespace {
 
@@ -62,16 +64,6 @@ engine::CodeAttributes timing()
     bool edited = false;
     engine::Update_Code_Attributes(kSpeed, kSpeed, attributes, edited);
     return attributes;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Where every edge is stamped and when it is handed over, and the processor time at the second edge (the

@@ -1,6 +1,7 @@
 // Tone rendering speed: ten minutes of text keyed by the code engine on the manual clock into a sound file of each
 // format this system writes, and the renderer alone into memory, in seconds of sound per second of work.
 
+#include "BenchSupport.h"
 #include "engine/CharacterSender.h"
 #include "engine/CodeAttributes.h"
 #include "engine/CodeEngine.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace tavo;
+using bench::keyText;
 
 namespace {
 
@@ -30,25 +32,6 @@ const std::string kText = "CQ CQ DE TAVO 5NN 73, QTH BERLIN? 0123456789 THE QUIC
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Keys the text over and over until `seconds` of program time have passed.
-void keyText(platform::Clock& clock, platform::EventPump& pump, platform::ToneOutput& tone, double seconds)
-{
-    engine::CodeAttributes live;
-    bool edited = false;
-    engine::Update_Code_Attributes(20, 20, live, edited);
-    sessions::RunState run;
-    selection::CharacterSelection selection;
-    engine::CodeEngine codeEngine(clock, pump, tone, live);
-    engine::CharacterSender sender(codeEngine, run, selection);
-    const double start = clock.now();
-    for (std::size_t i = 0; clock.now() - start < seconds; i = (i + 1) % kText.size()) {
-        const auto c = static_cast<std::uint8_t>(kText[i]);
-        sender.SendStandardCharacter(c);
-        if (c != ' ')
-            codeEngine.CharacterGap();
-    }
 }
 
 // Edge stamps of the same text, taken once on a tone output that only keeps them.

@@ -2,6 +2,7 @@
 // in blocks taking turns, while the silent sink sounds a tone that each wait keys on or off: lateness past the
 // deadline and the processor time used (all threads, as a share of one core).
 
+#include "BenchSupport.h"
 #include "platform/QtEventPump.h"
 #include "platform/SilentToneOutput.h"
 #include "platform/SteadyClock.h"
@@ -19,21 +20,12 @@
 #include <vector>
 
 using namespace tavo;
+using bench::cpuSeconds;
 
 namespace {
 
 constexpr int kWaitsEach = 600;
 constexpr int kBlock = 50;  // waits of one kind in a row
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 struct Tally {
     std::vector<double> lateMs;

@@ -1,0 +1,58 @@
+#pragma once
+
+// Helpers shared by the benchmarks: a mixed practice text keyed through the real engine, and the process's
+// processor time.
+
+#include "engine/CharacterSender.h"
+#include "engine/CodeAttributes.h"
+#include "engine/CodeEngine.h"
+#include "platform/Clock.h"
+#include "selection/CharacterSelection.h"
+#include "sessions/RunState.h"
+
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace tavo::bench {
+
+// Letters, figures, punctuation and word spaces, as a lesson mixes them.
+inline constexpr std::string_view kMixedText =
+    "CQ CQ DE TAVO 5NN 73, QTH BERLIN? 0123456789 THE QUICK BROWN FOX JUMPS OVER THE LAZY "
+    "DOG. (A/B) = 'OK' + \"FB\" ; 1:2 - ";
+
+// Keys kMixedText over and over at 20 wpm with the engine's own senders until `seconds` of program time have
+// passed, a character gap after every character but a space.
+inline void keyText(platform::Clock& clock, platform::EventPump& pump, platform::ToneOutput& tone, double seconds,
+                    std::uint16_t frequency = 600)
+{
+    engine::CodeAttributes live;
+    bool edited = false;
+    engine::Update_Code_Attributes(20, 20, live, edited);
+    live.FreqOfTone = static_cast<std::int16_t>(frequency);
+    sessions::RunState run;
+    selection::CharacterSelection selection;
+    engine::CodeEngine codeEngine(clock, pump, tone, live);
+    engine::CharacterSender sender(codeEngine, run, selection);
+    const double start = clock.now();
+    for (std::size_t i = 0; clock.now() - start < seconds; i = (i + 1) % kMixedText.size()) {
+        const auto c = static_cast<std::uint8_t>(kMixedText[i]);
+        sender.SendStandardCharacter(c);
+        if (c != ' ')
+            codeEngine.CharacterGap();
+    }
+}
+
+// User and system processor time of this process [s].
+inline double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+}  // namespace tavo::bench
