@@ -33,8 +33,6 @@ enum BarredBox : int {
     BoxA, BoxB, BoxC, BoxD, BoxE, BoxF, BoxG, BoxH, BoxJ, BoxK, BoxL, BoxM, BoxN, BoxO, BoxP, BoxQ,
     BoxR1, BoxR2, BoxS1, BoxS2, BoxS3, BoxU, BoxV1, BoxV2, BoxW, BoxX, BoxY, BoxZ, kBarredBoxCount
 };
-// "A", "B", ..., "R1", "R2", ...
-std::string_view BarredBoxName(int box);
 
 using CharSet = std::bitset<256>;
 

@@ -37,9 +37,6 @@ TEST(CharacterSelection, CodeConventions)
     EXPECT_EQ(ProsignLetters(12), "");
     EXPECT_EQ(kCompletePunctuation.size(), 16u);
     EXPECT_EQ(kCompletePunctuation.front(), ParagraphCode);
-    EXPECT_EQ(BarredBoxName(BoxR1), "R1");
-    EXPECT_EQ(BarredBoxName(BoxS3), "S3");
-    EXPECT_EQ(BarredBoxName(BoxZ), "Z");
 }
 
 }  // namespace
