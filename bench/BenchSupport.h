@@ -4,11 +4,11 @@
 // processor time.
 
 #include "engine/CharacterSender.h"
-#include "engine/CodeAttributes.h"
+#include "records/CodeAttributes.h"
 #include "engine/CodeEngine.h"
 #include "platform/Clock.h"
-#include "selection/CharacterSelection.h"
-#include "sessions/RunState.h"
+#include "records/CharacterSelection.h"
+#include "records/RunState.h"
 
 #include <sys/resource.h>
 

@@ -4,7 +4,7 @@
 
 #include "BenchSupport.h"
 #include "engine/CharacterSender.h"
-#include "engine/CodeAttributes.h"
+#include "records/CodeAttributes.h"
 #include "engine/CodeEngine.h"
 #include "platform/FileToneOutput.h"
 #include "platform/InstantEventPump.h"
@@ -12,8 +12,8 @@
 #include "platform/QtEventPump.h"
 #include "platform/SilentToneOutput.h"
 #include "platform/SteadyClock.h"
-#include "selection/CharacterSelection.h"
-#include "sessions/RunState.h"
+#include "records/CharacterSelection.h"
+#include "records/RunState.h"
 
 #include "../tests/platform/KeyingMeter.h"
 

@@ -21,9 +21,9 @@
 #include "platform/SilentToneOutput.h"
 #include "platform/SteadyClock.h"
 #include "platform/ToneRenderer.h"
-#include "selection/CharacterSelection.h"
+#include "records/CharacterSelection.h"
 #include "sessions/KeyboardTranslation.h"
-#include "sessions/RunState.h"
+#include "records/RunState.h"
 #include "sessions/RunView.h"
 
 #include "../tests/platform/KeyingMeter.h"

@@ -12,9 +12,9 @@
 //        live_run analyse [--list] LOG WAV [...]   one recording per sounding; --list shows every mark
 
 #include "BenchSupport.h"
-#include "documents/TextBuffer.h"
+#include "records/TextBuffer.h"
 #include "engine/CharacterSender.h"
-#include "engine/CodeAttributes.h"
+#include "records/CodeAttributes.h"
 #include "engine/CodeEngine.h"
 #include "platform/FileToneOutput.h"
 #include "platform/InstantEventPump.h"
@@ -23,9 +23,9 @@
 #include "platform/QtEventPump.h"
 #include "platform/SteadyClock.h"
 #include "platform/ToneRenderer.h"
-#include "selection/CharacterSelection.h"
+#include "records/CharacterSelection.h"
 #include "sessions/RenderView.h"
-#include "sessions/RunState.h"
+#include "records/RunState.h"
 #include "sessions/TextRun.h"
 
 #include "../tests/platform/KeyingMeter.h"

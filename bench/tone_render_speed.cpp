@@ -3,14 +3,14 @@
 
 #include "BenchSupport.h"
 #include "engine/CharacterSender.h"
-#include "engine/CodeAttributes.h"
+#include "records/CodeAttributes.h"
 #include "engine/CodeEngine.h"
 #include "platform/FileToneOutput.h"
 #include "platform/InstantEventPump.h"
 #include "platform/ManualClock.h"
 #include "platform/ToneRenderer.h"
-#include "selection/CharacterSelection.h"
-#include "sessions/RunState.h"
+#include "records/CharacterSelection.h"
+#include "records/RunState.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

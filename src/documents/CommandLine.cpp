@@ -2,9 +2,9 @@
 
 #include "documents/TextDocument.h"
 #include "documents/TextFile.h"
-#include "engine/CodeAttributes.h"
+#include "records/CodeAttributes.h"
 #include "platform/MessageBoxes.h"
-#include "selection/CharacterSelection.h"
+#include "records/CharacterSelection.h"
 
 #include <limits>
 

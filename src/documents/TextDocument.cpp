@@ -1,7 +1,7 @@
 #include "documents/TextDocument.h"
 
 #include "documents/DocumentView.h"
-#include "documents/TextBuffer.h"
+#include "records/TextBuffer.h"
 #include "platform/Cp1252.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"

@@ -1,6 +1,6 @@
 #include "documents/TextFile.h"
 
-#include "documents/UnicodeText.h"
+#include "records/UnicodeText.h"
 #include "platform/Cp1252.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "engine/CharacterSender.h"
 
 #include "engine/CodeEngine.h"
-#include "selection/CharacterSelection.h"
-#include "sessions/RunState.h"
+#include "records/CharacterSelection.h"
+#include "records/RunState.h"
 
 #include <array>
 

@@ -6,7 +6,7 @@
 #include "engine/CodeEngine.h"
 #include "platform/HelpEngine.h"
 #include "platform/Services.h"
-#include "sessions/RunState.h"
+#include "records/RunState.h"
 
 #include <QCloseEvent>
 #include <QFrame>

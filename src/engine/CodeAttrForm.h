@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/CodeAttributes.h"
+#include "records/CodeAttributes.h"
 
 #include <QDialog>
 #include <QPointer>

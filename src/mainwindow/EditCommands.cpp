@@ -1,12 +1,12 @@
 #include "mainwindow/EditCommands.h"
 
-#include "documents/TextBuffer.h"
+#include "records/TextBuffer.h"
 #include "engine/CodeEngine.h"
 #include "mainwindow/DisplayDialogs.h"
 #include "mainwindow/MainForm.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Services.h"
-#include "sessions/RunState.h"
+#include "records/RunState.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -6,7 +6,7 @@
 #include "platform/Cp1252.h"
 #include "platform/HelpEngine.h"
 #include "sessions/KBForm.h"
-#include "sessions/RunState.h"
+#include "records/RunState.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "documents/TextBuffer.h"
-#include "engine/CodeAttributes.h"
-#include "selection/CharacterSelection.h"
-#include "sessions/RunState.h"
+#include "records/TextBuffer.h"
+#include "records/CodeAttributes.h"
+#include "records/CharacterSelection.h"
+#include "records/RunState.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "selection/CharacterSelection.h"
+#include "records/CharacterSelection.h"
 
 #include <QDialog>
 

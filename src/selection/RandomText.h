@@ -1,7 +1,7 @@
 #pragma once
 
-#include "documents/TextBuffer.h"
-#include "selection/CharacterSelection.h"
+#include "records/TextBuffer.h"
+#include "records/CharacterSelection.h"
 #include "selection/RandomSource.h"
 
 #include <cstddef>

@@ -8,9 +8,9 @@
 #include "platform/HelpEngine.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Services.h"
-#include "selection/CharacterSelection.h"
+#include "records/CharacterSelection.h"
 #include "sessions/KBFormDialogs.h"
-#include "sessions/RunState.h"
+#include "records/RunState.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

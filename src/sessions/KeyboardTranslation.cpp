@@ -3,8 +3,8 @@
 #include "documents/DocumentView.h"
 #include "engine/CharacterSender.h"
 #include "platform/MessageBoxes.h"
-#include "selection/CharacterSelection.h"
-#include "sessions/RunState.h"
+#include "records/CharacterSelection.h"
+#include "records/RunState.h"
 #include "sessions/RunView.h"
 
 #include <climits>

@@ -1,12 +1,12 @@
 #include "sessions/RenderCommand.h"
 
 #include "documents/CommandLine.h"
-#include "documents/TextBuffer.h"
+#include "records/TextBuffer.h"
 #include "documents/TextDocument.h"
 #include "documents/TextFile.h"
-#include "documents/UnicodeText.h"
+#include "records/UnicodeText.h"
 #include "engine/CharacterSender.h"
-#include "engine/CodeAttributes.h"
+#include "records/CodeAttributes.h"
 #include "engine/CodeEngine.h"
 #include "platform/Cp1252.h"
 #include "platform/FileDialogs.h"
@@ -14,9 +14,9 @@
 #include "platform/InstantEventPump.h"
 #include "platform/ManualClock.h"
 #include "platform/MessageBoxes.h"
-#include "selection/CharacterSelection.h"
+#include "records/CharacterSelection.h"
 #include "sessions/RenderView.h"
-#include "sessions/RunState.h"
+#include "records/RunState.h"
 #include "sessions/TextRun.h"
 
 #include <algorithm>

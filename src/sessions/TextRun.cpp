@@ -1,13 +1,13 @@
 #include "sessions/TextRun.h"
 
-#include "documents/TextBuffer.h"
-#include "documents/UnicodeText.h"
+#include "records/TextBuffer.h"
+#include "records/UnicodeText.h"
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
 #include "platform/Cp1252.h"
 #include "platform/EventPump.h"
-#include "selection/CharacterSelection.h"
-#include "sessions/RunState.h"
+#include "records/CharacterSelection.h"
+#include "records/RunState.h"
 
 namespace tavo::sessions {
 

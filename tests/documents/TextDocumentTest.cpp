@@ -1,5 +1,5 @@
 #include "documents/DocumentView.h"
-#include "documents/TextBuffer.h"
+#include "records/TextBuffer.h"
 #include "documents/TextDocument.h"
 #include "support/FakeServices.h"
 

@@ -1,6 +1,6 @@
-#include "documents/TextBuffer.h"
+#include "records/TextBuffer.h"
 #include "documents/TextFile.h"
-#include "documents/UnicodeText.h"
+#include "records/UnicodeText.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
-#include "selection/CharacterSelection.h"
-#include "sessions/RunState.h"
+#include "records/CharacterSelection.h"
+#include "records/RunState.h"
 #include "support/FakeServices.h"
 
 #include <gtest/gtest.h>

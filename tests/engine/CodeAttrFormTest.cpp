@@ -1,7 +1,7 @@
 #include "engine/CodeAttrForm.h"
 
 #include "engine/CodeEngine.h"
-#include "sessions/RunState.h"
+#include "records/RunState.h"
 #include "support/FakeServices.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "FakeDisplayDialogs.h"
-#include "documents/TextBuffer.h"
+#include "records/TextBuffer.h"
 #include "engine/CodeEngine.h"
 #include "mainwindow/EditCommands.h"
 #include "mainwindow/MainForm.h"
-#include "sessions/RunState.h"
+#include "records/RunState.h"
 #include "support/FakeServices.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/MainForm.h"
-#include "sessions/RunState.h"
+#include "records/RunState.h"
 #include "support/FakeServices.h"
 
 #include <QAction>

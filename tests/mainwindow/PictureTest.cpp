@@ -1,5 +1,5 @@
 #include "mainwindow/MainForm.h"
-#include "sessions/RunState.h"
+#include "records/RunState.h"
 #include "support/FakeServices.h"
 
 #include <QImage>

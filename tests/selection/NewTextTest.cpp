@@ -1,7 +1,7 @@
 #include "selection/NewText.h"
 
 #include "documents/DocumentView.h"
-#include "documents/TextBuffer.h"
+#include "records/TextBuffer.h"
 #include "documents/TextDocument.h"
 #include "selection/RandomText.h"
 #include "support/FakeServices.h"

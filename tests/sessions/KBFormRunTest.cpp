@@ -1,10 +1,10 @@
-#include "documents/TextBuffer.h"
+#include "records/TextBuffer.h"
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
-#include "selection/CharacterSelection.h"
+#include "records/CharacterSelection.h"
 #include "sessions/KBForm.h"
 #include "sessions/KeyboardTestDoubles.h"
-#include "sessions/RunState.h"
+#include "records/RunState.h"
 #include "sessions/TextRun.h"
 #include "support/FakeServices.h"
 

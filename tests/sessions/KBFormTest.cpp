@@ -2,7 +2,7 @@
 
 #include "engine/CodeEngine.h"
 #include "sessions/KeyboardTestDoubles.h"
-#include "sessions/RunState.h"
+#include "records/RunState.h"
 #include "support/FakeServices.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "sessions/RenderCommand.h"
 
-#include "engine/CodeAttributes.h"
+#include "records/CodeAttributes.h"
 #include "platform/Clock.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "sessions/TextRun.h"
 
-#include "documents/TextBuffer.h"
+#include "records/TextBuffer.h"
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
-#include "selection/CharacterSelection.h"
-#include "sessions/RunState.h"
+#include "records/CharacterSelection.h"
+#include "records/RunState.h"
 #include "support/FakeServices.h"
 
 #include <QStringList>

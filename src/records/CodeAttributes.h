@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DelayFactor.h"
+#include "records/DelayFactor.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "engine/DelayFactor.h"
+#include "records/DelayFactor.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "documents/UnicodeText.h"
+#include "records/UnicodeText.h"
 
 #include "platform/Cp1252.h"
 

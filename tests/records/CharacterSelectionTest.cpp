@@ -1,4 +1,4 @@
-#include "selection/CharacterSelection.h"
+#include "records/CharacterSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/CodeAttributes.h"
+#include "records/CodeAttributes.h"
 #include "support/FakeBoxes.h"
 
 #include <gtest/gtest.h>

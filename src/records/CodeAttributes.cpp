@@ -1,4 +1,4 @@
-#include "engine/CodeAttributes.h"
+#include "records/CodeAttributes.h"
 
 #include "platform/MessageBoxes.h"
 
