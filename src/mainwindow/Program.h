@@ -22,6 +22,7 @@ class CodeAttributesCommand;
 namespace tavo::documents {
 class TextDocument;
 class CommandLine;
+class OptionsCommands;
 }  // namespace tavo::documents
 namespace tavo::selection {
 class CodeGenerationMenu;
@@ -41,6 +42,7 @@ class DisplayDialogs;
 class EditCommands;
 class Shutdown;
 class TMainForm;
+class WindowOptions;
 
 // The global records, owned here and alive for the whole run; every window and command works on them.
 struct ProgramRecords {
@@ -77,6 +79,7 @@ public:
     TMainForm* mainForm() const { return mainForm_.get(); }
     sessions::TKBForm* keyboardCopyWindow() const;
     documents::TextDocument* document() const { return document_.get(); }
+    documents::OptionsCommands* options() const { return options_.get(); }
     bool closing() const { return closing_; }
 
     // Translate > Text, as the menu and the automatic run at start-up start it.
@@ -85,6 +88,7 @@ public:
 private:
     void createWindows();
     void connectCommands();
+    void Print1Click();
     void connectButtons();
     void onMainWindowClosing();
     void showTranslateMarks();
@@ -108,6 +112,8 @@ private:
     std::unique_ptr<selection::NewTextCommand> newText_;
     std::unique_ptr<engine::CodeAttributesCommand> codeAttributes_;
     std::unique_ptr<EditCommands> edit_;
+    std::unique_ptr<WindowOptions> windowOptions_;
+    std::unique_ptr<documents::OptionsCommands> options_;
     sessions::TKBForm* kbForm_ = nullptr;
     bool closing_ = false;
 };

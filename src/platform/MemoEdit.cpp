@@ -131,6 +131,14 @@ int MemoEdit::lineCount() const
     return n;
 }
 
+bool MemoEdit::lineContinues(int index) const
+{
+    const auto all = displayLines();
+    if (index < 0 || index + 1 >= static_cast<int>(all.size()))
+        return false;
+    return all[static_cast<std::size_t>(index + 1)].block == all[static_cast<std::size_t>(index)].block;
+}
+
 QString MemoEdit::lineText(int index) const
 {
     const auto all = displayLines();
@@ -179,6 +187,28 @@ void MemoEdit::addLineText(const QString& text)
         c.insertBlock();
         c.insertText(forControl(text));
     }
+}
+
+void MemoEdit::appendText(const QString& text)
+{
+    ProgrammaticEdit edit(*this);
+    QTextCursor c(document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(forControl(text));
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+QStringList MemoEdit::shownLines() const
+{
+    const auto all = displayLines();
+    QStringList out;
+    const int n = lineCount();
+    for (int i = 0; i < n; ++i) {
+        const auto& d = all[static_cast<std::size_t>(i)];
+        out.append(fromDisplay(d.block.text().mid(d.start, d.length)));
+    }
+    return out;
 }
 
 void MemoEdit::clearLines()

@@ -43,6 +43,9 @@ void ApplyCheckOnStatusOfMenus(const CharacterSelection& selection, CodeGenerati
 class SelectionBoxes {
 public:
     static constexpr int kCustomBoxCount = 63;
+    // The code that custom box `index` puts in CustomSet: the letters as lower-case codes, the paragraph sign
+    // as ParagraphCode, the prosigns as their ProsignCode.
+    static std::uint8_t CustomBoxCode(int index);
 
     virtual ~SelectionBoxes() = default;
     virtual bool customBox(int index) const = 0;

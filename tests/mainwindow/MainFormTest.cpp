@@ -91,7 +91,7 @@ TEST_F(MainFormFixture, ControlsSitWhereTheLayoutPutsThem)
         EXPECT_EQ(c.widget->geometry(), c.geometry) << c.widget->metaObject()->className();
     EXPECT_EQ(form->centralWidget()->size(), QSize(609, 401));
     EXPECT_EQ(form->Memo1->font().family(), "Courier");
-    EXPECT_EQ(form->Memo1->font().pixelSize(), 16);
+    EXPECT_EQ(form->Memo1->font().pointSize(), 10);
     EXPECT_TRUE(form->Panel4->font().bold());
 }
 

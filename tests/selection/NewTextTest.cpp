@@ -17,6 +17,7 @@ class FakeMainWindow : public documents::DocumentView, public NewTextView {
 public:
     int memoLineCount() const override { return static_cast<int>(memo.size()); }
     QString memoText(int index) const override { return memo.at(static_cast<std::size_t>(index)); }
+    bool memoLineContinues(int) const override { return false; }
     void addMemoText(const QString& text) override { memo.push_back(text); }
     void clearMemo() override { memo.clear(); }
     QString memoWholeText() const override

@@ -7,6 +7,7 @@
 #include "records/RunState.h"
 #include "support/FakeServices.h"
 
+#include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -27,14 +28,14 @@ public:
         return static_cast<int>(lines.size()) - (lines.last().isEmpty() ? 1 : 0);
     }
     QString memoText(int i) const override { return lines.value(i); }
-    void replaceMemoText(int i, const QString& text) override
+    bool memoLineContinues(int i) const override { return continued.contains(i); }
+    void appendMemoText(const QString& text) override
     {
         QString t = text;
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        lines.removeAt(i);
         const QStringList parts = t.split(u'\n');
-        for (qsizetype k = 0; k < parts.size(); ++k)
-            lines.insert(i + k, parts[k]);
+        lines.last() += parts.first();
+        lines.append(parts.mid(1));
     }
     void addMemoText(const QString& text) override
     {
@@ -78,6 +79,7 @@ public:
     }
 
     QStringList lines{QString()};
+    QSet<int> continued;  // lines that word wrap continues in the next
     bool memoVisible = false;
     bool memoOn = true;
     bool blankVisible = true;
