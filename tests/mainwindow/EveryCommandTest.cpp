@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdlib>
+
 namespace tavo::mainwindow {
 namespace {
 
@@ -123,6 +125,11 @@ TEST_F(CommandsTest, NewShowsOneHundredLinesOfFiftyNineCharactersAtTheDefaultFon
     for (int i = 0; i < 100; ++i) {
         EXPECT_EQ(form().memoText(i).size(), 59) << i;
         EXPECT_FALSE(form().memoLineContinues(i)) << i;
+    }
+    if (const char* shots = std::getenv("TAVO_SCREENSHOT_DIR")) {
+        form().show();
+        trigger("Edit3");  // the memo in view, as Edit shows it
+        EXPECT_TRUE(form().grab().save(QString::fromLocal8Bit(shots) + "/practice-text.png"));
     }
     // Generated text is nothing typed: Exit asks nothing.
     EXPECT_FALSE(form().memoModified());

@@ -169,6 +169,26 @@ TEST_F(TextRunTest, SoundsCharactersWithTheirGaps)
     }
 }
 
+TEST_F(TextRunTest, ALineThatWordWrapOnlyContinuedStaysOneLine)
+{
+    // "AB C" shown as the display lines "AB " and "C": each display line is sounded with its word gap, but the
+    // text keeps its lines, finished or cancelled.
+    for (double cancelAtMs : {0.0, 2000.0}) {
+        SCOPED_TRACE(cancelAtMs);
+        setMemo({"AB ", "C", "E"});
+        view.continued = {0};
+        world.tone.edges.clear();
+        const double start = nowMs();
+        if (cancelAtMs > 0)
+            world.pump.atMs(start + cancelAtMs, [&] { textRun.CancelBitBtnClick(); });
+        textRun.Text1Click();
+        EXPECT_EQ(view.lines, (QStringList{"AB C", "E", ""}));
+        EXPECT_TRUE(buffer.Continued[0]);
+        EXPECT_FALSE(buffer.Continued[1]);
+        EXPECT_EQ(marks().size(), cancelAtMs > 0 ? 2u + 4 : 2u + 4 + 4 + 1) << "A and B, then C and E";
+    }
+}
+
 TEST_F(TextRunTest, AFinishedRunShowsTheWholeTextAndEnablesTheMenus)
 {
     setMemo({"E", "", "T"});
