@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace tavo::platform {
 namespace {
@@ -148,14 +149,16 @@ QString MemoEdit::lineText(int index) const
     return fromDisplay(leftCharacters(d.block.text().mid(d.start, d.length), kMaxReadLength));
 }
 
-QStringList MemoEdit::textLines() const
+QStringList MemoEdit::textLines() const { return lineTexts(kMaxReadLength); }
+
+QStringList MemoEdit::lineTexts(int maxLength) const
 {
     const auto all = displayLines();
     QStringList out;
     const int n = lineCount();
     for (int i = 0; i < n; ++i) {
         const auto& d = all[static_cast<std::size_t>(i)];
-        out.append(fromDisplay(leftCharacters(d.block.text().mid(d.start, d.length), kMaxReadLength)));
+        out.append(fromDisplay(leftCharacters(d.block.text().mid(d.start, d.length), maxLength)));
     }
     return out;
 }
@@ -199,17 +202,7 @@ void MemoEdit::appendText(const QString& text)
     ensureCursorVisible();
 }
 
-QStringList MemoEdit::shownLines() const
-{
-    const auto all = displayLines();
-    QStringList out;
-    const int n = lineCount();
-    for (int i = 0; i < n; ++i) {
-        const auto& d = all[static_cast<std::size_t>(i)];
-        out.append(fromDisplay(d.block.text().mid(d.start, d.length)));
-    }
-    return out;
-}
+QStringList MemoEdit::shownLines() const { return lineTexts(std::numeric_limits<int>::max()); }
 
 void MemoEdit::clearLines()
 {

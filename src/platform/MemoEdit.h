@@ -108,6 +108,7 @@ private:
         int length;
     };
     std::vector<DisplayLine> displayLines() const;
+    QStringList lineTexts(int maxLength) const;  // every line, each cut to `maxLength` characters
     void layOutAtCurrentWidth() const;
 
     std::function<void(char)> keyPressHandler_;

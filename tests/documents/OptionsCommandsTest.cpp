@@ -1,20 +1,16 @@
 #include "MemoView.h"
+#include "OptionsWorld.h"
 #include "documents/OptionsCommands.h"
 #include "documents/TextDocument.h"
-#include "records/CharacterSelection.h"
-#include "records/CodeAttributes.h"
-#include "records/RunState.h"
 #include "records/TextBuffer.h"
-#include "support/FakeSelectionBoxes.h"
 #include "support/FakeServices.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace tavo::documents {
 namespace {
@@ -37,16 +33,11 @@ struct OptionsCommandsTest : ::testing::Test {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     // The first 26 lines of an options file with code speed `speed` and the start-up values elsewhere.
-    QByteArray shortFile(int speed)
+    static QByteArray shortFile(int speed)
     {
-        engine::TimingState t;
-        t.Live.CodeSpeed = static_cast<std::int16_t>(speed);
-        selection::CharacterSelection s;
-        sessions::RunState r;
-        WindowlessOptions w;
-        test::FakeSelectionBoxes b{s};
-        test::FakeCodeGenerationItems i;
-        const QList<QByteArray> lines = SaveOptionsFile({t, s, r, w, &b, i}).split('\n');
+        test::OptionsWorld other;
+        other.timing.Live.CodeSpeed = static_cast<std::int16_t>(speed);
+        const QList<QByteArray> lines = SaveOptionsFile(other.targets()).split('\n');
         return lines.mid(0, 26).join('\n') + '\n';
     }
 
@@ -56,13 +47,11 @@ struct OptionsCommandsTest : ::testing::Test {
     test::MemoView view;
     TextBuffer buffer;
     TextDocument document{view, buffer, world.boxes, world.files};
-    engine::TimingState timing;
-    selection::CharacterSelection selection;
-    sessions::RunState run;
-    WindowlessOptions windows;
-    test::FakeSelectionBoxes boxes{selection};
-    test::FakeCodeGenerationItems items;
-    OptionsCommands options{document, {timing, selection, run, windows, &boxes, items}, world.boxes};
+    test::OptionsWorld settings;
+    engine::TimingState& timing = settings.timing;
+    test::FakeSelectionBoxes& boxes = settings.boxes;
+    test::FakeCodeGenerationItems& items = settings.items;
+    OptionsCommands options{document, settings.targets(), world.boxes};
 };
 
 TEST_F(OptionsCommandsTest, SaveProposesTavowDefAndWritesEveryLine)
@@ -89,16 +78,7 @@ TEST_F(OptionsCommandsTest, AFailedSaveLeavesTheOldFileWholeAndSaysWhy)
 {
     write(path("tavow.def"), "old options");
     world.files.saveAnswers = {path("tavow.def")};
-    // A file-size limit makes the write itself fail, even for root.
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &small);
-    options.SaveOptions1Click();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    test::WithFileSizeLimit(100, [&] { options.SaveOptions1Click(); });
 
     EXPECT_EQ(read(path("tavow.def")), "old options");
     ASSERT_EQ(world.boxes.shown.size(), 1u);
@@ -125,17 +105,11 @@ TEST_F(OptionsCommandsTest, LoadAsksForAFileAndNamesOneItCannotRead)
 
 TEST_F(OptionsCommandsTest, LoadAppliesTheFileAndPutsTheCodeGenerationMarksRight)
 {
-    selection::CharacterSelection s;
-    s.CustomSelected = 1;
-    s.CustomSet.set('k');
-    engine::TimingState t;
-    t.Live.CodeSpeed = 22;
-    sessions::RunState r;
-    WindowlessOptions w;
-    test::FakeSelectionBoxes b{s};
-    b.setCustomBox(10, true);
-    test::FakeCodeGenerationItems i;
-    write(path("other.def"), SaveOptionsFile({t, s, r, w, &b, i}));
+    test::OptionsWorld other;
+    other.selection.CustomSelected = 1;
+    other.timing.Live.CodeSpeed = 22;
+    other.boxes.setCustomBox(10, true);
+    write(path("other.def"), SaveOptionsFile(other.targets()));
 
     world.files.openAnswers = {path("other.def")};
     options.LoadOptions1Click();

@@ -2,8 +2,7 @@
 #include "documents/OptionsValues.h"
 #include "records/CharacterSelection.h"
 #include "records/CodeAttributes.h"
-#include "records/RunState.h"
-#include "support/FakeSelectionBoxes.h"
+#include "OptionsWorld.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -20,29 +19,7 @@ using Place = OptionsWindows::Place;
 using platform::ScrollBars;
 using selection::CodeGenerationItem;
 
-// Everything an options file reaches, without windows: the records, the windows' settings as plain state, the
-// dialogs' boxes and the Code Generation marks.
-struct World {
-    engine::TimingState timing;
-    selection::CharacterSelection selection;
-    sessions::RunState run;
-    WindowlessOptions windows;
-    test::FakeSelectionBoxes boxes{selection};
-    test::FakeCodeGenerationItems items;
-    OptionsTargets targets() { return {timing, selection, run, windows, &boxes, items}; }
-
-    // Reads `lines` as start-up does: 1 to 41, then 42 to 136 unless the file ended after line 26.
-    std::optional<OptionsDamage> load(const QStringList& lines)
-    {
-        OptionsReader reader(lines, targets());
-        auto damage = reader.LoadOptionsFile();
-        endedEarly = reader.endedEarly();
-        if (!damage && !endedEarly)
-            damage = reader.ReadSelectionLines();
-        return damage;
-    }
-    bool endedEarly = false;
-};
+using World = test::OptionsWorld;
 
 QStringList linesOf(const QByteArray& bytes)
 {

@@ -2,14 +2,13 @@
 #include "records/TextBuffer.h"
 #include "documents/TextDocument.h"
 #include "support/FakeServices.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace tavo::documents {
 namespace {
@@ -189,16 +188,7 @@ TEST_F(TextDocumentTest, AFailedSaveKeepsTheOldFileAndTheModifiedMark)
     view.lines = QStringList{QString(4096, u'n')};
     view.modified = true;
 
-    // A file-size limit makes the write itself fail, even for root.
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &small);
-    doc.Save1Click();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    test::WithFileSizeLimit(100, [&] { doc.Save1Click(); });
 
     EXPECT_EQ(read(path("keep.txt")), "old text");
     EXPECT_TRUE(view.modified);
