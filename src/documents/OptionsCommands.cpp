@@ -4,6 +4,7 @@
 #include "documents/TextFile.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageBoxes.h"
+#include "records/SelectionBoxRules.h"
 #include "records/SelectionControls.h"
 
 namespace tavo::documents {
@@ -91,12 +92,13 @@ void OptionsCommands::SaveOptions1Click()
 
 std::optional<std::string> ReadStartupOptionsWithoutWindows(engine::TimingState& timing,
                                                             selection::CharacterSelection& selection,
-                                                            sessions::RunState& run, selection::SelectionBoxes& boxes)
+                                                            sessions::RunState& run)
 {
     WindowlessOptions windows;
+    selection::RecordSelectionBoxes boxes(selection);
     WindowlessItems items;
     bool opened = false;
-    return ReadOptionsFile(kStartupOptionsFile, {timing, selection, run, windows, &boxes, items}, opened);
+    return ReadOptionsFile(kStartupOptionsFile, {timing, selection, run, windows, boxes, items}, opened);
 }
 
 }  // namespace tavo::documents

@@ -46,11 +46,12 @@ private:
 std::optional<std::string> ReadOptionsFile(const std::string& path, const OptionsTargets& targets, bool& opened);
 
 // The same reading of "tavow.def" from the current directory for the commands that have no windows (the
-// sound-file renderer, the practice-sheet generator), before their own command-line options: the records and
-// the selection boxes take the file's values, the windows' settings are passed over. Nothing when the file is
-// missing or was read whole; otherwise the message for the caller to print.
+// sound-file renderer, the practice-sheet generator), before their own command-line options: the records take
+// the file's values, the selection's boxes by the rules the dialogs follow (RecordSelectionBoxes), and the
+// windows' settings are passed over. Nothing when the file is missing or was read whole; otherwise the message
+// (Windows-1252, lines broken by CR LF) for the caller to print.
 std::optional<std::string> ReadStartupOptionsWithoutWindows(engine::TimingState& timing,
                                                             selection::CharacterSelection& selection,
-                                                            sessions::RunState& run, selection::SelectionBoxes& boxes);
+                                                            sessions::RunState& run);
 
 }  // namespace tavo::documents

@@ -5,6 +5,7 @@
 #include "records/CharacterSelection.h"
 #include "records/CodeAttributes.h"
 #include "records/RunState.h"
+#include "records/SelectionBoxRules.h"
 #include "records/SelectionControls.h"
 
 #include <algorithm>
@@ -99,17 +100,14 @@ QByteArray SaveOptionsFile(const OptionsTargets& t)
         w.number(t.windows.place(p));
     w.flag(t.windows.enableButtonsChecked());
     writeMemo(w, t.windows, Memo::KeyboardCopy);
-    const selection::SelectionBoxes* boxes = t.boxes;
-    w.flag(boxes != nullptr ? boxes->generateBarredOnlyTicked() : s.BarredOnly != 0);
+    w.flag(t.boxes.generateBarredOnlyTicked());
     w.flag(s.BarredSelected != 0);
-    for (int b = 0; b < selection::kBarredBoxCount; ++b) {
-        const auto box = static_cast<selection::BarredBox>(b);
-        w.flag(boxes != nullptr ? boxes->barredBox(box) : s.BarredBoxes[static_cast<std::size_t>(b)] != 0);
-    }
+    for (int b = 0; b < selection::kBarredBoxCount; ++b)
+        w.flag(t.boxes.barredBox(static_cast<selection::BarredBox>(b)));
     w.flag(s.CustomOnly != 0);
     w.flag(s.CustomSelected != 0);
     for (int b = 0; b < selection::SelectionBoxes::kCustomBoxCount; ++b)
-        w.flag(boxes != nullptr ? boxes->customBox(b) : s.CustomSet.test(selection::SelectionBoxes::CustomBoxCode(b)));
+        w.flag(t.boxes.customBox(b));
     return w.bytes();
 }
 
@@ -145,12 +143,7 @@ std::optional<OptionsDamage> OptionsReader::guarded(void (OptionsReader::*part)(
 
 std::optional<OptionsDamage> OptionsReader::LoadOptionsFile() { return guarded(&OptionsReader::readFirstLines); }
 
-std::optional<OptionsDamage> OptionsReader::ReadSelectionLines()
-{
-    if (targets_.boxes == nullptr)
-        return std::nullopt;
-    return guarded(&OptionsReader::readSelection);
-}
+std::optional<OptionsDamage> OptionsReader::ReadSelectionLines() { return guarded(&OptionsReader::readSelection); }
 
 void OptionsReader::readFirstLines()
 {
@@ -234,7 +227,7 @@ void OptionsReader::readKeyboardCopy()
 void OptionsReader::readSelection()
 {
     selection::CharacterSelection& s = targets_.selection;
-    selection::SelectionBoxes& boxes = *targets_.boxes;
+    selection::SelectionBoxes& boxes = targets_.boxes;
     selection::CodeGenerationItems& items = targets_.items;
 
     const bool barredOnly = ReadFlag(take());
@@ -267,10 +260,7 @@ void OptionsReader::readSelection()
     for (int b = 0; b < selection::SelectionBoxes::kCustomBoxCount; ++b)
         boxes.setCustomBox(b, ReadFlag(take()));
 
-    selection::CharSet others = s.CustomSet;
-    for (int code = selection::kFirstProsign; code <= selection::kLastProsign; ++code)
-        others.reset(static_cast<std::size_t>(code));
-    s.CustomProsignsOnly = bit(others.none());
+    s.CustomProsignsOnly = bit(selection::ProsignsOnly(s.CustomSet));
 }
 
 }  // namespace tavo::documents

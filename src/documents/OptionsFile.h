@@ -28,9 +28,7 @@ struct OptionsTargets {
     selection::CharacterSelection& selection;
     sessions::RunState& run;
     OptionsWindows& windows;
-    // Nothing until the two selection dialogs exist: lines 42 to 136 are then written from the selection
-    // record, whose sets the boxes always equal, and passed over when read.
-    selection::SelectionBoxes* boxes;
+    selection::SelectionBoxes& boxes;
     selection::CodeGenerationItems& items;
 };
 

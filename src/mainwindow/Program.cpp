@@ -14,8 +14,11 @@
 #include "platform/HelpEngine.h"
 #include "platform/Printer.h"
 #include "platform/Services.h"
+#include "selection/BarChrFrm.h"
 #include "selection/CodeGenerationMenu.h"
+#include "selection/CustomSelectForm.h"
 #include "selection/NewText.h"
+#include "selection/SelectionDialogs.h"
 #include "sessions/KBForm.h"
 #include "sessions/KBFormDialogs.h"
 #include "sessions/KeyboardTranslation.h"
@@ -39,6 +42,8 @@ Program::Program(platform::Services& services, Shutdown& shutdown, DisplayDialog
 Program::~Program() = default;
 
 sessions::TKBForm* Program::keyboardCopyWindow() const { return kbForm_; }
+
+selection::SelectionBoxes& Program::selectionBoxes() { return *selectionDialogs_; }
 
 int Program::run(const QStringList& parameters)
 {
@@ -78,10 +83,17 @@ void Program::createWindows()
     mainForm_->setCloseHandler([this] { onMainWindowClosing(); });
     mainForm_->show();
 
+    // Then, in this order, the Barred Characters dialog, the Keyboard Copy window and the Custom Selection
+    // dialog.
+    barredForm_ = new selection::TBarChrFrm(records_.selection, *engine_, services_.boxes, services_.help,
+                                            *mainForm_, mainForm_.get());
     copyFonts_ = std::make_unique<sessions::QtFontChooser>(mainForm_->font(), nullptr);
     copyColors_ = std::make_unique<sessions::QtColorChooser>(nullptr);
     kbForm_ = new sessions::TKBForm(services_, *engine_, *copyFonts_, *copyColors_, mainForm_.get());
     mainForm_->setKeyboardCopyWindow(kbForm_);
+    customForm_ = new selection::TCustomSelectForm(records_.selection, *engine_, services_.boxes, services_.help,
+                                                   *mainForm_, mainForm_.get());
+    selectionDialogs_ = std::make_unique<selection::SelectionDialogs>(*customForm_, *barredForm_);
 
     document_ = std::make_unique<documents::TextDocument>(*mainForm_, records_.buffer, services_.boxes,
                                                           services_.files);
@@ -94,17 +106,18 @@ void Program::createWindows()
     textRun_->setKeyboardRestore([this] { return keyboard_->CancelRestore(); });
     codeGeneration_ = std::make_unique<selection::CodeGenerationMenu>(records_.selection, services_, *mainForm_,
                                                                       mainForm_.get());
+    codeGeneration_->setCustomSelectionOpener([this] { customForm_->Open(); });
+    codeGeneration_->setBarredCharactersOpener([this] { barredForm_->Open(); });
     newText_ = std::make_unique<selection::NewTextCommand>(records_.selection, *document_, *mainForm_, *mainForm_,
                                                            records_.buffer, services_.boxes);
     codeAttributes_ = std::make_unique<engine::CodeAttributesCommand>(records_.timing, records_.run, *engine_,
                                                                       services_, mainForm_.get());
     edit_ = std::make_unique<EditCommands>(*mainForm_, records_.buffer, records_.run, *engine_, services_, dialogs_);
     windowOptions_ = std::make_unique<WindowOptions>(*mainForm_, *kbForm_, *edit_);
-    // The boxes of the Custom Selection and Barred Characters dialogs join when those dialogs exist.
     options_ = std::make_unique<documents::OptionsCommands>(
         *document_,
-        documents::OptionsTargets{records_.timing, records_.selection, records_.run, *windowOptions_, nullptr,
-                                  *mainForm_},
+        documents::OptionsTargets{records_.timing, records_.selection, records_.run, *windowOptions_,
+                                  *selectionDialogs_, *mainForm_},
         services_.boxes);
     mainForm_->setStatusCheck(
         [this] { selection::ApplyCheckOnStatusOfMenus(records_.selection, *mainForm_); });
@@ -166,10 +179,6 @@ void Program::connectCommands()
     m.onChosen("StandardGroupSelection1", [this] { codeGeneration_->StandardGroupSelection1Click(); });
     m.onChosen("StandardCustomSelection1", [this] { codeGeneration_->StandardCustomSelection1Click(); });
     m.onChosen("BarredCharactersUppercase1", [this] { codeGeneration_->BarredCharactersUppercase1Click(); });
-    // The Custom Selection and Barred Characters dialogs are not part of the program yet: their items stay
-    // greyed rather than do nothing.
-    for (const char* item : {"StandardCustomSelection1", "BarredCharactersUppercase1"})
-        m.setEnabledBoth(item, false);
     m.onChosen("LoadOptions1", [this] { options_->LoadOptions1Click(); });
     m.onChosen("SaveOptions1", [this] { options_->SaveOptions1Click(); });
 
@@ -219,8 +228,10 @@ void Program::onMainWindowClosing()
     shutdown_.shut();
     records_.run.Cancelled = true;
     records_.run.Paused = false;
-    if (kbForm_ != nullptr)
-        kbForm_->hide();
+    for (QWidget* window : std::initializer_list<QWidget*>{kbForm_, barredForm_, customForm_}) {
+        if (window != nullptr)
+            window->hide();
+    }
     QCoreApplication::quit();
 }
 

@@ -148,18 +148,24 @@ TEST_F(OptionsCommandsTest, TheCommandsWithoutWindowsReadTavowDefTheSameWay)
     engine::TimingState t;
     selection::CharacterSelection s;
     sessions::RunState r;
-    test::FakeSelectionBoxes b{s};
-    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r, b), std::nullopt) << "no file, no message";
+    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r), std::nullopt) << "no file, no message";
+    EXPECT_EQ(s, selection::CharacterSelection{});
 
     QFile::copy(QStringLiteral(TAVO_TESTS_DIR "/documents/options/full.def"), QStringLiteral("tavow.def"));
-    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r, b), std::nullopt);
+    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r), std::nullopt);
     EXPECT_EQ(t.Live.CodeSpeed, 15);
+    EXPECT_TRUE(r.KeyboardCopyOn);
+    // The boxes by the dialogs' rules: the barred letters A, R and Z, the custom a, e, k, 0, ? and AR.
     EXPECT_EQ(s.CharacterMode, selection::kBarredMode);
-    EXPECT_EQ(b.clicks.size(), 9u);
+    EXPECT_EQ(s.BarredSet.count(), 3u);
+    EXPECT_TRUE(s.BarredSet.test('R'));
+    EXPECT_EQ(s.CustomSet.count(), 6u);
+    EXPECT_TRUE(s.CustomSet.test(selection::ProsignAR));
+    EXPECT_EQ(s.CustomSelected, 1);
 
     QFile::remove(QStringLiteral("tavow.def"));
     write("tavow.def", "TRUE\r\nTRUE\r\n");
-    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r, b),
+    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r),
               "The options file \"tavow.def\" ends before line 3.\r\nThe settings before that line were loaded; the "
               "rest are unchanged.");
 }

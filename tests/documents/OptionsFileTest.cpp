@@ -284,26 +284,5 @@ TEST(OptionsFile, ABoldUnderlinedFontComesBackWithoutStyle)
     EXPECT_EQ(loaded.windows.memoFontStyle(Memo::Main), FontStyle{});
 }
 
-TEST(OptionsFile, WithoutTheSelectionDialogsTheirLinesComeFromTheRecord)
-{
-    World w;
-    w.selection.BarredOnly = 1;
-    w.selection.BarredBoxes[selection::BoxK] = 1;
-    w.selection.CustomSet.set(selection::ProsignSK);
-    OptionsTargets targets = w.targets();
-    targets.boxes = nullptr;
-    const QStringList lines = linesOf(SaveOptionsFile(targets));
-    ASSERT_EQ(lines.size(), 136);
-    EXPECT_EQ(lines[41], "TRUE");
-    EXPECT_EQ(lines[43 + selection::BoxK], "TRUE");
-    EXPECT_EQ(lines[73 + 54], "TRUE") << "SK is the custom box after DN and AR";
-    // The three set here, four flags of the start-up selection, both memos' word wrap and Enable Buttons.
-    EXPECT_EQ(lines.count("TRUE"), 3 + 4 + 3);
-
-    OptionsReader reader(lines, targets);
-    EXPECT_EQ(reader.LoadOptionsFile(), std::nullopt);
-    EXPECT_EQ(reader.ReadSelectionLines(), std::nullopt) << "passed over";
-}
-
 }  // namespace
 }  // namespace tavo::documents

@@ -19,7 +19,7 @@ struct OptionsWorld {
     documents::WindowlessOptions windows;
     FakeSelectionBoxes boxes{selection};
     FakeCodeGenerationItems items;
-    documents::OptionsTargets targets() { return {timing, selection, run, windows, &boxes, items}; }
+    documents::OptionsTargets targets() { return {timing, selection, run, windows, boxes, items}; }
 
     // Reads `lines` as start-up does: 1 to 41, then 42 to 136 unless the file ended after line 26.
     std::optional<documents::OptionsDamage> load(const QStringList& lines)

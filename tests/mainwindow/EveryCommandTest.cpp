@@ -2,7 +2,9 @@
 #include "documents/TextDocument.h"
 #include "mainwindow/EditCommands.h"
 #include "records/CodeAttributes.h"
+#include "selection/BarChrFrm.h"
 #include "selection/CodeGenerationMenu.h"
+#include "selection/CustomSelectForm.h"
 #include "sessions/KBForm.h"
 
 #include <QApplication>
@@ -58,9 +60,11 @@ TEST_F(CommandsTest, NoEnabledMenuItemOrButtonOfAnyWindowIsADeadEnd)
     const QWidget* groupSelection = program.mainForm()->findChild<selection::TCodeGenForm*>();
     ASSERT_NE(groupSelection, nullptr);
 
+    const std::vector<const QWidget*> windows{&form(), &copy(), groupSelection,
+                                              static_cast<const QWidget*>(program.customSelectionDialog()),
+                                              static_cast<const QWidget*>(program.barredCharactersDialog())};
     std::vector<const QAction*> items;
-    for (const QWidget* window : {static_cast<const QWidget*>(&form()), static_cast<const QWidget*>(&copy()),
-                                  groupSelection})
+    for (const QWidget* window : windows)
         for (const QMenu* menu : window->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
             collectChoosable(menu, items);
     for (const QAction* top : form().menuBar()->actions())
@@ -70,13 +74,12 @@ TEST_F(CommandsTest, NoEnabledMenuItemOrButtonOfAnyWindowIsADeadEnd)
         EXPECT_GT(handlersOf(a, SIGNAL(triggered(bool))), 0)
             << a->objectName().toStdString() << " \"" << a->text().toStdString() << "\"";
 
-    for (const QWidget* window : {static_cast<const QWidget*>(&form()), static_cast<const QWidget*>(&copy()),
-                                  groupSelection})
+    for (const QWidget* window : windows)
         for (const QPushButton* b : window->findChildren<QPushButton*>())
             EXPECT_GT(handlersOf(b, SIGNAL(clicked(bool))), 0) << b->text().toStdString();
 
     // What is not built yet is greyed, not quiet.
-    for (const char* item : {"EuropeanLatin1", "Esperanto2", "StandardCustomSelection1", "BarredCharactersUppercase2"})
+    for (const char* item : {"EuropeanLatin1", "Esperanto2"})
         EXPECT_FALSE(enabled(item)) << item;
 }
 

@@ -1,5 +1,6 @@
 #include "ProgramFixture.h"
 #include "documents/OptionsCommands.h"
+#include "records/SelectionControls.h"
 #include "sessions/KBForm.h"
 
 #include <QFontInfo>
@@ -111,6 +112,22 @@ TEST_F(OptionsWindowsTest, StartUpAppliesTheFileToBothWindows)
     EXPECT_TRUE(copy().PauseBitBtn->isHidden());
     EXPECT_EQ(copy().pos(), QPoint(200, 150));
     EXPECT_EQ(copy().size(), QSize(600, 400));
+
+    // The selection dialogs' boxes, set as if clicked: barred A, R2 and Z; custom A, E, K, 0, ? and AR.
+    selection::SelectionBoxes& boxes = program.selectionBoxes();
+    const selection::CharacterSelection& s = program.records().selection;
+    for (auto box : {selection::BoxA, selection::BoxR2, selection::BoxZ})
+        EXPECT_TRUE(boxes.barredBox(box)) << box;
+    EXPECT_FALSE(boxes.barredBox(selection::BoxR1));
+    EXPECT_EQ(s.BarredSet.count(), 3u);
+    EXPECT_EQ(s.CharacterMode, selection::kBarredMode);
+    for (int box : {0, 4, 10, 26, 38, 53})
+        EXPECT_TRUE(boxes.customBox(box)) << box;
+    EXPECT_EQ(s.CustomSet.count(), 6u);
+    EXPECT_EQ(s.CustomSelected, 1);
+    EXPECT_EQ(s.CustomProsignsOnly, 0);
+    for (const char* item : {"BarredCharactersUppercase1", "StandardCustomSelection2"})
+        EXPECT_TRUE(checked(item)) << item;
 }
 
 TEST_F(OptionsWindowsTest, WordWrapAndScrollBarsFollowTheirRulesBothWays)
@@ -173,6 +190,8 @@ TEST_F(OptionsWindowsTest, SaveThenLoadRestoresTheWindows)
     copy().EnableButtons->trigger();
     copy().move(40, 60);
     copy().resize(500, 300);
+    program.selectionBoxes().setCustomBox(62, true);  // HH
+    program.selectionBoxes().setBarredBox(selection::BoxS3, true);
     const QByteArray saved = save();
     ASSERT_EQ(saved.count("\r\n"), 136);
 
@@ -182,6 +201,8 @@ TEST_F(OptionsWindowsTest, SaveThenLoadRestoresTheWindows)
     form().menus().item("Scrollbars1")->trigger();
     copy().EnableButtons->trigger();
     copy().resize(450, 250);
+    program.selectionBoxes().setCustomBox(62, false);
+    program.selectionBoxes().setBarredBox(selection::BoxS3, false);
     world.files.openAnswers.push_back(dir.filePath("saved.def").toStdString());
     form().menus().item("LoadOptions2")->trigger();
     EXPECT_TRUE(world.boxes.shown.empty());
@@ -193,6 +214,9 @@ TEST_F(OptionsWindowsTest, SaveThenLoadRestoresTheWindows)
     EXPECT_EQ(form().Memo1->scrollBars(), ScrollBars::Both);
     EXPECT_FALSE(copy().EnableButtons->isChecked());
     EXPECT_EQ(copy().size(), QSize(500, 300));
+    EXPECT_TRUE(program.selectionBoxes().customBox(62));
+    EXPECT_TRUE(program.records().selection.CustomSet.test(selection::ProsignHH));
+    EXPECT_TRUE(program.selectionBoxes().barredBox(selection::BoxS3));
     EXPECT_EQ(save(), saved);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/CharacterSelection.h"
+#include "records/SelectionBoxRules.h"
 #include "records/SelectionControls.h"
 
 #include <array>
@@ -22,7 +23,7 @@ public:
         if (custom_[static_cast<std::size_t>(index)] == checked)
             return;
         custom_[static_cast<std::size_t>(index)] = checked;
-        selection_.CustomSet.set(CustomBoxCode(index), checked);
+        selection_.CustomSet.set(selection::CustomBoxCode(index), checked);
         clicks.push_back("custom " + std::to_string(index));
     }
     bool barredBox(selection::BarredBox box) const override { return barred_[static_cast<std::size_t>(box)]; }
