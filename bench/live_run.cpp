@@ -92,6 +92,9 @@ public:
         out_.toneOff(stamp);
         add({false, stamp, at, out_.latency()});
     }
+    void cut(double stamp) override { out_.cut(stamp); }
+    void newSchedule() override { out_.newSchedule(); }
+    bool ready() override { return out_.ready(); }
     double latency() const override { return out_.latency(); }
     double maxStampLag() const override { return out_.maxStampLag(); }
 
