@@ -76,6 +76,11 @@ double CodeEngine::stamp(Use use)
     return schedule_;
 }
 
+double CodeEngine::nextSoundTime() const
+{
+    return std::max(schedule_, clock_.now() - tone_.maxStampLag()) + tone_.latency();
+}
+
 void CodeEngine::waitForTone()
 {
     // Dispatching all the while, like any wait: the window stays responsive and nothing blocks on the device.

@@ -64,6 +64,10 @@ public:
     void WordGap();
 
     bool toneSounding() const { return sounding_; }
+    // [program s] when an edge handed over now would be heard: where the schedule stands (as the next edge
+    // would be stamped) plus the output's latency. The run shows its echo then.
+    double nextSoundTime() const;
+    const platform::Clock& clock() const { return clock_; }
     // Runs while any wait is in progress; nested waits leave it running for the wait that encloses them.
     TStopWatch& StopWatch1() { return stopWatch_; }
 

@@ -115,7 +115,7 @@ bool PulseToneOutput::connect(std::string& whyNot)
         started = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
                   pa_threaded_mainloop_start(mainloop_) >= 0;
         if (!started)
-            whyNot = pa_strerror(pa_context_errno(context_));
+            whyNot = std::string("no sound server: ") + pa_strerror(pa_context_errno(context_));
     } else {
         whyNot = "the sound server's client library does not start";
     }
@@ -129,7 +129,7 @@ bool PulseToneOutput::connect(std::string& whyNot)
         std::this_thread::sleep_for(kPollInterval);
     if (state_ == 1)
         return true;
-    whyNot = state_ == 0 ? "the sound server does not answer" : "no sound server";
+    whyNot = state_ == 0 ? "the sound server does not answer" : "the sound server refused the stream";
     return false;
 }
 

@@ -22,7 +22,14 @@ using Window = RunView::Window;
 TextRun::TextRun(RunView& view, engine::CodeEngine& engine, engine::CharacterSender& sender, RunState& run,
                  const selection::CharacterSelection& selection, documents::TextBuffer& buffer,
                  platform::EventPump& pump)
-    : view_(view), engine_(engine), sender_(sender), run_(run), selection_(selection), buffer_(buffer), pump_(pump)
+    : view_(view),
+      engine_(engine),
+      sender_(sender),
+      run_(run),
+      selection_(selection),
+      buffer_(buffer),
+      pump_(pump),
+      echo_(view, engine.clock(), pump)
 {
 }
 
@@ -97,7 +104,7 @@ void TextRun::TranslateTextBuffer(int n)
 
     for (int i = 0; i < n; ++i) {
         for (char32_t ch : documents::BufferLineText(buffer_, i).toUcs4()) {
-            view_.replaceMemoText(i, view_.memoText(i) + QString::fromUcs4(&ch, 1));
+            echo_.replace(i, echo_.text(i) + QString::fromUcs4(&ch, 1), engine_.nextSoundTime());
             const std::uint8_t code = platform::unicodeToCp1252(ch).value_or(documents::kNoCode);
             if (code == '<') {
                 run_.InProsign = true;
@@ -110,6 +117,7 @@ void TextRun::TranslateTextBuffer(int n)
                 run_.Cancelled = false;
                 for (Menu m : {Menu::File, Menu::Edit, Menu::Options, Menu::Help})
                     view_.setMenuEnabled(m, true);
+                echo_.dropAll();
                 view_.clearMemo();
                 documents::FillMemoFromTextBuffer(buffer_, n, [this](const QString& line) { view_.addMemoText(line); });
                 return;
@@ -117,9 +125,10 @@ void TextRun::TranslateTextBuffer(int n)
             if (gapFollows(code))
                 engine_.CharacterGap();
         }
-        view_.replaceMemoText(i, view_.memoText(i) + QStringLiteral("\r\n"));
+        echo_.replace(i, echo_.text(i) + QStringLiteral("\r\n"), engine_.nextSoundTime());
         engine_.WordGap();
     }
+    echo_.showAll();
 }
 
 void TextRun::send(std::uint8_t code)

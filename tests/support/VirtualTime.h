@@ -57,6 +57,8 @@ public:
         }
     }
 
+    void callAt(double deadline, std::function<void()> action) override { at(deadline, std::move(action)); }
+
     void waitForEvent() override
     {
         ++passes_;
