@@ -1,8 +1,22 @@
 #include "platform/DeviceToneStream.h"
 
 #include "platform/Clock.h"
+#include "platform/ToneRenderer.h"
 
 namespace tavo::platform {
+
+DeviceToneStream::Settings DeviceToneStream::settingsFor(double sampleRate, double period, double buffer,
+                                                         double maxBuffer, std::optional<double> latency)
+{
+    Settings s;
+    s.sampleRate = sampleRate;
+    s.latency.rise = ToneRenderer::kDefaultRiseSeconds;
+    s.latency.period = period;
+    s.latency.requested = latency;
+    s.latency.buffer = buffer;
+    s.latency.maxBuffer = maxBuffer;
+    return s;
+}
 
 DeviceToneStream::DeviceToneStream(const Settings& settings)
     : stream_(settings.sampleRate, settings.latency.rise), mapping_(settings.mapping), planner_(settings.latency)
@@ -41,7 +55,7 @@ void DeviceToneStream::render(float* out, std::size_t frames, double now, std::o
     }
     // How far ahead of playing this buffer ends, on the settled estimate rather than the single reading.
     const double end = static_cast<double>(stream_.position() + static_cast<std::int64_t>(frames)) / sampleRate();
-    planner_.observeLookahead(end - programToRealSeconds(now - mapping_.estimate()));
+    planner_.observeLookahead(end - programToRealSeconds(now - mapping_.estimate()), now);
     if (!wasSteady) {
         planner_.scheduleStarts();
         steady_.store(true, std::memory_order_release);

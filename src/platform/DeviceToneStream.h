@@ -26,6 +26,11 @@ public:
         PlaybackMapping::Settings mapping;
     };
 
+    // The settings of a device that asks for samples every `period`, filling `buffer` ahead of playing (which
+    // underruns may grow to `maxBuffer`) [real s]; `latency` [program s] when the user fixed L.
+    static Settings settingsFor(double sampleRate, double period, double buffer, double maxBuffer,
+                                std::optional<double> latency);
+
     explicit DeviceToneStream(const Settings& settings);
 
     // User-interface thread.

@@ -7,7 +7,7 @@
 namespace tavo::platform {
 
 LatencyPlanner::LatencyPlanner(const Settings& settings)
-    : settings_(settings), buffer_(settings.buffer), worstLookahead_(settings.buffer), latency_(0.0), needed_(0.0)
+    : settings_(settings), buffer_(settings.buffer), windowWorst_(settings.buffer), latency_(0.0), needed_(0.0)
 {
     needed_.store(needed(), std::memory_order_relaxed);
     latency_.store(planned(), std::memory_order_relaxed);
@@ -15,7 +15,7 @@ LatencyPlanner::LatencyPlanner(const Settings& settings)
 
 double LatencyPlanner::needed() const
 {
-    return (worstLookahead_ + settings_.rise / 2 + settings_.period) * kClockScale;
+    return (std::max(windowWorst_, previousWorst_) + settings_.rise / 2 + settings_.period) * kClockScale;
 }
 
 double LatencyPlanner::planned() const
@@ -28,12 +28,28 @@ double LatencyPlanner::maxStampLag() const
     return std::max(0.0, latency_.load(std::memory_order_relaxed) - needed_.load(std::memory_order_relaxed));
 }
 
-void LatencyPlanner::observeLookahead(double lookahead)
+void LatencyPlanner::publish()
 {
-    if (!(lookahead > worstLookahead_))
-        return;
-    worstLookahead_ = lookahead;
     needed_.store(needed(), std::memory_order_relaxed);
+}
+
+void LatencyPlanner::observeLookahead(double lookahead, double at)
+{
+    lookahead = std::max(lookahead, 0.0);  // a buffer that ends before playing is still the least there is
+    if (!observed_) {
+        observed_ = true;
+        windowStart_ = at;
+        windowWorst_ = lookahead;
+    } else if (at - windowStart_ >= settings_.window) {
+        previousWorst_ = windowWorst_;
+        windowWorst_ = lookahead;
+        windowStart_ = at;
+    } else if (lookahead > windowWorst_) {
+        windowWorst_ = lookahead;
+    } else {
+        return;
+    }
+    publish();
 }
 
 void LatencyPlanner::underrun(double at)
@@ -45,8 +61,8 @@ void LatencyPlanner::underrun(double at)
         return;
     buffer_ = std::min(settings_.maxBuffer, buffer_ * settings_.growth);
     // The device will fill this much further ahead: edges must come that much earlier from now on.
-    worstLookahead_ = std::max(worstLookahead_, buffer_);
-    needed_.store(needed(), std::memory_order_relaxed);
+    windowWorst_ = std::max(windowWorst_, buffer_);
+    publish();
     grown_.store(true, std::memory_order_relaxed);
 }
 

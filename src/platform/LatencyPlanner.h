@@ -15,9 +15,11 @@ namespace tavo::platform {
 // device needs; the reserve is how late the user-interface thread may hand over an edge and still have it
 // placed exactly (maxStampLag()).
 //
-// The look-ahead is watched on every callback. When it grows, maxStampLag() shrinks at once (a caller then
-// re-bases rather than hand over an edge that cannot be placed), while L itself changes only when a
-// schedule starts with nothing sounding, so a change never bends the rhythm inside a schedule. After an
+// The look-ahead is watched on every callback; its worst over the last 10 to 20 s counts, so that one stray
+// request (a stall of the machine, the server settling after a restart) does not lengthen L for good. When it
+// grows, maxStampLag() shrinks at once (a caller then re-bases rather than hand over an edge that cannot be
+// placed), while L itself changes only when a schedule starts with nothing sounding, so a change never bends
+// the rhythm inside a schedule. After an
 // underrun the buffer asked of the device grows (at most once a second, up to a ceiling) and grown() tells
 // that the machine forced the trade of latency for safety. An L the user sets stays as it is.
 //
@@ -33,12 +35,13 @@ public:
         double maxBuffer = 0.080;         // [real s] the most that underruns grow it to
         double growth = 1.5;              // factor per underrun
         double underrunSpacing = 1.0;     // [program s] underruns closer together count as one
+        double window = 10.0;             // [program s] the look-ahead's worst is kept over two such windows
     };
 
     explicit LatencyPlanner(const Settings& settings);
 
-    // Audio thread. How far ahead of playing [real s] the latest buffer ends.
-    void observeLookahead(double lookahead);
+    // Audio thread. How far ahead of playing [real s] the latest buffer ends, at program time `at`.
+    void observeLookahead(double lookahead, double at);
     // Audio thread. The device reported an underrun at program time `at`.
     void underrun(double at);
     // Audio thread. A schedule starts while nothing sounds: the L planned takes force.
@@ -53,10 +56,16 @@ public:
 
 private:
     double needed() const;  // [program s] L less the reserve
+    void publish();
 
     Settings settings_;
     double buffer_;
-    double worstLookahead_;  // [real s] since the buffer last changed
+    // The worst look-ahead [real s] in the present window and in the one before; the buffer asked stands in
+    // until the first is seen.
+    bool observed_ = false;
+    double windowStart_ = 0.0;
+    double windowWorst_;
+    double previousWorst_ = 0.0;
     bool underrunSeen_ = false;
     double lastUnderrun_ = 0.0;
     std::atomic<double> latency_;

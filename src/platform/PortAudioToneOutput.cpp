@@ -1,7 +1,6 @@
 #include "platform/PortAudioToneOutput.h"
 
 #include "platform/SteadyClock.h"
-#include "platform/ToneRenderer.h"
 
 #include <alsa/asoundlib.h>
 #include <portaudio.h>
@@ -39,18 +38,6 @@ void quietSoundLibraries()
         if (void* found = ::dlsym(RTLD_DEFAULT, hook))
             reinterpret_cast<SetPrinter>(found)(&quietJack);
     }
-}
-
-DeviceToneStream::Settings streamSettings(double rate, double lookahead, std::optional<double> latency)
-{
-    DeviceToneStream::Settings s;
-    s.sampleRate = rate;
-    s.latency.rise = ToneRenderer::kDefaultRiseSeconds;
-    s.latency.period = kPeriodSeconds;
-    s.latency.requested = latency;
-    s.latency.buffer = lookahead;
-    s.latency.maxBuffer = lookahead;  // PortAudio cannot change its buffer while the stream runs
-    return s;
 }
 
 }  // namespace
@@ -124,8 +111,10 @@ bool PortAudioToneOutput::start(std::string& whyNot)
     reportedDelay_ = streamInfo != nullptr ? streamInfo->outputLatency : kSuggestedLatency;
     // Behind ALSA's pulse plugin the callbacks are asked 130-160 ms ahead where PortAudio reports 90 ms; the
     // stream measures the truth once it runs.
+    // PortAudio cannot change its buffer while the stream runs.
+    const double lookahead = reportedDelay_ + static_cast<double>(period) / rate;
     stream_ = std::make_unique<DeviceToneStream>(
-        streamSettings(rate, reportedDelay_ + static_cast<double>(period) / rate, requestedLatency_));
+        DeviceToneStream::settingsFor(rate, kPeriodSeconds, lookahead, lookahead, requestedLatency_));
     Pa_SetStreamFinishedCallback(stream, &PortAudioCallbacks::finished);
     lastCallback_ = steadyTicks();
     error = Pa_StartStream(stream);

@@ -1,7 +1,6 @@
 #include "platform/PulseToneOutput.h"
 
 #include "platform/SteadyClock.h"
-#include "platform/ToneRenderer.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -34,18 +33,6 @@ std::int64_t steadyTicks()
 std::uint32_t bytesFor(double seconds)
 {
     return static_cast<std::uint32_t>(std::lround(seconds * kSampleRate)) * sizeof(float);
-}
-
-DeviceToneStream::Settings streamSettings(std::optional<double> latency)
-{
-    DeviceToneStream::Settings s;
-    s.sampleRate = kSampleRate;
-    s.latency.rise = ToneRenderer::kDefaultRiseSeconds;
-    s.latency.period = kPeriodSeconds;
-    s.latency.requested = latency;
-    s.latency.buffer = kBufferSeconds;
-    s.latency.maxBuffer = kMaxBufferSeconds;
-    return s;
 }
 
 }  // namespace
@@ -86,7 +73,8 @@ struct PulseCallbacks {
 };
 
 PulseToneOutput::PulseToneOutput(const SteadyClock& clock, std::optional<double> latency)
-    : clock_(clock), stream_(streamSettings(latency))
+    : clock_(clock),
+      stream_(DeviceToneStream::settingsFor(kSampleRate, kPeriodSeconds, kBufferSeconds, kMaxBufferSeconds, latency))
 {
 }
 

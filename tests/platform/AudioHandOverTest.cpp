@@ -60,8 +60,8 @@ TEST(AudioHandOver, ADeviceStreamTakesEdgesWhileItRenders)
         std::vector<float> buffer(240);
         double peak = 0.0;
         for (int i = 0; !done.load(); ++i) {
-            const double now = i * 0.005;
-            stream.render(buffer.data(), buffer.size(), now, programToRealSeconds(now) - 0.1, i % 997 == 0);
+            const double now = i * 0.005 * kClockScale;  // 240 samples of real time per request
+            stream.render(buffer.data(), buffer.size(), now, i * 0.005 - 0.02, i % 997 == 0);
             clock.store(now);
             for (float s : buffer)
                 peak = std::max(peak, std::abs(static_cast<double>(s)));

@@ -37,17 +37,22 @@ TEST(LatencyPlanner, StartsFromTheBufferAskedAndRaisesTheReserveOnlyWhereASchedu
     EXPECT_NEAR(planner.latency(), first, 1e-12);
     EXPECT_NEAR(planner.maxStampLag(), 0.100 * kClockScale, 1e-12);
 
-    // A shorter look-ahead than assumed changes nothing; a longer one at once shrinks what may come late ...
-    planner.observeLookahead(0.015);
-    EXPECT_NEAR(planner.maxStampLag(), 0.100 * kClockScale, 1e-12);
-    planner.observeLookahead(0.032);
+    // A look-ahead seen shorter than assumed leaves more room at once; a longer one at once leaves less ...
+    planner.observeLookahead(0.015, 1.0);
+    EXPECT_NEAR(planner.maxStampLag(), first - needed(0.015), 1e-12);
+    planner.observeLookahead(0.032, 2.0);
     EXPECT_NEAR(planner.latency(), first, 1e-12);
     EXPECT_NEAR(planner.maxStampLag(), first - needed(0.032), 1e-12);
-    // ... while L in force waits for the next schedule, and then grows by the same.
+    // ... while L in force waits for the next schedule, and then follows.
     EXPECT_NEAR(planner.planned(), needed(0.032) + 0.100 * kClockScale, 1e-12);
     planner.scheduleStarts();
     EXPECT_NEAR(planner.latency(), needed(0.032) + 0.100 * kClockScale, 1e-12);
     EXPECT_NEAR(planner.maxStampLag(), 0.100 * kClockScale, 1e-12);
+    // A stray look-ahead is forgotten after two windows without one like it.
+    for (double at = 3.0; at < 30.0; at += 0.5)
+        planner.observeLookahead(0.015, at);
+    EXPECT_NEAR(planner.planned(), needed(0.015) + 0.100 * kClockScale, 1e-12);
+    EXPECT_NEAR(planner.latency(), needed(0.032) + 0.100 * kClockScale, 1e-12);  // until a schedule starts
 }
 
 TEST(LatencyPlanner, UnderrunsGrowTheBufferOnceASecondUpToItsCeilingAndTellItOnce)
@@ -75,7 +80,7 @@ TEST(LatencyPlanner, ALatencyTheUserSetsStaysAsItIs)
     LatencyPlanner::Settings s = settings();
     s.requested = 0.300;
     LatencyPlanner planner(s);
-    planner.observeLookahead(0.050);
+    planner.observeLookahead(0.050, 1.0);
     planner.underrun(1.0);
     planner.scheduleStarts();
     EXPECT_EQ(planner.latency(), 0.300);
