@@ -503,10 +503,12 @@ RunResult analyse(const std::vector<float>& samples, double rate, const std::vec
         r.firstWhole = found[0].off - found[0].on >= nominal[0].off - nominal[0].on - kWholeTolerance &&
                        (found.size() < 2 || match.size() < 2 || match[1] == 1);
     }
-    // Where each edge sounds against its stamp plus the L of its moment, less the median; the first edge is
-    // left out, as the output moves its stamp while the device opens.
+    // Where each edge sounds against its stamp plus L, less the median; the first edge is left out, as it
+    // waited for the device. L is the one the run ended with: the audio thread sets a schedule's L when it
+    // takes the schedule's first edge, a moment after the log read it.
     std::vector<double> onDev(nominal.size(), NAN), offDev(nominal.size(), NAN);  // [ms]
-    auto placed = [](const EdgeLog::Edge& e) { return platform::programToRealSeconds(e.stamp + e.latency); };
+    const double latency = edges.empty() ? 0.0 : edges.back().latency;
+    auto placed = [latency](const EdgeLog::Edge& e) { return platform::programToRealSeconds(e.stamp + latency); };
     if (edges.size() == 2 * nominal.size()) {
         std::vector<double> offsets;
         for (std::size_t k = 0; k < nominal.size(); ++k) {

@@ -25,7 +25,9 @@ public:
         double maxSlew = 2e-4;           // [s per s] fastest correction: twice a 100 ppm crystal's drift
         double jump = 0.003;             // [s] an error this large ...
         double jumpPersistence = 0.5;    // [s] ... held on one side this long moves the estimate at once
-        double deadBand = 1e-4;          // [s] an origin this close to the estimate is left alone in spaces
+        // [s] an origin this close to the estimate is left alone in spaces: a sound server's interpolated
+        // playback clock wanders by some tenths of a millisecond while its samples keep their pace.
+        double deadBand = 5e-4;
     };
 
     PlaybackMapping() = default;

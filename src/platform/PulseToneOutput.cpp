@@ -136,8 +136,8 @@ void PulseToneOutput::createStream()
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = bytesFor(askedBuffer_);
-    // Play from the first request on and never stop for want of data: a late buffer then loses its late part
-    // instead of shifting everything after it, so sample n keeps playing when the clock said it would.
+    // Play from the first request on, and after an underrun go on at once with whatever comes rather than wait
+    // for a full buffer again: the playback clock reports the shift and the next schedule follows it.
     attr.prebuf = 0;
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);

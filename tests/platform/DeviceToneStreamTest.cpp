@@ -142,8 +142,8 @@ TEST(DeviceToneStream, KeepsEveryMarkExactAndEverySpaceWithinASampleWhileTheDevi
         const Found f = measure(device, edges, 0, device.samples.size(), 0, edges.size(), device.stream.latency());
         EXPECT_LT(largest(f.marks), 0.05);
         EXPECT_LT(largest(f.spaces), 1.05);
-        // The drift is followed: 12 s at 100 ppm would be 1.2 ms off.
-        EXPECT_LT(largest(f.placement), 0.25);
+        // The drift is followed to within the dead band: 12 s at 100 ppm would be 1.2 ms off.
+        EXPECT_LT(largest(f.placement), 0.6);
     }
 }
 
