@@ -3,13 +3,13 @@
 // keyboard would deliver them, at idle and while an earlier character sounds, and go the program's whole way:
 // the memo's key event, keyboard translation, the sender, the code engine and the tone output.
 //
-// Usage: keyboard_latency [silent|portaudio] [KEYS]   (default: silent 40)
-//   silent     the silent sink; its samples are kept and the first tone is found in them. The device latency
-//              is how far ahead of playing the sink makes its samples (the end of each block).
-//   portaudio  the live tone output on the default sound device (PortAudio; PulseAudio through ALSA here);
-//              the first tone is where the output places it (stamp + L, on the stream's own playback clock).
-//              The device latency is (a) what PortAudio reports for the same stream and (b) how far ahead of
-//              playing the backend measures that it is asked for samples (L - maxStampLag - half a ramp).
+// Usage: keyboard_latency [silent|live] [KEYS]   (default: silent 40)
+//   silent  the silent sink; its samples are kept and the first tone is found in them. The device latency
+//           is how far ahead of playing the sink makes its samples (the end of each block).
+//   live    the live tone output as the program opens it (the sound server); the first tone is where the
+//           output places it (stamp + L, on the stream's own playback clock). The device latency is (a) the
+//           stream's latency as the server reports it and (b) how far ahead of playing the output measures
+//           that it is asked for samples, with one request period (L - maxStampLag - half a ramp).
 
 #include "documents/DocumentView.h"
 #include "engine/CharacterSender.h"
@@ -17,6 +17,7 @@
 #include "platform/LiveToneOutput.h"
 #include "platform/MemoEdit.h"
 #include "platform/MessageBoxes.h"
+#include "platform/PulseToneOutput.h"
 #include "platform/QtEventPump.h"
 #include "platform/SilentToneOutput.h"
 #include "platform/SteadyClock.h"
@@ -32,9 +33,8 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
-
-#include <portaudio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,9 +45,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace tavo;
 
@@ -140,6 +137,9 @@ public:
         }
     }
     void toneOff(double stamp) override { out_.toneOff(stamp); }
+    void cut(double stamp) override { out_.cut(stamp); }
+    void newSchedule() override { out_.newSchedule(); }
+    bool ready() override { return out_.ready(); }
     double latency() const override { return out_.latency(); }
     double maxStampLag() const override { return out_.maxStampLag(); }
     void arm(double keyAt, bool nested)
@@ -188,33 +188,11 @@ void print(const char* what, const std::vector<double>& ms)
     std::printf("  %-40s median %7.2f  p90 %7.2f  max %7.2f ms  (n=%zu)\n", what, s.median, s.p90, s.max, ms.size());
 }
 
-// The output latency PortAudio reports for the stream the tone output opens (default device, mono float,
-// 48 kHz, 10 ms periods, 100 ms suggested). Asked before the tone output opens its own stream.
-double portAudioReportedLatency()
+// The stream's latency as the sound server reports it [real ms], or NaN without a server.
+double serverLatency(const platform::LiveToneOutput& live)
 {
-    std::fflush(stderr);
-    const int saved = ::dup(STDERR_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDERR_FILENO);
-    double reported = NAN;
-    if (Pa_Initialize() == paNoError) {
-        PaStreamParameters p{};
-        p.device = Pa_GetDefaultOutputDevice();
-        p.channelCount = 1;
-        p.sampleFormat = paFloat32;
-        p.suggestedLatency = 0.100;
-        PaStream* s = nullptr;
-        if (p.device != paNoDevice &&
-            Pa_OpenStream(&s, nullptr, &p, 48000, 480, paClipOff, nullptr, nullptr) == paNoError) {
-            reported = Pa_GetStreamInfo(s)->outputLatency;
-            Pa_CloseStream(s);
-        }
-        Pa_Terminate();
-    }
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-    ::close(null);
-    return reported * 1000.0;
+    auto* server = dynamic_cast<platform::PulseToneOutput*>(live.device());
+    return server != nullptr ? server->serverFigures().latency * 1000.0 : NAN;
 }
 
 void postKey(QWidget& target, char key, bool nested, const platform::Clock& clock, FirstToneTap& tap)
@@ -251,7 +229,7 @@ int main(int argc, char** argv)
     if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    const bool usePortAudio = argc > 1 && std::strcmp(argv[1], "portaudio") == 0;
+    const bool useLive = argc > 1 && std::strcmp(argv[1], "live") == 0;
     const int keys = argc > 2 ? std::max(2, std::atoi(argv[2])) : 40;
 
     QTemporaryDir scratchDir;  // keyboard translation writes its scratch file into the current directory
@@ -264,10 +242,12 @@ int main(int argc, char** argv)
     std::unique_ptr<platform::LiveToneOutput> live;
     platform::ToneOutput* output = nullptr;
     double reportedMs = NAN;
-    if (usePortAudio) {
-        reportedMs = portAudioReportedLatency();
+    if (useLive) {
         live = platform::createLiveToneOutput(clock);
-        live->toneOff(clock.now());  // returns once the device plays steadily
+        live->newSchedule();
+        while (!live->ready())
+            QThread::msleep(5);
+        reportedMs = serverLatency(*live);
         if (live->silent()) {
             std::fprintf(stderr, "no sound device\n");
             return 1;
@@ -338,7 +318,7 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("output: %s\n", usePortAudio ? "live tone output, PortAudio on the default device" : "silent sink");
+    std::printf("output: %s\n", useLive ? "live tone output, as the program opens it" : "silent sink");
     std::printf("  tone output L %.2f ms, maxStampLag %.2f ms\n", output->latency() * kToMs,
                 output->maxStampLag() * kToMs);
     double deviceMs = NAN;
@@ -348,11 +328,12 @@ int main(int argc, char** argv)
         std::printf("  device latency: samples made ahead of playing (block end), median %.2f ms, max %.2f ms\n",
                     deviceMs, stats(watch.aheadMs).max);
     } else if (live->silent()) {
-        std::printf("  the device was given up during the run; (a) PortAudio reports %.2f ms; (b) the backend "
+        std::printf("  the device was given up during the run; (a) the server reported %.2f ms; (b) the output "
                     "measured a look-ahead of %.2f ms when it became steady\n",
                     reportedMs, lookaheadAtStart);
     } else {
-        std::printf("  device latency: (a) PortAudio reports %.2f ms; (b) the backend measures a look-ahead of %.2f ms "
+        reportedMs = serverLatency(*live);
+        std::printf("  device latency: (a) the server reports %.2f ms; (b) the output measures a look-ahead of %.2f ms "
                     "(%.2f ms when it became steady)\n",
                     reportedMs, lookaheadOf(*output), lookaheadAtStart);
     }
@@ -391,8 +372,8 @@ int main(int argc, char** argv)
     if (silent) {
         verdict("the silent sink's look-ahead", lookahead, allKeyToTone);
     } else {
-        verdict("(a) the latency PortAudio reports", reported, allKeyToTone);
-        verdict("(b) the look-ahead the backend measures", lookahead, allKeyToTone);
+        verdict("(a) the latency the server reports", reported, allKeyToTone);
+        verdict("(b) the look-ahead the output measures", lookahead, allKeyToTone);
     }
     return 0;
 }

@@ -1,14 +1,16 @@
-// The live program's sound, recorded back: "PARIS PARIS" at 20 wpm sounded by the text run through the live
-// tone output (PortAudio on the default device, as the program opens it), with the steady clock and the Qt
-// event loop of the program. The recording is made outside (live_run.sh records a private sound server's
-// null sink); this program sounds once per process and afterwards compares the recordings with the nominal
-// timeline: mark and space lengths, dropouts, the first element, and the processor time used.
+// The live program's sound, recorded back: "PARIS PARIS" sounded by the text run through the live tone output
+// (the sound server, as the program opens it), with the steady clock and the Qt event loop of the program.
+// The recording is made outside (live_run.sh records a private sound server's null sink); this program sounds
+// once per process and afterwards compares the recordings with the nominal timeline: mark and space lengths,
+// dropouts, the first element, the processor time used, and in the pause runs how soon Pause silences the tone.
 //
-// Usage: live_run sound LOG [--settle SECONDS]     sound once; stamps and processor figures go to LOG. The run
-//                                                  starts at once, as an automatic run at start-up does, or
-//                                                  after SECONDS of idle event loop.
-//        live_run render WAV LOG                   the same text rendered to a sound file: an exact recording
-//                                                  that checks the analysis
+// Usage: live_run sound LOG [--wpm N] [--settle S] [--pause]
+//                            sound once at N wpm (default 20); stamps and processor figures go to LOG. The run
+//                            starts at once, as an automatic run at start-up does, or after S seconds of idle
+//                            event loop. --pause sounds "TTTT" and clicks Pause 60 ms into the second dash's
+//                            sound, then Cancel.
+//        live_run render WAV LOG [--wpm N]     the text rendered to a sound file: an exact recording that checks
+//                                              the analysis
 //        live_run analyse [--list] LOG WAV [...]   one recording per sounding; --list shows every mark
 
 #include "BenchSupport.h"
@@ -19,6 +21,7 @@
 #include "platform/FileToneOutput.h"
 #include "platform/InstantEventPump.h"
 #include "platform/LiveToneOutput.h"
+#include "platform/PulseToneOutput.h"
 #include "platform/ManualClock.h"
 #include "platform/QtEventPump.h"
 #include "platform/SteadyClock.h"
@@ -42,6 +45,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -52,11 +56,35 @@ using bench::cpuSeconds;
 
 namespace {
 
-const std::string kText = "PARIS PARIS";
-constexpr int kSpeed = 20;                 // [wpm] code and character speed
+const std::string kRunText = "PARIS PARIS";
+const std::string kPauseText = "TTTT";
+constexpr double kPauseIntoMark = 0.060;   // [program s] into the second mark's sound that Pause is clicked
+std::string kText = kRunText;              // what this process sounds or analyses
+int kSpeed = 20;                           // [wpm] code and character speed
 constexpr double kTailSeconds = 0.3;       // [real s] after the last edge has played
 constexpr double kIdleSeconds = 4.0;       // [real s] of idle event loop measured after the run
 constexpr double kWholeTolerance = 0.001;  // [s] a first mark no shorter than this is whole
+
+// Reads "--wpm N", "--settle S" and "--pause" from argv[from...].
+struct Options {
+    double settle = 0.0;
+    bool pause = false;
+};
+Options readOptions(int argc, char** argv, int from)
+{
+    Options o;
+    for (int i = from; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--wpm") == 0 && i + 1 < argc)
+            kSpeed = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--settle") == 0 && i + 1 < argc)
+            o.settle = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--pause") == 0)
+            o.pause = true;
+    }
+    if (o.pause)
+        kText = kPauseText;
+    return o;
+}
 
 engine::CodeAttributes timing()
 {
@@ -92,17 +120,23 @@ public:
         out_.toneOff(stamp);
         add({false, stamp, at, out_.latency()});
     }
+    void cut(double stamp) override { out_.cut(stamp); }
+    void newSchedule() override { out_.newSchedule(); }
+    bool ready() override { return out_.ready(); }
     double latency() const override { return out_.latency(); }
     double maxStampLag() const override { return out_.maxStampLag(); }
 
     std::vector<Edge> edges;
     double secondAt = 0.0;     // [program s]
     double cpuAtSecond = 0.0;  // [s]
+    std::function<void(const Edge&)> onEdge;  // after each edge is handed over
 
 private:
     void add(const Edge& e)
     {
         edges.push_back(e);
+        if (onEdge)
+            onEdge(e);
         if (edges.size() == 2) {
             secondAt = clock_.now();
             cpuAtSecond = cpuSeconds();
@@ -132,15 +166,26 @@ struct TextSounding {
     }
 };
 
+struct Extra {
+    double serverBuffer = NAN;   // [real s] the buffer the server granted
+    double serverLatency = NAN;  // [real s] the stream's latency as the server reported it
+    double pauseAt = NAN;        // [program s] when Pause was clicked
+};
+
 void writeLog(const char* path, const std::string& output, const double (&cpu)[3], const double (&wall)[3],
-              const std::vector<EdgeLog::Edge>& edges)
+              const std::vector<EdgeLog::Edge>& edges, const Extra& extra = {})
 {
     std::ofstream out(path);
+    out.precision(9);
     out << "output " << output << '\n';
+    out << "wpm " << kSpeed << '\n';
+    out << "text " << (kText == kPauseText ? "pause" : "run") << '\n';
+    auto known = [](double v) { return std::isnan(v) ? -1.0 : v; };  // -1 for a figure not taken
+    out << "server " << known(extra.serverBuffer) << ' ' << known(extra.serverLatency) << '\n';
+    out << "pause " << known(extra.pauseAt) << '\n';
     const char* const names[] = {"cpu_open", "cpu_sound", "cpu_idle"};
     for (int i = 0; i < 3; ++i)
         out << names[i] << ' ' << cpu[i] << ' ' << wall[i] << '\n';
-    out.precision(9);
     for (const auto& e : edges)
         out << "edge " << e.on << ' ' << e.stamp << ' ' << e.calledAt << ' ' << e.latency << '\n';
 }
@@ -149,7 +194,7 @@ int sound(int argc, char** argv)
 {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const double settle = argc > 4 && std::strcmp(argv[3], "--settle") == 0 ? std::atof(argv[4]) : 0.0;
+    const Options options = readOptions(argc, argv, 3);
     QApplication app(argc, argv);
     platform::SteadyClock clock;
     platform::QtEventPump pump(clock);
@@ -158,13 +203,33 @@ int sound(int argc, char** argv)
     EdgeLog log(*output, clock);
     TextSounding sounding(clock, pump, log);
 
+    Extra extra;
+    if (options.pause) {
+        // Pause is clicked while the second mark sounds, as a user hearing it would; Cancel ends the pause.
+        log.onEdge = [&](const EdgeLog::Edge& e) {
+            if (log.edges.size() != 3)
+                return;
+            const double clickAt = e.stamp + e.latency + kPauseIntoMark;
+            const auto ms = static_cast<int>(std::lround(platform::programToRealSeconds(clickAt - clock.now()) * 1000));
+            QTimer::singleShot(std::max(ms, 0), Qt::PreciseTimer, &app, [&] {
+                extra.pauseAt = clock.now();
+                QTimer::singleShot(500, &app, [&] { sounding.textRun.CancelBitBtnClick(); });
+                sounding.textRun.PauseBitBtnClick(sessions::RunView::Window::Main);
+            });
+        };
+    }
     double soundEnd = 0, cpuSoundEnd = 0;
     // The run starts from the event loop, as a menu command does; the idle time follows in the same loop.
-    QTimer::singleShot(static_cast<int>(settle * 1000), &app, [&] {
+    QTimer::singleShot(static_cast<int>(options.settle * 1000), &app, [&] {
         sounding.textRun.Text1Click();
         pump.waitUntil(log.edges.back().stamp + output->latency() + kTailSeconds * platform::kClockScale);
         soundEnd = clock.now();
         cpuSoundEnd = cpuSeconds();
+        if (auto* server = dynamic_cast<platform::PulseToneOutput*>(output->device())) {
+            const auto figures = server->serverFigures();
+            extra.serverBuffer = figures.buffer;
+            extra.serverLatency = figures.latency;
+        }
         QTimer::singleShot(static_cast<int>(kIdleSeconds * 1000), &app, &QCoreApplication::quit);
     });
     app.exec();
@@ -173,7 +238,7 @@ int sound(int argc, char** argv)
     const double wall[3] = {platform::programToRealSeconds(log.secondAt),
                             platform::programToRealSeconds(soundEnd - log.secondAt),
                             platform::programToRealSeconds(idleEnd - soundEnd)};
-    writeLog(argv[2], output->silent() ? "silent" : "device", cpu, wall, log.edges);
+    writeLog(argv[2], output->silent() ? "silent" : "device", cpu, wall, log.edges, extra);
     return 0;
 }
 
@@ -230,6 +295,7 @@ struct Sounding {
     std::string output;
     double cpu[3] = {}, wall[3] = {};  // start-up to the end of the first mark, sounding, idle
     std::vector<EdgeLog::Edge> edges;
+    Extra extra;
 };
 
 Sounding readLog(const char* path)
@@ -243,6 +309,16 @@ Sounding readLog(const char* path)
         words >> key;
         if (key == "output")
             words >> s.output;
+        else if (key == "wpm")
+            words >> kSpeed;
+        else if (key == "text") {
+            std::string which;
+            words >> which;
+            kText = which == "pause" ? kPauseText : kRunText;
+        } else if (key == "server")
+            words >> s.extra.serverBuffer >> s.extra.serverLatency;
+        else if (key == "pause")
+            words >> s.extra.pauseAt;
         else if (key == "cpu_open" || key == "cpu_sound" || key == "cpu_idle") {
             const int i = key == "cpu_open" ? 0 : key == "cpu_sound" ? 1 : 2;
             words >> s.cpu[i] >> s.wall[i];
@@ -427,10 +503,12 @@ RunResult analyse(const std::vector<float>& samples, double rate, const std::vec
         r.firstWhole = found[0].off - found[0].on >= nominal[0].off - nominal[0].on - kWholeTolerance &&
                        (found.size() < 2 || match.size() < 2 || match[1] == 1);
     }
-    // Where each edge sounds against its stamp plus the L of its moment, less the median; the first edge is
-    // left out, as the output moves its stamp while the device opens.
+    // Where each edge sounds against its stamp plus L, less the median; the first edge is left out, as it
+    // waited for the device. L is the one the run ended with: the audio thread sets a schedule's L when it
+    // takes the schedule's first edge, a moment after the log read it.
     std::vector<double> onDev(nominal.size(), NAN), offDev(nominal.size(), NAN);  // [ms]
-    auto placed = [](const EdgeLog::Edge& e) { return platform::programToRealSeconds(e.stamp + e.latency); };
+    const double latency = edges.empty() ? 0.0 : edges.back().latency;
+    auto placed = [latency](const EdgeLog::Edge& e) { return platform::programToRealSeconds(e.stamp + latency); };
     if (edges.size() == 2 * nominal.size()) {
         std::vector<double> offsets;
         for (std::size_t k = 0; k < nominal.size(); ++k) {
@@ -512,6 +590,40 @@ void printQuantiles(const char* what, const Quantiles& q)
     std::printf("  %-52s p50 %6.3f  p99 %6.3f  max %7.3f  (n=%zu)\n", what, q.p50, q.p99, q.max, q.n);
 }
 
+// Pause runs: how long after the click the tone falls to half its level, against the second mark's start,
+// which sounds at its stamp + L.
+int analysePauses(int argc, char** argv)
+{
+    std::printf("Pause clicked %.0f ms into the second dash of \"%s\" at %d wpm\n", kPauseIntoMark * 1000,
+                kText.c_str(), kSpeed);
+    std::printf("run output | marks | second mark[ms] | Pause -> 50 %% of the fall[ms] | server buffer/latency[ms]\n");
+    std::vector<double> delays;
+    int failures = 0;
+    const double frequency = engine::CodeEngine::PitchForFrequency(static_cast<std::uint16_t>(timing().FreqOfTone));
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const Sounding s = readLog(argv[i]);
+        double rate = 0;
+        const std::vector<float> samples = readWav(argv[i + 1], rate);
+        RunResult r;
+        const std::vector<Mark> found = samples.empty() ? std::vector<Mark>{} : recordedMarks(samples, rate, frequency, r);
+        if (found.size() != 2 || s.edges.size() < 3 || s.extra.pauseAt < 0) {
+            std::printf("%3d  %zu marks recorded, %zu edges: not a clean pause run\n", i / 2, found.size(), s.edges.size());
+            ++failures;
+            continue;
+        }
+        const EdgeLog::Edge& on = s.edges[2];
+        const double silentAt = platform::programToRealSeconds(on.stamp + on.latency) + (found[1].off - found[1].on);
+        const double delay = (silentAt - platform::programToRealSeconds(s.extra.pauseAt)) * 1000;
+        delays.push_back(delay);
+        std::printf("%3d %-6s | %5zu | %15.3f | %30.2f | %6.2f / %6.2f\n", i / 2, s.output.c_str(), found.size(),
+                    (found[1].off - found[1].on) * 1000, delay, s.extra.serverBuffer * 1000,
+                    s.extra.serverLatency * 1000);
+    }
+    printQuantiles("Pause -> silence [ms]", quantiles(delays));
+    std::printf("runs that were not clean pause runs: %d of %d\n", failures, (argc - 2) / 2);
+    return 0;
+}
+
 int analyseAll(int argc, char** argv)
 {
     const bool list = std::strcmp(argv[2], "--list") == 0;
@@ -519,6 +631,9 @@ int analyseAll(int argc, char** argv)
         ++argv;
         --argc;
     }
+    readLog(argv[2]);  // its speed and text
+    if (kText == kPauseText)
+        return analysePauses(argc, argv);
     const std::vector<Mark> nominal = nominalMarks();
     const engine::CodeAttributes a = timing();
     std::printf("\"%s\" at %d wpm: dot %d ms, dash %d ms, element pause %d ms, character gap %d ms, word gap %d ms "
@@ -526,7 +641,9 @@ int analyseAll(int argc, char** argv)
                 kText.c_str(), kSpeed, a.DurationOfDots, a.DurationOfDashes, a.PauseAfterDotsDashes,
                 a.PauseBetweenCharacters, a.PauseBetweenWords, nominal.size());
     std::printf("run output  L[ms]   L+ | marks miss extra broken dips | first[ms] whole | mark err p50/p99/max "
-                "| space err p50/p99/max | vs stamps p99/max | rebased wait-late | CPU%% open sound idle\n");
+                "| space err p50/p99/max | vs stamps p99/max | rebased wait-late | CPU%% open sound idle "
+                "| server buf/lat[ms]\n");
+    std::vector<double> serverLatency;
     std::vector<double> allMarks, allSpaces, allStamps, allLate, cleanMarks, cleanSpaces;
     int failures = 0;
     for (int i = 2; i + 1 < argc; i += 2) {
@@ -554,11 +671,14 @@ int analyseAll(int argc, char** argv)
         allStamps.insert(allStamps.end(), r.stampErrors.begin(), r.stampErrors.end());
         allLate.insert(allLate.end(), late.begin(), late.end());
         std::printf("%3d %-6s %5.1f %4.1f | %5d %4d %5d %6d %4d | %9.3f %-5s | %5.3f %6.3f %7.3f | %5.3f %6.3f "
-                    "%7.3f | %7.3f %7.3f | %7d %7.2f | %4.1f %5.2f %5.2f\n",
+                    "%7.3f | %7.3f %7.3f | %7d %7.2f | %4.1f %5.2f %5.2f | %5.1f %5.1f\n",
                     i / 2, s.output.c_str(), stamps.latencyMs, stamps.growthMs, r.paired, r.missing, r.extra,
                     r.broken, r.dips, r.firstLengthMs, r.firstWhole ? "yes" : "NO", m.p50, m.p99, m.max, sp.p50,
                     sp.p99, sp.max, st.p99, st.max, rebased, quantiles(late).max, 100 * s.cpu[0] / s.wall[0],
-                    100 * s.cpu[1] / s.wall[1], 100 * s.cpu[2] / s.wall[2]);
+                    100 * s.cpu[1] / s.wall[1], 100 * s.cpu[2] / s.wall[2], s.extra.serverBuffer * 1000,
+                    s.extra.serverLatency * 1000);
+        if (s.extra.serverLatency >= 0)
+            serverLatency.push_back(s.extra.serverLatency * 1000);
         if (dropout || !r.firstWhole)
             ++failures;
     }
@@ -569,6 +689,7 @@ int analyseAll(int argc, char** argv)
     printQuantiles("... spaces", quantiles(cleanSpaces));
     printQuantiles("edge vs its stamp", quantiles(allStamps));
     printQuantiles("wait before an edge returned late", quantiles(allLate));
+    printQuantiles("the server's reported stream latency", quantiles(serverLatency));
     std::printf("runs with a dropout or a broken first mark: %d of %d\n", failures, (argc - 2) / 2);
     return 0;
 }
@@ -579,12 +700,14 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "sound") == 0)
         return sound(argc, argv);
-    if (argc == 4 && std::strcmp(argv[1], "render") == 0)
+    if (argc >= 4 && std::strcmp(argv[1], "render") == 0) {
+        readOptions(argc, argv, 4);
         return render(argv[2], argv[3]);
+    }
     if (argc >= 4 && std::strcmp(argv[1], "analyse") == 0)
         return analyseAll(argc, argv);
-    std::fprintf(stderr, "usage: live_run sound LOG [--settle SECONDS]\n"
-                         "       live_run render WAV LOG\n"
+    std::fprintf(stderr, "usage: live_run sound LOG [--wpm N] [--settle SECONDS] [--pause]\n"
+                         "       live_run render WAV LOG [--wpm N]\n"
                          "       live_run analyse [--list] LOG WAV [LOG WAV ...]\n");
     return 2;
 }

@@ -4,10 +4,11 @@
 # monitor meanwhile and compares the recordings with the nominal timeline. Leaves no server running.
 #
 # Usage: bench/live_run.sh [BUILD_DIR] [RUNS] [-- live_run sound options, e.g. --settle 2]
-#        (BUILD_DIR defaults to build-livebench beside bench/; the program reaches the server through ALSA's
-#        pulse plugin, package libasound2-plugins)
+#        (BUILD_DIR defaults to build-livebench beside bench/)
+#        WPM=n sounds at n words per minute (default 20).
+#        PAUSE=1 measures Pause instead: "TTTT", Pause clicked while the second dash sounds, then Cancel.
 #        KEEP=1 keeps the recordings and logs (their directory is printed).
-#        KEYBOARD=1 also runs keyboard_latency on the same server (portaudio, then silent).
+#        KEYBOARD=1 also runs keyboard_latency on the same server (live output, then silent).
 #        STALL_MS=n stops each sounding process for n ms, 4 s after its start (as a stalled machine would).
 # Exit status 77 (skipped) when the sound server's tools are missing.
 
@@ -77,10 +78,15 @@ pactl set-default-sink nullsink
 pacat --playback --raw --device=nullsink --rate=48000 --channels=1 --format=s16le </dev/zero &
 feeder=$!
 
-# The analysis first meets a recording with exact timing: the text rendered to a sound file.
-"$bin" render "$work/exact.wav" "$work/exact.log"
-echo "the analysis on an exact recording (rendered to a file):"
-"$bin" analyse "$work/exact.log" "$work/exact.wav" | sed -n 3p
+wpm=${WPM:-20}
+mode=""
+[ "${PAUSE:-0}" = 1 ] && mode=--pause
+if [ -z "$mode" ]; then
+    # The analysis first meets a recording with exact timing: the text rendered to a sound file.
+    "$bin" render "$work/exact.wav" "$work/exact.log" --wpm "$wpm"
+    echo "the analysis on an exact recording (rendered to a file):"
+    "$bin" analyse "$work/exact.log" "$work/exact.wav" | sed -n 3p
+fi
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 pairs=""
@@ -91,7 +97,7 @@ while [ $i -le "$runs" ]; do
     recorder=$!
     sleep 0.5
     logged=$(wc -l <"$work/pulse.log")
-    "$bin" sound "$work/run$i.log" "$@" 2>"$work/run$i.err" &
+    "$bin" sound "$work/run$i.log" --wpm "$wpm" $mode "$@" 2>"$work/run$i.err" &
     sounder=$!
     if [ -n "${STALL_MS:-}" ]; then
         sleep 4
@@ -120,6 +126,6 @@ if [ -n "$pairs" ]; then
 fi
 
 if [ "${KEYBOARD:-0}" = 1 ] && [ -x "$build/bench/keyboard_latency" ]; then
-    "$build/bench/keyboard_latency" portaudio
+    "$build/bench/keyboard_latency" live
     "$build/bench/keyboard_latency" silent
 fi

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::uint16_t kHighestIgnoredFrequency = 18;  // [Hz] its divisor would not fit 16 bits
 constexpr std::uint32_t kDivisorDividend = 1193181;     // the interval timer's input clock, as always divided
+constexpr double kReadyPollSeconds = 0.005;             // [program s] how often a wait for the output looks
 
 }  // namespace
 
@@ -52,14 +53,22 @@ double CodeEngine::PitchForFrequency(std::uint16_t frequency)
 
 double CodeEngine::stamp(Use use)
 {
+    if (use == Use::Sound && !tone_.ready())
+        waitForTone();
     const double now = clock_.now();
     const double maxLag = tone_.maxStampLag();
+    // The chain of stamps so far has lapsed: what comes now is a schedule of its own, where the output may
+    // move its latency and its reading of the device's clock.
+    if (!scheduled_ || schedule_ < now - maxLag) {
+        scheduled_ = true;
+        tone_.newSchedule();
+    }
     // A schedule re-based for sound starts as far back as the output can still place exactly: a key pressed
     // at idle then sounds after the device's own latency instead of after the whole safety margin, and the
     // elements that follow keep their exact spacing because their waits start from the same point. A wait
     // that a nested handler starts from scratch keeps its full span on the clock.
     if (!scheduleValid_) {
-        schedule_ = std::max(schedule_, use == Use::Edge ? now - maxLag : now);
+        schedule_ = std::max(schedule_, use == Use::Wait ? now : now - maxLag);
         scheduleValid_ = true;
     } else if (now - schedule_ > maxLag) {
         schedule_ = std::max(schedule_, now - maxLag);
@@ -67,17 +76,37 @@ double CodeEngine::stamp(Use use)
     return schedule_;
 }
 
+double CodeEngine::nextSoundTime() const
+{
+    return std::max(schedule_, clock_.now() - tone_.maxStampLag()) + tone_.latency();
+}
+
+void CodeEngine::waitForTone()
+{
+    // Dispatching all the while, like any wait: the window stays responsive and nothing blocks on the device.
+    Dispatching dispatching(*this);
+    while (!tone_.ready())
+        pump_.waitUntil(clock_.now() + kReadyPollSeconds);
+}
+
 void CodeEngine::ToneOn(std::uint16_t frequency)
 {
     if (frequency <= kHighestIgnoredFrequency)
         return;
-    tone_.toneOn(PitchForFrequency(frequency), stamp(Use::Edge));
+    tone_.toneOn(PitchForFrequency(frequency), stamp(Use::Sound));
     sounding_ = true;
 }
 
 void CodeEngine::ToneOff()
 {
-    tone_.toneOff(stamp(Use::Edge));
+    if (scheduleValid_) {
+        tone_.toneOff(stamp(Use::Edge));
+    } else {
+        // Pause, a menu or a window command, run nested in a wait or at idle: the tone must fall silent as
+        // soon as the output can, not after the edges it was already given.
+        schedule_ = std::max(schedule_, clock_.now() - tone_.maxStampLag());
+        tone_.cut(schedule_);
+    }
     sounding_ = false;
 }
 

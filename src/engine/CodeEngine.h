@@ -40,6 +40,9 @@ namespace tavo::engine {
 //     the pump returns, and the outer code's later edges never precede a nested handler's edges.
 // Every schedule value is reached by the clock before it is used, so stamps never decrease, never lie in
 // the future and never lag the clock by more than maxStampLag().
+// Where the chain of stamps has lapsed (rule 1's re-basing) the output is told that a new schedule starts:
+// only there may it change its latency. Before a tone-on the engine waits, dispatching events, until the
+// output is ready (a sound device still starting), so that the first element sounds whole.
 class CodeEngine {
 public:
     CodeEngine(platform::Clock& clock, platform::EventPump& pump, platform::ToneOutput& tone,
@@ -47,6 +50,8 @@ public:
 
     // Starts the tone at `frequency` Hz or retunes it; 18 Hz and below change nothing.
     void ToneOn(std::uint16_t frequency);
+    // Within a schedule an off stamped like any edge; outside one (Pause, menus, window commands, all of them
+    // handlers) a cut: the output drops what it was given and falls silent as soon as it can.
     void ToneOff();
     // Returns after `ms` milliseconds (program clock), dispatching events all the while; a span of zero or less
     // dispatches pending events once.
@@ -59,6 +64,10 @@ public:
     void WordGap();
 
     bool toneSounding() const { return sounding_; }
+    // [program s] when an edge handed over now would be heard: where the schedule stands (as the next edge
+    // would be stamped) plus the output's latency. The run shows its echo then.
+    double nextSoundTime() const;
+    const platform::Clock& clock() const { return clock_; }
     // Runs while any wait is in progress; nested waits leave it running for the wait that encloses them.
     TStopWatch& StopWatch1() { return stopWatch_; }
 
@@ -68,8 +77,9 @@ public:
 private:
     class Dispatching;
 
-    enum class Use { Edge, Wait };
+    enum class Use { Sound, Edge, Wait };  // a tone-on, any other edge, a wait
     double stamp(Use use);  // the schedule, re-based first where rule 1 says so
+    void waitForTone();     // until the output is ready, dispatching events
     void sendElement(std::int16_t toneMs);
 
     platform::Clock& clock_;
@@ -80,6 +90,7 @@ private:
     bool sounding_ = false;
     double schedule_ = 0.0;       // [program s] where the code sounded so far ends
     bool scheduleValid_ = false;  // false while a wait is dispatching events or nothing was sounded yet
+    bool scheduled_ = false;      // a schedule was ever started
     int waitDepth_ = 0;           // waits in progress, nested ones included
 };
 

@@ -7,7 +7,7 @@ void Shutdown::shut()
     if (shut_)
         return;
     shut_ = true;
-    tone_.toneOff(clock_.now());
+    tone_.cut(clock_.now());
 }
 
 double Shutdown::now() const
@@ -27,6 +27,18 @@ void Shutdown::toneOff(double stamp)
 {
     if (!shut_)
         tone_.toneOff(stamp);
+}
+
+void Shutdown::cut(double stamp)
+{
+    if (!shut_)
+        tone_.cut(stamp);
+}
+
+void Shutdown::newSchedule()
+{
+    if (!shut_)
+        tone_.newSchedule();
 }
 
 }  // namespace tavo::mainwindow

@@ -30,6 +30,9 @@ private:
     double now() const override;
     void toneOn(double frequencyHz, double stamp) override;
     void toneOff(double stamp) override;
+    void cut(double stamp) override;
+    void newSchedule() override;
+    bool ready() override { return shut_ || tone_.ready(); }
     double latency() const override { return tone_.latency(); }
     double maxStampLag() const override { return tone_.maxStampLag(); }
 

@@ -8,8 +8,11 @@ namespace tavo::platform {
 
 // One tone edge as the user-interface thread stamps it.
 struct ToneEdge {
+    static constexpr double kCut = -1.0;  // the frequency of a cut: silence at once, dropping what is pending
+
     double stamp = 0.0;      // [program seconds]
-    double frequency = 0.0;  // [Hz]; 0 for off
+    double frequency = 0.0;  // [Hz]; 0 for off, kCut for a cut
+    bool startsSchedule = false;  // does not chain to the edges before it: the mapping may move here
 };
 
 // A single-producer single-consumer ring between the user-interface thread (push) and the audio thread

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace tavo::platform {
 
 // The user interface runs on one thread and every wait of the code engine keeps dispatching window events,
@@ -19,6 +21,10 @@ public:
     // Sleeps until at least one event has been dispatched (used by loops that wait for a flag that only an
     // event handler can change, such as the pause loop).
     virtual void waitForEvent() = 0;
+
+    // Runs `action` from the event loop once the program clock reaches `deadline` (program seconds), in
+    // whatever wait or loop is dispatching then; actions due together run in the order they were asked for.
+    virtual void callAt(double deadline, std::function<void()> action) = 0;
 };
 
 }  // namespace tavo::platform

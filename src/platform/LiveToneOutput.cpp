@@ -1,50 +1,126 @@
 #include "platform/LiveToneOutput.h"
 
+#include "platform/EdgeQueue.h"
 #include "platform/PortAudioToneOutput.h"
+#include "platform/PulseToneOutput.h"
 #include "platform/SilentToneOutput.h"
 #include "platform/SteadyClock.h"
 #include "platform/ToneRenderer.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace tavo::platform {
 
 namespace {
 
-constexpr auto kOpenTimeout = std::chrono::seconds(5);    // opening normally takes well under a second
-constexpr auto kSteadyTimeout = std::chrono::seconds(3);  // steady callbacks come 0.8-1.2 s after the start
-constexpr double kTypicalLookahead = 0.110;               // [real s] a device buffer and a period
+constexpr double kTypicalLookahead = 0.025;  // [real s] a sound server's buffer and a request
 
 }  // namespace
 
 LiveToneOutput::LiveToneOutput(const SteadyClock& clock, DeviceOpener openDevice, std::optional<double> latency,
-                               Notice notice)
+                               Notice notice, Timing timing)
     : clock_(clock),
+      openDevice_(std::move(openDevice)),
       requestedLatency_(latency),
       notice_(std::move(notice)),
+      timing_(timing),
       provisional_(planLatency(kTypicalLookahead, ToneRenderer::kDefaultRiseSeconds, latency))
 {
-    opener_ = std::thread([this, open = std::move(openDevice)] {
-        std::string whyNot;
-        std::unique_ptr<RealtimeToneOutput> device = open(whyNot);
-        std::lock_guard lock(mutex_);
-        if (state_ != State::Opening)
-            return;  // too late: the silent sink took over meanwhile; the device closes here
-        if (device) {
-            device_ = std::move(device);
-            state_ = State::Device;
-            active_ = device_.get();
-        } else {
-            fallBack("No sound device: Zarelo runs silently (" + whyNot + ").");
-        }
-        decided_.notify_all();
-    });
+    Lock lock(mutex_);
+    startOpening(lock);
 }
 
 LiveToneOutput::~LiveToneOutput()
 {
-    opener_.join();
+    // The opener gives up by itself in bounded time.
+    if (opener_.joinable())
+        opener_.join();
+}
+
+void LiveToneOutput::startOpening(Lock&)
+{
+    if (opener_.joinable())
+        opener_.join();  // finished: only a finished attempt is followed by another
+    opening_ = true;
+    openerDone_ = false;
+    attemptStart_ = std::chrono::steady_clock::now();
+    opener_ = std::thread([this] {
+        std::string whyNot;
+        std::unique_ptr<RealtimeToneOutput> device = openDevice_(whyNot);
+        Lock lock(mutex_);
+        openerDone_ = true;
+        if (!opening_)
+            return;  // given up meanwhile: the device closes here
+        candidate_ = std::move(device);
+        whyNot_ = whyNot;
+    });
+}
+
+void LiveToneOutput::settle(Lock&)
+{
+    const bool late = std::chrono::steady_clock::now() - attemptStart_ > timing_.ready;
+    if (opening_ && (openerDone_ || late)) {
+        opening_ = false;
+        if (!candidate_ && !reopening_) {
+            useSilence(openerDone_ ? "No sound device: Zarelo runs silently (" + whyNot_ + ")."
+                                   : "The sound device did not open in time: Zarelo runs silently.");
+        }
+    }
+    if (candidate_) {
+        if (candidate_->steady() && candidate_->healthy()) {
+            device_ = std::move(candidate_);
+            active_ = device_.get();
+            lost_ = false;
+        } else if (late || !candidate_->healthy()) {
+            candidate_.reset();
+            if (!reopening_)
+                useSilence("The sound device does not play: Zarelo runs silently.");
+        }
+    }
+    if (!opening_ && !candidate_)
+        reopening_ = false;
+    if (device_ && !device_->healthy()) {
+        device_.reset();
+        lost_ = true;
+        useSilence("The sound stopped: Zarelo goes on silently and looks for the sound again at the next sound.");
+    }
+    if (device_) {
+        if (const std::string trade = device_->takeNotice(); !trade.empty())
+            notice_(trade);
+    }
+}
+
+void LiveToneOutput::useSilence(const std::string& notice)
+{
+    if (!silent_) {
+        SilentToneOutput::Options options;
+        options.latency = requestedLatency_;
+        silent_ = std::make_unique<SilentToneOutput>(clock_, options);
+    }
+    active_ = silent_.get();
+    notice_(notice);
+    if (on_)
+        silent_->toneOn(frequency_, clock_.now());
+}
+
+void LiveToneOutput::newSchedule()
+{
+    Lock lock(mutex_);
+    settle(lock);
+    const bool due = std::chrono::steady_clock::now() - attemptStart_ >= timing_.retry;
+    if (lost_ && !opening_ && !candidate_ && due) {
+        reopening_ = true;
+        startOpening(lock);
+    }
+    if (active_ != nullptr)
+        active_->newSchedule();
+}
+
+bool LiveToneOutput::ready()
+{
+    Lock lock(mutex_);
+    settle(lock);
+    return !opening_ && !candidate_;
 }
 
 void LiveToneOutput::toneOn(double frequencyHz, double stamp)
@@ -58,55 +134,31 @@ void LiveToneOutput::toneOff(double stamp)
     route(0.0, stamp);
 }
 
+void LiveToneOutput::cut(double stamp)
+{
+    route(ToneEdge::kCut, stamp);
+}
+
 void LiveToneOutput::route(double frequency, double stamp)
 {
-    std::unique_lock lock(mutex_);
-    const bool waited = settle(lock);
-    ToneOutput& out = *active_;
-    // A wait that made the stamp too old to place moves it to the oldest stamp still placed exactly, which is
-    // where a caller re-bases its schedule for the edges that follow, so the element keeps its length.
-    const double oldest = clock_.now() - out.maxStampLag();
-    if (waited && stamp < oldest)
-        stamp = oldest;
-    if (frequency > 0.0)
-        out.toneOn(frequency, stamp);
-    else
-        out.toneOff(stamp);
+    Lock lock(mutex_);
+    // A device is only ever taken up where a schedule starts; here it can only be given up.
+    if (device_ && !device_->healthy()) {
+        device_.reset();
+        lost_ = true;
+        useSilence("The sound stopped: Zarelo goes on silently and looks for the sound again at the next sound.");
+    }
+    if (active_ != nullptr) {
+        if (frequency > 0.0)
+            active_->toneOn(frequency, stamp);
+        else if (frequency == 0.0)
+            active_->toneOff(stamp);
+        else
+            active_->cut(stamp);
+    }
     on_ = frequency > 0.0;
     if (on_)
         frequency_ = frequency;
-}
-
-bool LiveToneOutput::settle(std::unique_lock<std::mutex>& lock)
-{
-    bool waited = false;
-    if (state_ == State::Opening) {
-        waited = true;
-        if (!decided_.wait_for(lock, kOpenTimeout, [this] { return state_ != State::Opening; }))
-            fallBack("The sound device did not open in time: Zarelo runs silently.");
-    }
-    if (state_ == State::Device && !deviceSteady_) {
-        waited = true;
-        deviceSteady_ = device_->waitUntilSteady(kSteadyTimeout);
-        if (!deviceSteady_)
-            fallBack("The sound device does not play: Zarelo runs silently.");
-    }
-    // A device that looks stalled is given a moment to resume before it is given up.
-    if (state_ == State::Device && !device_->healthy())
-        fallBack("The sound device stopped: Zarelo runs silently from now on.");
-    return waited;
-}
-
-void LiveToneOutput::fallBack(const std::string& notice)
-{
-    SilentToneOutput::Options options;
-    options.latency = requestedLatency_;
-    silent_ = std::make_unique<SilentToneOutput>(clock_, options);
-    state_ = State::Silent;
-    active_ = silent_.get();
-    notice_(notice);
-    if (on_)
-        silent_->toneOn(frequency_, clock_.now());
 }
 
 double LiveToneOutput::latency() const
@@ -124,14 +176,26 @@ double LiveToneOutput::maxStampLag() const
 bool LiveToneOutput::silent() const
 {
     std::lock_guard lock(mutex_);
-    return state_ == State::Silent;
+    return active_ != nullptr && active_ == silent_.get();
+}
+
+RealtimeToneOutput* LiveToneOutput::device() const
+{
+    std::lock_guard lock(mutex_);
+    return device_.get();
 }
 
 std::unique_ptr<LiveToneOutput> createLiveToneOutput(const SteadyClock& clock)
 {
     const std::optional<double> latency = latencyFromEnvironment();
     auto openDevice = [&clock, latency](std::string& whyNot) -> std::unique_ptr<RealtimeToneOutput> {
-        return PortAudioToneOutput::open(clock, latency, whyNot);
+        std::string noServer;
+        if (auto server = PulseToneOutput::open(clock, latency, noServer))
+            return server;
+        if (auto device = PortAudioToneOutput::open(clock, latency, whyNot))
+            return device;
+        whyNot = noServer + "; " + whyNot;
+        return nullptr;
     };
     auto printNotice = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
     return std::make_unique<LiveToneOutput>(clock, openDevice, latency, printNotice);

@@ -3,7 +3,7 @@
 #include "platform/OutputLatency.h"
 #include "platform/RealtimeToneOutput.h"
 
-#include <condition_variable>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,62 +16,83 @@ namespace tavo::platform {
 class SteadyClock;
 class SilentToneOutput;
 
-// The tone output of the live program: the sound device when one works, the silent sink otherwise.
+struct LiveToneTiming {
+    std::chrono::milliseconds ready{4000};  // a device that does not play steadily by then is given up
+    std::chrono::milliseconds retry{3000};  // the least time between looks for a lost device
+};
+
+// The tone output of the live program: the desktop's sound server, else the sound device, else the silent
+// sink, switched only where a schedule starts and never with the user-interface thread waiting on a device.
 //
-// The device is opened on a thread of its own, so start-up goes on meanwhile. A device's samples flow
-// steadily only about a second after it starts; an edge that comes before that waits (sleeping, bounded)
-// until they do. If the wait made its stamp too old to place, the edge gets the oldest stamp still placed
-// exactly (now - maxStampLag()), the point from which the caller re-bases the edges that follow, so the
-// first element still sounds whole.
-// When no device opens, or it never becomes steady, or it stops later, the silent sink takes over with one
-// notice and the program goes on with its timing intact; it never switches back.
+// The device is opened on a thread of its own, so start-up goes on meanwhile, and its samples flow steadily
+// only a moment later: until then ready() is false and a caller about to sound waits (dispatching events)
+// at most a few seconds before the output gives up and runs silently. When no device opens the silent sink
+// takes over with one notice. When a working device stops (the sound server killed or hung) the silent sink
+// takes over at once, with one notice, so a run goes on with its timing intact; the next schedule that starts
+// a while later looks for the device again and takes it back once it plays.
 class LiveToneOutput : public ToneOutput {
 public:
-    // Opens the device, or gives nothing and says why.
+    // Opens the device, or gives nothing and says why. Runs on a thread of its own; must return in bounded time.
     using DeviceOpener = std::function<std::unique_ptr<RealtimeToneOutput>(std::string& whyNot)>;
     using Notice = std::function<void(const std::string&)>;
 
-    // `clock` must outlive the output; `latency` [program s], when given, replaces the default L of both
-    // the device and the silent sink.
-    LiveToneOutput(const SteadyClock& clock, DeviceOpener openDevice, std::optional<double> latency, Notice notice);
+    using Timing = LiveToneTiming;
+
+    // `clock` must outlive the output; `latency` [program s], when given, replaces the default L of every
+    // output it uses.
+    LiveToneOutput(const SteadyClock& clock, DeviceOpener openDevice, std::optional<double> latency, Notice notice,
+                   Timing timing = {});
     ~LiveToneOutput() override;
     LiveToneOutput(const LiveToneOutput&) = delete;
     LiveToneOutput& operator=(const LiveToneOutput&) = delete;
 
     void toneOn(double frequencyHz, double stamp) override;
     void toneOff(double stamp) override;
+    void cut(double stamp) override;
+    void newSchedule() override;
+    bool ready() override;
     double latency() const override;
     double maxStampLag() const override;
 
-    // True once the silent sink has taken over.
+    // True while the silent sink sounds in place of a device.
     bool silent() const;
+    // The device in use, if any (for the benchmarks' reports).
+    RealtimeToneOutput* device() const;
 
 private:
-    enum class State { Opening, Device, Silent };
+    using Lock = std::unique_lock<std::mutex>;
 
-    void route(double frequency, double stamp);  // 0 Hz for off
-    bool settle(std::unique_lock<std::mutex>& lock);  // true when it had to wait
-    void fallBack(const std::string& notice);
+    void startOpening(Lock& lock);
+    void settle(Lock& lock);  // takes the opener's result, gives up a device that fails
+    void useSilence(const std::string& notice);
+    void route(double frequency, double stamp);  // 0 Hz for off, ToneEdge::kCut for a cut
 
     const SteadyClock& clock_;
+    DeviceOpener openDevice_;
     std::optional<double> requestedLatency_;
     Notice notice_;
-    OutputLatency provisional_;  // reported while the device is still opening
+    Timing timing_;
+    OutputLatency provisional_;  // reported while no output is in use yet
 
     mutable std::mutex mutex_;
-    std::condition_variable decided_;
-    State state_ = State::Opening;
-    bool deviceSteady_ = false;
-    std::unique_ptr<RealtimeToneOutput> device_;
+    ToneOutput* active_ = nullptr;  // the device or the silent sink; none while the first device opens
+    std::unique_ptr<RealtimeToneOutput> device_;  // in use
     std::unique_ptr<SilentToneOutput> silent_;
-    ToneOutput* active_ = nullptr;  // the device or the silent sink once decided
-    bool on_ = false;  // the tone as the edges so far leave it, to carry over to the silent sink
-    double frequency_ = 0.0;
+    // An attempt to open a device: its thread, when it began, and what it gave.
     std::thread opener_;
+    bool opening_ = false;
+    bool openerDone_ = false;
+    bool reopening_ = false;  // looking again for a device that was lost
+    std::chrono::steady_clock::time_point attemptStart_;
+    std::unique_ptr<RealtimeToneOutput> candidate_;  // opened, waiting to play steadily
+    std::string whyNot_;
+    bool lost_ = false;  // a device that played has stopped
+    bool on_ = false;    // the tone as the edges so far leave it, to carry over to the silent sink
+    double frequency_ = 0.0;
 };
 
-// The live tone output on the default sound device through PortAudio, or silent where there is none
-// (with one notice on stderr). TAVO_AUDIO_LATENCY_MS sets the latency L.
+// The live tone output: the sound server through its own client library, else the default sound device
+// through PortAudio, else silent (with one notice on stderr). TAVO_AUDIO_LATENCY_MS sets the latency L.
 std::unique_ptr<LiveToneOutput> createLiveToneOutput(const SteadyClock& clock);
 
 }  // namespace tavo::platform

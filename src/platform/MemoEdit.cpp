@@ -318,20 +318,39 @@ void MemoEdit::setCaretPosition(int position)
 
 void MemoEdit::setKeyPressHandler(std::function<void(char)> handler) { keyPressHandler_ = std::move(handler); }
 
+bool MemoEdit::handleTyped(const QString& text)
+{
+    if (!keyPressHandler_ || text.isEmpty())
+        return true;
+    // The handler may sound the key and dispatch events meanwhile, even close the window.
+    QPointer<MemoEdit> alive(this);
+    // A character without a code comes as 127, which no sender sounds (a '?' would sound as a question mark).
+    constexpr char kNoCode = '\x7f';
+    const std::string typed = fromQString(fromDisplay(text), kNoCode);
+    const auto handler = keyPressHandler_;
+    for (char c : typed) {
+        ++handling_;
+        handler(c);
+        if (!alive)
+            return false;
+        --handling_;
+    }
+    return true;
+}
+
 void MemoEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (keyPressHandler_ && !event->text().isEmpty()) {
-        // The handler may sound the key and dispatch events meanwhile, even close the window.
-        QPointer<MemoEdit> alive(this);
-        const std::string typed = fromQString(fromDisplay(event->text()));
-        const auto handler = keyPressHandler_;
-        for (char c : typed) {
-            handler(c);
-            if (!alive)
-                return;
-        }
-    }
+    const bool nestedRepeat = event->isAutoRepeat() && handling_ > 0;
+    if (!nestedRepeat && !handleTyped(event->text()))
+        return;
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void MemoEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!handleTyped(event->commitString()))
+        return;
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 void MemoEdit::focusInEvent(QFocusEvent* event)

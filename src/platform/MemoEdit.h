@@ -85,7 +85,10 @@ public:
     void setCaretPosition(int position);
 
     // Called with each typed character, before the control inserts it; it may run nested event loops (a
-    // typed key is sounded from here). The character is neither changed nor swallowed.
+    // typed key is sounded from here). The character is neither changed nor swallowed. Characters committed by
+    // an input method or a compose sequence come the same way; one without a Windows-1252 code comes as 127.
+    // A key's auto-repeat that arrives while the handler still runs for an earlier key is inserted without
+    // reaching the handler, so that holding a key down cannot nest handlers without end.
     void setKeyPressHandler(std::function<void(char)> handler);
 
     // Text in the form above to the characters shown, and back.
@@ -98,6 +101,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
@@ -111,7 +115,9 @@ private:
     QStringList lineTexts(int maxLength) const;  // every line, each cut to `maxLength` characters
     void layOutAtCurrentWidth() const;
 
+    bool handleTyped(const QString& text);  // false when the handler closed the control
     std::function<void(char)> keyPressHandler_;
+    int handling_ = 0;  // handlers in progress, nested ones included
     struct HiddenGeometry {
         QSize size;
         Qt::ScrollBarPolicy horizontal = Qt::ScrollBarAsNeeded;

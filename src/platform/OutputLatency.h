@@ -13,8 +13,9 @@ struct OutputLatency {
 
 // Room left for the user-interface thread's lateness by default. Waits in the event loop return up to about
 // 100 ms late on a loaded virtual machine, and an edge later than the margin stretches its element. A larger
-// margin costs nothing to the ear: a fresh schedule (a key, a new run) starts this far in the past, so only
-// the echo on screen runs further ahead of the sound.
+// margin costs little to the ear: a fresh schedule (a key, a new run) starts this far in the past, Pause
+// cuts at once and the echo waits for the sound, so only a key typed while another character sounds, which
+// chains after it, is heard up to the margin later.
 inline constexpr double kLatencyMargin = 0.120;  // [real seconds]
 
 // `lookahead` and `rise` in real seconds; `requested` (program seconds) replaces the default L, which is

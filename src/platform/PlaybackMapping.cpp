@@ -12,17 +12,26 @@ void PlaybackMapping::restartSettling(double at, double origin)
     settleCount_ = 1;
 }
 
-void PlaybackMapping::reanchor(double at, double origin)
+void PlaybackMapping::moveEstimate(double at, double origin)
 {
-    origin_ = origin;
+    estimate_ = origin;
     jumping_ = false;
     followUntil_ = at + settings_.settleSpan;
     followSum_ = 0.0;
     followCount_ = 0;
 }
 
+void PlaybackMapping::correctInSpace(double maxStep)
+{
+    const double error = estimate_ - origin_;
+    if (std::abs(error) > settings_.deadBand)
+        origin_ += std::clamp(error, -maxStep, maxStep);
+}
+
 void PlaybackMapping::observe(double at, double origin, bool discontinuity)
 {
+    if (!std::isfinite(origin))
+        return;
     const double since = std::max(0.0, at - lastAt_);
     lastAt_ = at;
     if (!anchored_) {
@@ -41,22 +50,22 @@ void PlaybackMapping::observe(double at, double origin, bool discontinuity)
         settleSum_ += origin;
         ++settleCount_;
         if (settleCount_ >= settings_.settleCount && at - settleStart_ >= settings_.settleSpan) {
-            origin_ = settleSum_ / static_cast<double>(settleCount_);
+            estimate_ = origin_ = settleSum_ / static_cast<double>(settleCount_);
             anchored_ = true;
         }
         return;
     }
 
     if (discontinuity) {
-        reanchor(at, origin);
+        moveEstimate(at, origin);
         return;
     }
     if (at < followUntil_) {
         followSum_ += origin;
-        origin_ = followSum_ / static_cast<double>(++followCount_);
+        estimate_ = followSum_ / static_cast<double>(++followCount_);
         return;
     }
-    const double error = origin - origin_;
+    const double error = origin - estimate_;
     if (std::abs(error) >= settings_.jump) {
         const double sign = error > 0 ? 1.0 : -1.0;
         if (!jumping_ || sign != jumpSign_) {
@@ -64,13 +73,13 @@ void PlaybackMapping::observe(double at, double origin, bool discontinuity)
             jumpSince_ = at;
             jumpSign_ = sign;
         } else if (at - jumpSince_ >= settings_.jumpPersistence) {
-            reanchor(at, origin);
+            moveEstimate(at, origin);
         }
         return;
     }
     jumping_ = false;
     const double step = settings_.maxSlew * since;
-    origin_ += std::clamp(error * settings_.gain, -step, step);
+    estimate_ += std::clamp(error * settings_.gain, -step, step);
 }
 
 }  // namespace tavo::platform

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -47,6 +48,14 @@ void QtEventPump::waitUntil(double deadline)
             QCoreApplication::processEvents();
         }
     }
+}
+
+void QtEventPump::callAt(double deadline, std::function<void()> action)
+{
+    Q_ASSERT(QCoreApplication::instance() != nullptr);
+    const double ms = std::max(0.0, programToRealSeconds(deadline - clock_.now()) * 1000.0);
+    QTimer::singleShot(static_cast<int>(std::ceil(ms)), Qt::PreciseTimer, QCoreApplication::instance(),
+                       std::move(action));
 }
 
 void QtEventPump::waitForEvent()

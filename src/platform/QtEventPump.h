@@ -16,6 +16,7 @@ public:
     void processPendingEvents() override;
     void waitUntil(double deadline) override;
     void waitForEvent() override;
+    void callAt(double deadline, std::function<void()> action) override;
 
 private:
     const Clock& clock_;

@@ -51,6 +51,11 @@ void SilentToneOutput::toneOff(double stamp)
     stream_->post(0.0, stamp);
 }
 
+void SilentToneOutput::cut(double)
+{
+    stream_->post({0.0, ToneEdge::kCut, false});
+}
+
 double SilentToneOutput::positionOf(double programTime) const
 {
     return stream_->positionOf(programTime, origin_);

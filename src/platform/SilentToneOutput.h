@@ -41,9 +41,10 @@ public:
 
     void toneOn(double frequencyHz, double stamp) override;
     void toneOff(double stamp) override;
+    void cut(double stamp) override;
     double latency() const override { return plan_.latency; }
     double maxStampLag() const override { return plan_.maxStampLag; }
-    bool waitUntilSteady(std::chrono::milliseconds) override { return true; }
+    bool steady() const override { return true; }
     bool healthy() override { return true; }
 
     // The sample position [samples] that is made for program time `programTime` (edges: stamp + latency()).

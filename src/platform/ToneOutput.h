@@ -8,6 +8,10 @@ namespace tavo::platform {
 // program clock; an implementation sounds it at the sample for stamp + latency(), so that the moment the UI
 // thread happens to make the call (it may be late after a busy handler) never reaches the sound. A stamp that
 // is already too old to be placed is applied at the earliest sample still free.
+//
+// Stamps come in schedules: within one, stamps chain from the waits between them and the output keeps their
+// spacing to the sample; newSchedule() marks where one ends and the next begins, the only place where an
+// output may change its latency or its reading of the device's clock.
 class ToneOutput {
 public:
     virtual ~ToneOutput() = default;
@@ -16,6 +20,16 @@ public:
     virtual void toneOn(double frequencyHz, double stamp) = 0;
     // Silences the tone (a no-op when already silent).
     virtual void toneOff(double stamp) = 0;
+    // Silences the tone as soon as the output can: every edge handed over and not yet sounded is dropped and
+    // the tone fades out at the earliest sample still to be played. `stamp` is where the caller's schedule
+    // stands; an output without real time uses it as an ordinary off.
+    virtual void cut(double stamp) { toneOff(stamp); }
+    // The edges that follow do not chain to the ones before.
+    virtual void newSchedule() {}
+    // False while the output cannot yet place edges exactly (a sound device still starting); a caller about to
+    // start a schedule then waits, dispatching events, until it is true. Never false for long: an output that
+    // cannot get ready gives up its device and becomes ready without it.
+    virtual bool ready() { return true; }
 
     // The fixed delay L [program seconds] between a stamp and the sound it causes.
     virtual double latency() const = 0;

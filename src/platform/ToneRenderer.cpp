@@ -85,6 +85,27 @@ bool ToneRenderer::toneOff(double position)
     return true;
 }
 
+void ToneRenderer::cut()
+{
+    transitions_ = {};
+    retunes_ = {};
+    const auto now = static_cast<double>(next_);
+    lastPosition_ = now;
+    logicalOn_ = false;
+    const bool audible = ramping_ || to_ > 0.0;
+    if (!audible) {
+        haveTransition_ = false;
+        return;
+    }
+    // The fall begins at the next sample; the renderer takes its level from wherever the envelope stands.
+    const double half = rise_ / 2;
+    transitions_.push({now + half, half, 0.0, seq_++});
+    haveTransition_ = true;
+    lastAt_ = now + half;
+    lastHalf_ = half;
+    lastPosition_ = lastAt_;
+}
+
 void ToneRenderer::addTransition(double position, double frequency)
 {
     const double full = rise_ / 2;

@@ -30,6 +30,9 @@ public:
     // Silences the tone at `position` [samples]; an off while off is ignored.
     bool toneOff(double position);
     bool canAccept() const;
+    // Falls silent at once: every edge not yet begun is dropped and the tone fades out over a whole ramp from
+    // the next sample to be rendered (from the level it has reached, should a ramp be under way).
+    void cut();
 
     // Renders the next `count` samples.
     void render(float* out, std::size_t count);

@@ -22,7 +22,14 @@ using Window = RunView::Window;
 TextRun::TextRun(RunView& view, engine::CodeEngine& engine, engine::CharacterSender& sender, RunState& run,
                  const selection::CharacterSelection& selection, documents::TextBuffer& buffer,
                  platform::EventPump& pump)
-    : view_(view), engine_(engine), sender_(sender), run_(run), selection_(selection), buffer_(buffer), pump_(pump)
+    : view_(view),
+      engine_(engine),
+      sender_(sender),
+      run_(run),
+      selection_(selection),
+      buffer_(buffer),
+      pump_(pump),
+      echo_(view, engine.clock(), pump)
 {
 }
 
@@ -98,7 +105,7 @@ void TextRun::TranslateTextBuffer(int n)
 
     for (int i = 0; i < n; ++i) {
         for (char32_t ch : documents::BufferLineText(buffer_, i).toUcs4()) {
-            view_.appendMemoText(QString::fromUcs4(&ch, 1));
+            echo_.append(QString::fromUcs4(&ch, 1), engine_.nextSoundTime());
             const std::uint8_t code = platform::unicodeToCp1252(ch).value_or(documents::kNoCode);
             if (code == '<') {
                 run_.InProsign = true;
@@ -111,6 +118,7 @@ void TextRun::TranslateTextBuffer(int n)
                 run_.Cancelled = false;
                 for (Menu m : {Menu::File, Menu::Edit, Menu::Options, Menu::Help})
                     view_.setMenuEnabled(m, true);
+                echo_.dropAll();
                 view_.clearMemo();
                 documents::FillMemoFromTextBuffer(buffer_, n, [this](const QString& line) { view_.addMemoText(line); });
                 return;
@@ -121,9 +129,10 @@ void TextRun::TranslateTextBuffer(int n)
         // A line that the memo's word wrap only continued goes on in the same line of the text, so the text
         // keeps its lines; it is sounded to its end all the same. The last line sounded always ends its line.
         if (!buffer_.Continued[static_cast<std::size_t>(i)] || i + 1 == n)
-            view_.appendMemoText(QStringLiteral("\r\n"));
+            echo_.append(QStringLiteral("\r\n"), engine_.nextSoundTime());
         engine_.WordGap();
     }
+    echo_.showAll();
 }
 
 void TextRun::send(std::uint8_t code)

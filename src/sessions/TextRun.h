@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sessions/DeferredEcho.h"
 #include "sessions/RunView.h"
 
 #include <array>
@@ -79,6 +80,7 @@ private:
     const selection::CharacterSelection& selection_;
     documents::TextBuffer& buffer_;
     platform::EventPump& pump_;
+    DeferredEcho echo_;  // the memo's echo, shown as each character sounds
     std::function<bool()> keyboardRestore_;
 };
 

@@ -276,6 +276,46 @@ TEST(CodeEngine, PauseInsideADash)
     EXPECT_NEAR(marks[1].lengthMs, 79, kEps);
     EXPECT_NEAR(rig.nowMs(), 5237 - kMaxLagMs, kEps);
     expectPlaceableStamps(rig);
+    // Pause's off is a cut, which drops what the output was given; the elements' own offs are not.
+    std::vector<bool> cuts;
+    for (const auto& e : rig.world.tone.edges)
+        cuts.push_back(e.cut);
+    EXPECT_EQ(cuts, (std::vector<bool>{false, true, false, false, false}));
+}
+
+// The output hears of a new schedule only where the chain of stamps has lapsed: the first sound, a sound after
+// idle time, never between the elements of a character nor for a character nested in a dash that chains on.
+TEST(CodeEngine, TellsTheOutputWhereASchedulesStarts)
+{
+    Rig rig;
+    rig.world.pump.atMs(10, [&] { rig.engine.SendDot(); });  // nested in the dash's wait, within the lag
+    rig.engine.SendDash();
+    rig.engine.SendDot();
+    rig.world.clock.advanceTo(2.0);
+    rig.engine.SendDot();
+    std::vector<bool> starts;
+    for (const auto& e : rig.world.tone.edges)
+        starts.push_back(e.startsSchedule);
+    EXPECT_EQ(starts, (std::vector<bool>{true, false, false, false, false, false, true, false}));
+    EXPECT_EQ(rig.world.tone.schedules, 2);
+}
+
+// While the output is not ready (a sound device still starting) the first tone waits, dispatching events,
+// and then sounds whole from where the output can place it.
+TEST(CodeEngine, TheFirstToneWaitsForTheOutputWithoutBlockingTheWindow)
+{
+    Rig rig;
+    rig.world.tone.readyAt = 0.300;
+    bool clickHandled = false;
+    rig.world.pump.atMs(120, [&] { clickHandled = true; });
+    rig.engine.SendDot();
+    EXPECT_TRUE(clickHandled);
+    EXPECT_GT(rig.world.tone.notReadyAnswers, 0);
+    const auto marks = rig.world.tone.marks();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_NEAR(marks[0].startMs, 300 - kMaxLagMs, kEps);
+    EXPECT_NEAR(marks[0].lengthMs, 79, kEps);
+    expectPlaceableStamps(rig);
 }
 
 TEST(CodeEngine, NestedWaitNeverStopsTheOuterOnesClock)

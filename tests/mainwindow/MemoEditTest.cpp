@@ -1,6 +1,9 @@
 #include "platform/MemoEdit.h"
 
 #include <QTest>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -152,6 +155,49 @@ TEST_F(MemoFixture, TypedCharactersReachTheHandlerBeforeTheyAreInserted)
     EXPECT_EQ(typed, "a\xC4\r");
     EXPECT_EQ(textSeen, (std::vector<std::string>{"", "a", "a\xC4"}));
     EXPECT_EQ(memo.text(), "a\xC4\r\n");
+}
+
+TEST_F(MemoFixture, ComposedAndUncodedCharactersReachTheHandlerLikeTypedOnes)
+{
+    std::string typed;
+    memo.setKeyPressHandler([&](char c) { typed.push_back(c); });
+    // An input method commits "é" and then a character that Windows-1252 lacks.
+    for (const char* committed : {"\u00E9", "\u0161\u4E2D"}) {
+        QInputMethodEvent event;
+        event.setCommitString(QString::fromUtf8(committed));
+        QCoreApplication::sendEvent(&memo, &event);
+    }
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\u4E2D"));
+    QCoreApplication::sendEvent(&memo, &key);
+    EXPECT_EQ(typed, "\xE9\x9A\x7F\x7F");
+    EXPECT_EQ(memo.lineText(0), QString::fromUtf8("\u00E9\u0161\u4E2D\u4E2D"));
+}
+
+TEST_F(MemoFixture, AnAutoRepeatWhileAKeyIsHandledIsInsertedWithoutNesting)
+{
+    int depth = 0;
+    int deepest = 0;
+    std::string typed;
+    memo.setKeyPressHandler([&](char c) {
+        typed.push_back(c);
+        deepest = std::max(deepest, ++depth);
+        if (typed == "a") {
+            // Held down: the repeats arrive while the first key is still being handled.
+            for (int i = 0; i < 3; ++i) {
+                QKeyEvent repeat(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a", true);
+                QCoreApplication::sendEvent(&memo, &repeat);
+            }
+            QKeyEvent other(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
+            QCoreApplication::sendEvent(&memo, &other);  // a new key still nests, as the typist means it
+        }
+        --depth;
+    });
+    QTest::keyClick(&memo, Qt::Key_A);
+    QKeyEvent laterRepeat(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a", true);
+    QCoreApplication::sendEvent(&memo, &laterRepeat);  // a repeat with nothing in progress sounds
+    EXPECT_EQ(typed, "aba");
+    EXPECT_EQ(deepest, 2);
+    EXPECT_EQ(memo.lineText(0).count('a'), 5);
 }
 
 TEST_F(MemoFixture, SelectedTextUsesTheProgramsLineBreaks)

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <climits>
+#include <utility>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,53 +34,69 @@ namespace {
 class DeviceDouble : public RealtimeToneOutput {
 public:
     struct Script {
+        bool opens = true;
         bool becomesSteady = true;
-        std::chrono::milliseconds settling{0};  // slept by waitUntilSteady
         int edgesBeforeFailing = INT_MAX;
+        std::string trade;  // a notice it gives once
     };
     struct Edge {
-        double frequency;
+        double frequency;  // 0 for off, -1 for a cut
         double stamp;
     };
 
-    explicit DeviceDouble(Script script) : script_(script) {}
+    using Log = std::shared_ptr<std::vector<Edge>>;  // outlives the device
+
+    DeviceDouble(Script script, Log log) : edges(*log), log_(std::move(log)), script_(std::move(script)) {}
 
     void toneOn(double frequencyHz, double stamp) override { edges.push_back({frequencyHz, stamp}); }
     void toneOff(double stamp) override { edges.push_back({0.0, stamp}); }
+    void cut(double stamp) override { edges.push_back({-1.0, stamp}); }
     double latency() const override { return 0.150; }
     double maxStampLag() const override { return 0.010; }
-    bool waitUntilSteady(std::chrono::milliseconds) override
-    {
-        std::this_thread::sleep_for(script_.settling);
-        return script_.becomesSteady;
-    }
+    bool steady() const override { return script_.becomesSteady; }
     bool healthy() override { return static_cast<int>(edges.size()) < script_.edgesBeforeFailing; }
+    std::string takeNotice() override { return std::exchange(script_.trade, {}); }
 
-    std::vector<Edge> edges;
+    std::vector<Edge>& edges;
 
 private:
+    Log log_;
     Script script_;
 };
 
+// A live output whose device opens as each attempt's script says; the last script repeats.
 struct Harness {
-    explicit Harness(DeviceDouble::Script script, bool opens = true)
+    explicit Harness(std::vector<DeviceDouble::Script> attempts, LiveToneTiming timing = {})
     {
         output = std::make_unique<LiveToneOutput>(
             clock,
-            [this, script, opens](std::string& whyNot) -> std::unique_ptr<RealtimeToneOutput> {
-                if (!opens) {
+            [this, attempts](std::string& whyNot) -> std::unique_ptr<RealtimeToneOutput> {
+                const DeviceDouble::Script& script = attempts[std::min(opened.load(), attempts.size() - 1)];
+                ++opened;
+                if (!script.opens) {
                     whyNot = "no default output device";
                     return nullptr;
                 }
-                auto d = std::make_unique<DeviceDouble>(script);
-                device = d.get();
-                return d;
+                devices.push_back(std::make_shared<std::vector<DeviceDouble::Edge>>());
+                return std::make_unique<DeviceDouble>(script, devices.back());
             },
-            std::nullopt, [this](const std::string& text) { notices.push_back(text); });
+            std::nullopt, [this](const std::string& text) { notices.push_back(text); }, timing);
     }
-    // Keys `count` edges 10 ms apart from the clock's present.
+    // As the engine does before it sounds: waits (here sleeping, bounded) until the output is ready.
+    bool waitReady()
+    {
+        for (int i = 0; i < 20000; ++i) {
+            if (output->ready())
+                return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+    // A schedule of `count` edges 10 ms apart from the clock's present.
     void key(int count)
     {
+        output->newSchedule();
+        ASSERT_TRUE(waitReady());
         const double start = clock.now();
         for (int i = 0; i < count; ++i) {
             if (i % 2 == 0)
@@ -86,16 +105,18 @@ struct Harness {
                 output->toneOff(start + 0.01 * i);
         }
     }
+    std::size_t edgesOn(std::size_t device) const { return device < devices.size() ? devices[device]->size() : 0; }
 
     SteadyClock clock;
-    DeviceDouble* device = nullptr;
+    std::atomic<std::size_t> opened{0};
+    // What each device opened was given; written by the opener before the output takes the device up.
+    std::vector<DeviceDouble::Log> devices;
     std::vector<std::string> notices;
     std::unique_ptr<LiveToneOutput> output;
 };
 
 struct FallbackCase {
     const char* name;
-    bool opens;
     DeviceDouble::Script script;
     std::size_t edgesOnDevice;
     std::vector<std::string> notices;
@@ -106,45 +127,88 @@ struct FallbackCase {
 TEST(LiveToneOutput, UsesTheDeviceWhileItPlaysAndFallsBackToSilenceOnceWithOneNotice)
 {
     const std::vector<FallbackCase> cases = {
-        {"device plays", true, {}, 8, {}},
-        {"no device", false, {}, 0, {"No sound device: Zarelo runs silently (no default output device)."}},
-        {"device never steady", true, {false}, 0, {"The sound device does not play: Zarelo runs silently."}},
-        {"device stops", true, {true, 0ms, 3}, 3, {"The sound device stopped: Zarelo runs silently from now on."}},
+        {"device plays", {true, true, INT_MAX, ""}, 16, {}},
+        {"no device", {false, true, INT_MAX, ""}, 0, {"No sound device: Zarelo runs silently (no default output device)."}},
+        {"device never steady", {true, false, INT_MAX, ""}, 0, {"The sound device does not play: Zarelo runs silently."}},
+        {"device stops",
+         {true, true, 3, ""},
+         3,
+         {"The sound stopped: Zarelo goes on silently and looks for the sound again at the next sound."}},
+        {"device trades latency for safety", {true, true, INT_MAX, "longer buffer"}, 16, {"longer buffer"}},
     };
     for (const FallbackCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness h(c.script, c.opens);
+        // No retry within the test: a lost device stays lost.
+        Harness h({c.script}, {50ms, 1h});
         h.key(8);
-        EXPECT_EQ(h.device != nullptr ? h.device->edges.size() : 0u, c.edgesOnDevice);
+        h.key(8);  // a second schedule: no second notice
+        EXPECT_EQ(h.edgesOn(0), c.edgesOnDevice);
         EXPECT_EQ(h.notices, c.notices);
-        EXPECT_EQ(h.output->silent(), !c.notices.empty());
-        if (h.output->silent()) {
+        const bool silent = c.edgesOnDevice < 16;
+        EXPECT_EQ(h.output->silent(), silent);
+        if (silent) {
             EXPECT_GT(h.output->maxStampLag(), 0.0);
         }
     }
 }
 
-TEST(LiveToneOutput, AnEdgeThatWaitedForTheDeviceTooLongIsStampedWhenTheWaitEnded)
+TEST(LiveToneOutput, IsNotReadyWhileTheDeviceOpensAndNeverWaitsForItItself)
+{
+    std::mutex gate;
+    gate.lock();  // the device opens only when the test lets it
+    SteadyClock clock;
+    std::vector<std::string> notices;
+    LiveToneOutput output(
+        clock,
+        [&gate](std::string&) -> std::unique_ptr<RealtimeToneOutput> {
+            std::lock_guard opened(gate);
+            return std::make_unique<DeviceDouble>(DeviceDouble::Script{},
+                                                  std::make_shared<std::vector<DeviceDouble::Edge>>());
+        },
+        std::nullopt, [&](const std::string& text) { notices.push_back(text); }, {1h, 1h});
+    output.newSchedule();
+    EXPECT_FALSE(output.ready());
+    output.toneOn(600, clock.now());  // handed over before it is ready: dropped, not waited for
+    output.toneOff(clock.now());
+    EXPECT_FALSE(output.ready());
+    gate.unlock();
+    bool ready = false;
+    for (int i = 0; i < 20000 && !ready; ++i) {
+        ready = output.ready();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(ready);
+    EXPECT_FALSE(output.silent());
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST(LiveToneOutput, ALostDeviceIsLookedForAgainWhenTheNextScheduleStarts)
 {
     struct Case {
-        std::chrono::milliseconds settling;
-        bool restamped;
+        const char* name;
+        bool back;  // the device opens again
+        std::size_t edgesOnSecond;
     };
-    for (const Case& c : {Case{0ms, false}, Case{60ms, true}}) {
-        Harness h({true, c.settling});
-        const double stamp = h.clock.now();
-        h.output->toneOn(600, stamp);
-        h.output->toneOff(stamp + 0.001);
-        ASSERT_EQ(h.device->edges.size(), 2u);
-        if (c.restamped) {
-            // Moved to the oldest stamp the device still places: 60 ms on, less its 10 ms maxStampLag().
-            EXPECT_GE(h.device->edges[0].stamp, stamp + 0.049);
-            EXPECT_LE(h.device->edges[0].stamp, h.clock.now() - 0.010);
-        } else {
-            EXPECT_EQ(h.device->edges[0].stamp, stamp);
-        }
-        EXPECT_EQ(h.device->edges[1].stamp, stamp + 0.001);  // no wait: as given
+    for (const Case& c : {Case{"server back", true, 8}, Case{"server still gone", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        Harness h({{true, true, 3, ""}, {c.back, true, INT_MAX, ""}}, {50ms, 0ms});
+        h.key(8);  // the device stops after 3 edges; the rest sound silently
+        EXPECT_TRUE(h.output->silent());
+        h.key(8);  // a new schedule: the device is opened again and, if it plays, used from the first edge
+        EXPECT_EQ(h.opened, 2u);
+        EXPECT_EQ(h.edgesOn(1), c.edgesOnSecond);
+        EXPECT_EQ(h.output->silent(), !c.back);
+        EXPECT_EQ(h.notices.size(), 1u);  // the loss is told once; a failed look says nothing more
     }
+}
+
+TEST(LiveToneOutput, ACutGoesToTheDeviceAsACut)
+{
+    Harness h(std::vector<DeviceDouble::Script>(1));
+    h.key(1);
+    h.output->cut(h.clock.now());
+    ASSERT_EQ(h.edgesOn(0), 2u);
+    EXPECT_EQ((*h.devices[0])[1].frequency, -1.0);
 }
 
 TEST(LiveToneOutput, WithoutASoundCardTheFactoryRunsSilentlyWithOneQuietNotice)
@@ -152,6 +216,9 @@ TEST(LiveToneOutput, WithoutASoundCardTheFactoryRunsSilentlyWithOneQuietNotice)
     SteadyClock clock;
     testing::internal::CaptureStderr();
     auto output = createLiveToneOutput(clock);
+    output->newSchedule();
+    for (int i = 0; i < 20000 && !output->ready(); ++i)
+        std::this_thread::sleep_for(1ms);
     for (int i = 0; i < 4; ++i) {
         output->toneOn(600, clock.now());
         output->toneOff(clock.now());

@@ -39,7 +39,7 @@ struct Scenario {
 
 }  // namespace
 
-TEST(PlaybackMapping, AnchorsOnceSteadyAndFollowsOnlyRealChanges)
+TEST(PlaybackMapping, EstimateAnchorsOnceSteadyAndFollowsOnlyRealChanges)
 {
     const std::vector<Scenario> scenarios = {
         {"settles only after the start-up gap",
@@ -82,8 +82,41 @@ TEST(PlaybackMapping, AnchorsOnceSteadyAndFollowsOnlyRealChanges)
             }
             ASSERT_EQ(mapping.anchored(), check.anchored) << "at " << check.at;
             if (check.anchored) {
-                EXPECT_NEAR(mapping.origin(), check.origin, check.tolerance) << "at " << check.at;
+                EXPECT_NEAR(mapping.estimate(), check.origin, check.tolerance) << "at " << check.at;
             }
         }
     }
+}
+
+TEST(PlaybackMapping, TheOriginInForceMovesOnlyWhereTheCallerLetsIt)
+{
+    PlaybackMapping mapping;
+    int i = 0;
+    auto observeUntil = [&](double until, double offset) {
+        for (; i * kPeriod <= until; ++i)
+            mapping.observe(i * kPeriod, kTruth + offset + jitter(i), false);
+    };
+    observeUntil(1.0, 0.0);
+    ASSERT_TRUE(mapping.anchored());
+    const double anchored = mapping.origin();
+    EXPECT_NEAR(anchored, kTruth, 0.0003);
+
+    // The device's playback moves 8 ms mid-schedule: the estimate follows, the origin in force does not.
+    observeUntil(3.0, 0.008);
+    EXPECT_NEAR(mapping.estimate(), kTruth + 0.008, 0.0003);
+    EXPECT_EQ(mapping.origin(), anchored);
+
+    // Inside spaces it moves a sample at a time, toward the estimate and no further.
+    const double sample = 1.0 / 48000;
+    for (int space = 1; space <= 3; ++space) {
+        mapping.correctInSpace(sample);
+        EXPECT_NEAR(mapping.origin(), anchored + space * sample, 1e-12);
+    }
+    // At the next schedule's start it takes the estimate whole.
+    mapping.reanchor();
+    EXPECT_EQ(mapping.origin(), mapping.estimate());
+    // An estimate within the dead band leaves spaces alone.
+    const double before = mapping.origin();
+    mapping.correctInSpace(sample);
+    EXPECT_EQ(mapping.origin(), before);
 }

@@ -198,8 +198,9 @@ TEST_F(TextRunTest, AFinishedRunShowsTheWholeTextAndEnablesTheMenus)
         EXPECT_TRUE(view.allMenus(false));
         EXPECT_TRUE(view.memoVisible);
         EXPECT_FALSE(view.blankVisible);
-        EXPECT_EQ(view.lines, (QStringList{"E"}));  // the echo so far
+        EXPECT_EQ(view.lines.join(""), "");  // E is heard only at 100 ms, the output's latency
     });
+    world.pump.atMs(101, [&] { EXPECT_EQ(view.lines, (QStringList{"E"})); });  // the echo as E sounds
     textRun.Text1Click();
 
     EXPECT_EQ(view.lines, (QStringList{"E", "", "T", ""}));

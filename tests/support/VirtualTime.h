@@ -57,6 +57,8 @@ public:
         }
     }
 
+    void callAt(double deadline, std::function<void()> action) override { at(deadline, std::move(action)); }
+
     void waitForEvent() override
     {
         ++passes_;
@@ -105,12 +107,31 @@ public:
         double frequency;  // 0 for off
         double stamp;
         double calledAt;
+        bool cut = false;          // an off that drops what the output was given
+        bool startsSchedule = false;  // the first edge after newSchedule()
     };
 
     explicit RecordingTone(const platform::Clock& clock, double latency = 0.1) : clock_(clock), latency_(latency) {}
 
-    void toneOn(double frequencyHz, double stamp) override { edges.push_back({true, frequencyHz, stamp, clock_.now()}); }
-    void toneOff(double stamp) override { edges.push_back({false, 0.0, stamp, clock_.now()}); }
+    void toneOn(double frequencyHz, double stamp) override { add({true, frequencyHz, stamp, clock_.now()}); }
+    void toneOff(double stamp) override { add({false, 0.0, stamp, clock_.now()}); }
+    void cut(double stamp) override { add({false, 0.0, stamp, clock_.now(), true}); }
+    void newSchedule() override
+    {
+        newSchedulePending_ = true;
+        ++schedules;
+    }
+    // Ready once the clock reaches `readyAt` [program s]; counts the calls made before that.
+    bool ready() override
+    {
+        if (clock_.now() >= readyAt)
+            return true;
+        ++notReadyAnswers;
+        return false;
+    }
+    double readyAt = 0.0;
+    long notReadyAnswers = 0;
+    long schedules = 0;
     double latency() const override { return latency_; }
     // By default the double places only stamps that are not late at all, so timelines in tests start exactly
     // where the code under test starts them; tests of the schedule's re-basing give it room.
@@ -131,8 +152,16 @@ public:
     std::vector<Edge> edges;
 
 private:
+    void add(Edge e)
+    {
+        e.startsSchedule = newSchedulePending_;
+        newSchedulePending_ = false;
+        edges.push_back(e);
+    }
+
     const platform::Clock& clock_;
     double latency_;
+    bool newSchedulePending_ = false;
     double maxStampLag_ = 0.0;
 };
 

@@ -1,0 +1,249 @@
+#include "platform/PulseToneOutput.h"
+
+#include "platform/SteadyClock.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace tavo::platform {
+
+namespace {
+
+constexpr std::uint32_t kSampleRate = 48000;
+constexpr double kBufferSeconds = 0.020;  // [real s] ran without underflows, idle and under load
+constexpr double kMaxBufferSeconds = 0.080;
+constexpr double kPeriodSeconds = kBufferSeconds / 4;  // the server asks for a quarter of the buffer at a time
+constexpr auto kConnectTimeout = std::chrono::seconds(2);
+constexpr auto kPollInterval = std::chrono::milliseconds(2);
+// The server asks for samples every few milliseconds; a second without a request means it has stopped.
+constexpr auto kRequestSilence = std::chrono::milliseconds(1000);
+// A playback position further than this from what was written is no reading (the library's clock can
+// jump to about 2^64 microseconds after a burst of underflows).
+constexpr double kImplausibleSeconds = 5.0;
+
+std::int64_t steadyTicks()
+{
+    return SteadyClock::Real::now().time_since_epoch().count();
+}
+
+std::uint32_t bytesFor(double seconds)
+{
+    return static_cast<std::uint32_t>(std::lround(seconds * kSampleRate)) * sizeof(float);
+}
+
+}  // namespace
+
+struct PulseCallbacks {
+    static void context(pa_context* c, void* user)
+    {
+        auto* self = static_cast<PulseToneOutput*>(user);
+        switch (pa_context_get_state(c)) {
+        case PA_CONTEXT_READY:
+            self->createStream();
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            self->state_ = -1;
+            break;
+        default:
+            break;
+        }
+    }
+    static void stream(pa_stream* s, void* user)
+    {
+        auto* self = static_cast<PulseToneOutput*>(user);
+        switch (pa_stream_get_state(s)) {
+        case PA_STREAM_READY:
+            self->state_ = 1;
+            break;
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED:
+            self->state_ = -1;
+            break;
+        default:
+            break;
+        }
+    }
+    static void writable(pa_stream*, std::size_t bytes, void* user) { static_cast<PulseToneOutput*>(user)->fill(bytes); }
+    static void underflow(pa_stream*, void* user) { static_cast<PulseToneOutput*>(user)->underflow_ = true; }
+};
+
+PulseToneOutput::PulseToneOutput(const SteadyClock& clock, std::optional<double> latency)
+    : clock_(clock),
+      stream_(DeviceToneStream::settingsFor(kSampleRate, kPeriodSeconds, kBufferSeconds, kMaxBufferSeconds, latency))
+{
+}
+
+std::unique_ptr<PulseToneOutput> PulseToneOutput::open(const SteadyClock& clock, std::optional<double> latency,
+                                                       std::string& whyNot)
+{
+    std::unique_ptr<PulseToneOutput> output(new PulseToneOutput(clock, latency));
+    if (!output->connect(whyNot))
+        return nullptr;
+    return output;
+}
+
+bool PulseToneOutput::connect(std::string& whyNot)
+{
+    mainloop_ = pa_threaded_mainloop_new();
+    if (mainloop_ == nullptr) {
+        whyNot = "the sound server's client library does not start";
+        return false;
+    }
+    pa_threaded_mainloop_lock(mainloop_);
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "Zarelo");
+    bool started = context_ != nullptr;
+    if (started) {
+        pa_context_set_state_callback(context_, &PulseCallbacks::context, this);
+        // Never start a server of our own: a desktop without one gets the next sound path instead.
+        started = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
+                  pa_threaded_mainloop_start(mainloop_) >= 0;
+        if (!started)
+            whyNot = std::string("no sound server: ") + pa_strerror(pa_context_errno(context_));
+    } else {
+        whyNot = "the sound server's client library does not start";
+    }
+    pa_threaded_mainloop_unlock(mainloop_);
+    if (!started)
+        return false;
+
+    // Only the stream's state is waited for here, on the opener's thread, and only so long.
+    const auto until = SteadyClock::Real::now() + kConnectTimeout;
+    while (state_ == 0 && SteadyClock::Real::now() < until)
+        std::this_thread::sleep_for(kPollInterval);
+    if (state_ == 1)
+        return true;
+    whyNot = state_ == 0 ? "the sound server does not answer" : "the sound server refused the stream";
+    return false;
+}
+
+void PulseToneOutput::createStream()
+{
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kSampleRate, 1};
+    handle_ = pa_stream_new(context_, "Morse code", &spec, nullptr);
+    if (handle_ == nullptr) {
+        state_ = -1;
+        return;
+    }
+    pa_stream_set_state_callback(handle_, &PulseCallbacks::stream, this);
+    pa_stream_set_write_callback(handle_, &PulseCallbacks::writable, this);
+    pa_stream_set_underflow_callback(handle_, &PulseCallbacks::underflow, this);
+    askedBuffer_ = stream_.buffer();
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = bytesFor(askedBuffer_);
+    // Play from the first request on, and after an underrun go on at once with whatever comes rather than wait
+    // for a full buffer again: the playback clock reports the shift and the next schedule follows it.
+    attr.prebuf = 0;
+    attr.minreq = static_cast<std::uint32_t>(-1);
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                                      PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_NOT_MONOTONIC);
+    if (pa_stream_connect_playback(handle_, nullptr, &attr, flags, nullptr, nullptr) < 0)
+        state_ = -1;
+}
+
+void PulseToneOutput::fill(std::size_t bytes)
+{
+    lastCallback_.store(steadyTicks(), std::memory_order_relaxed);
+    // The clock and the playback position are read back to back, so that a stall cannot come between them.
+    const double now = clock_.now();
+    pa_usec_t usec = 0;
+    std::optional<double> played;
+    if (pa_stream_get_time(handle_, &usec) >= 0) {
+        const double position = static_cast<double>(usec) * 1e-6;
+        const double written = static_cast<double>(stream_.position()) / kSampleRate;
+        if (std::abs(position - written) < kImplausibleSeconds)
+            played = position;
+    }
+    bool underflow = underflow_.exchange(false);
+    while (bytes >= sizeof(float)) {
+        void* data = nullptr;
+        std::size_t size = bytes;
+        if (pa_stream_begin_write(handle_, &data, &size) < 0 || data == nullptr)
+            return;
+        const std::size_t frames = size / sizeof(float);
+        if (frames == 0) {
+            pa_stream_cancel_write(handle_);
+            return;
+        }
+        stream_.render(static_cast<float*>(data), frames, now, played, underflow);
+        underflow = false;
+        played.reset();  // one reading per request
+        pa_stream_write(handle_, data, frames * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+        bytes -= frames * sizeof(float);
+    }
+    if (stream_.buffer() != askedBuffer_)
+        askBuffer(stream_.buffer());
+}
+
+void PulseToneOutput::askBuffer(double seconds)
+{
+    askedBuffer_ = seconds;
+    pa_buffer_attr attr = *pa_stream_get_buffer_attr(handle_);
+    attr.tlength = bytesFor(seconds);
+    attr.minreq = static_cast<std::uint32_t>(-1);
+    if (pa_operation* op = pa_stream_set_buffer_attr(handle_, &attr, nullptr, nullptr))
+        pa_operation_unref(op);
+}
+
+PulseToneOutput::~PulseToneOutput()
+{
+    if (mainloop_ == nullptr)
+        return;
+    pa_threaded_mainloop_lock(mainloop_);
+    if (handle_ != nullptr) {
+        pa_stream_set_write_callback(handle_, nullptr, nullptr);
+        pa_stream_set_underflow_callback(handle_, nullptr, nullptr);
+        pa_stream_set_state_callback(handle_, nullptr, nullptr);
+        pa_stream_disconnect(handle_);
+        pa_stream_unref(handle_);
+    }
+    if (context_ != nullptr) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+    }
+    pa_threaded_mainloop_unlock(mainloop_);
+    pa_threaded_mainloop_stop(mainloop_);
+    pa_threaded_mainloop_free(mainloop_);
+}
+
+bool PulseToneOutput::healthy()
+{
+    if (state_ != 1)
+        return false;
+    if (!stream_.steady())
+        return true;
+    const auto silentFor = SteadyClock::Real::duration(steadyTicks() - lastCallback_.load(std::memory_order_relaxed));
+    return silentFor < kRequestSilence;
+}
+
+std::string PulseToneOutput::takeNotice()
+{
+    if (noticed_ || !stream_.bufferGrown())
+        return {};
+    noticed_ = true;
+    return "The sound dropped out: Zarelo now asks the sound server for a longer buffer, so the tone follows "
+           "keys and Pause a little later.";
+}
+
+PulseToneOutput::ServerFigures PulseToneOutput::serverFigures()
+{
+    ServerFigures figures;
+    pa_threaded_mainloop_lock(mainloop_);
+    if (const pa_buffer_attr* attr = pa_stream_get_buffer_attr(handle_))
+        figures.buffer = static_cast<double>(attr->tlength) / sizeof(float) / kSampleRate;
+    pa_usec_t usec = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(handle_, &usec, &negative) >= 0)
+        figures.latency = (negative != 0 ? -1.0 : 1.0) * static_cast<double>(usec) * 1e-6;
+    pa_threaded_mainloop_unlock(mainloop_);
+    return figures;
+}
+
+}  // namespace tavo::platform

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/DeviceToneStream.h"
+#include "platform/RealtimeToneOutput.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+
+namespace tavo::platform {
+
+class SteadyClock;
+struct PulseCallbacks;
+
+// The tone through the desktop's sound server (PulseAudio, or PipeWire's server of the same protocol) with
+// its own client library: one mono float stream, opened at start-up and kept running (silence while no tone
+// sounds), asking the server for a short buffer. The library's thread fills the buffer as the server asks;
+// the stream's playback clock, read with each request, maps stamps to samples (DeviceToneStream).
+//
+// Nothing here waits for the server except open(), which runs on a thread of its own and gives up after
+// a bounded time; should the server stop or hang later, healthy() turns false and the caller goes on
+// without it. Closing never waits on the server either.
+class PulseToneOutput : public RealtimeToneOutput {
+public:
+    // Connects to the default server; nothing, with the reason in `whyNot`, when there is none or it does
+    // not answer in time. `latency` [program s] replaces the planned L.
+    static std::unique_ptr<PulseToneOutput> open(const SteadyClock& clock, std::optional<double> latency,
+                                                 std::string& whyNot);
+    ~PulseToneOutput() override;
+    PulseToneOutput(const PulseToneOutput&) = delete;
+    PulseToneOutput& operator=(const PulseToneOutput&) = delete;
+
+    void toneOn(double frequencyHz, double stamp) override { stream_.toneOn(frequencyHz, stamp); }
+    void toneOff(double stamp) override { stream_.toneOff(stamp); }
+    void cut(double) override { stream_.cut(); }
+    void newSchedule() override { stream_.newSchedule(); }
+    double latency() const override { return stream_.latency(); }
+    double maxStampLag() const override { return stream_.maxStampLag(); }
+    bool steady() const override { return stream_.steady(); }
+    bool healthy() override;
+    std::string takeNotice() override;
+
+    // What the server granted and reports (for the benchmarks): [real s].
+    struct ServerFigures {
+        double buffer = 0.0;   // the target length granted
+        double latency = 0.0;  // the stream's latency as the server reports it
+    };
+    ServerFigures serverFigures();
+
+private:
+    friend struct PulseCallbacks;
+
+    PulseToneOutput(const SteadyClock& clock, std::optional<double> latency);
+    bool connect(std::string& whyNot);
+    void createStream();              // library thread
+    void fill(std::size_t bytes);     // library thread
+    void askBuffer(double seconds);   // library thread
+
+    const SteadyClock& clock_;
+    DeviceToneStream stream_;
+    pa_threaded_mainloop* mainloop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* handle_ = nullptr;
+    double askedBuffer_ = 0.0;  // library thread [real s]
+    std::atomic<int> state_{0};  // 0 connecting, 1 stream ready, -1 failed
+    std::atomic<bool> underflow_{false};
+    std::atomic<std::int64_t> lastCallback_{0};  // [steady_clock ticks]
+    bool noticed_ = false;
+};
+
+}  // namespace tavo::platform

@@ -1,0 +1,120 @@
+// The hand-over between the user-interface thread and an audio thread, run with both threads at full speed so
+// that ThreadSanitizer sees every access pattern the live program has. The checks are of order and
+// completeness only; nothing here depends on how fast either thread runs.
+
+#include "platform/Clock.h"
+#include "platform/DeviceToneStream.h"
+#include "platform/EdgeQueue.h"
+#include "platform/SilentToneOutput.h"
+#include "platform/SteadyClock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+using namespace tavo::platform;
+
+TEST(AudioHandOver, TheEdgeQueueDeliversEveryEdgeOnceAndInOrder)
+{
+    constexpr int kEdges = 200000;
+    EdgeQueue queue;
+    std::thread producer([&] {
+        for (int i = 0; i < kEdges;) {
+            if (queue.push({static_cast<double>(i), i % 2 == 0 ? 600.0 : 0.0, i % 100 == 0}))
+                ++i;
+            else
+                std::this_thread::yield();
+        }
+    });
+    int next = 0;
+    bool inOrder = true;
+    while (next < kEdges) {
+        const ToneEdge* edge = queue.front();
+        if (edge == nullptr) {
+            std::this_thread::yield();
+            continue;
+        }
+        inOrder = inOrder && edge->stamp == next && edge->startsSchedule == (next % 100 == 0);
+        queue.pop();
+        ++next;
+    }
+    producer.join();
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(queue.front(), nullptr);
+}
+
+// The audio side renders in virtual time while the other thread posts edges, cuts and schedule starts and
+// reads what the audio side publishes.
+TEST(AudioHandOver, ADeviceStreamTakesEdgesWhileItRenders)
+{
+    DeviceToneStream::Settings settings;
+    DeviceToneStream stream(settings);
+    std::atomic<double> clock{0.0};  // [program s] moved by the audio thread
+    std::atomic<bool> done{false};
+    std::atomic<long> rendered{0};
+
+    std::thread audio([&] {
+        std::vector<float> buffer(240);
+        double peak = 0.0;
+        for (int i = 0; !done.load(); ++i) {
+            const double now = i * 0.005 * kClockScale;  // 240 samples of real time per request
+            stream.render(buffer.data(), buffer.size(), now, i * 0.005 - 0.02, i % 997 == 0);
+            clock.store(now);
+            for (float s : buffer)
+                peak = std::max(peak, std::abs(static_cast<double>(s)));
+            rendered.fetch_add(1);
+        }
+        EXPECT_LE(peak, 0.5 + 1e-6);
+    });
+
+    double lastStamp = 0.0;
+    for (int i = 0; i < 20000; ++i) {
+        const double stamp = std::max(lastStamp, clock.load());
+        lastStamp = stamp;
+        if (i % 50 == 0)
+            stream.newSchedule();
+        if (i % 333 == 0)
+            stream.cut();
+        else if (i % 2 == 0)
+            stream.toneOn(600.0 + i % 7, stamp);
+        else
+            stream.toneOff(stamp + 0.001);
+        EXPECT_GE(stream.latency(), 0.0);
+        EXPECT_GE(stream.maxStampLag(), 0.0);
+        (void)stream.steady();
+        if (i % 64 == 0)
+            std::this_thread::yield();
+    }
+    while (!stream.steady() || rendered.load() < 1000)
+        std::this_thread::yield();
+    done.store(true);
+    audio.join();
+    EXPECT_TRUE(stream.steady());
+}
+
+TEST(AudioHandOver, TheSilentSinkTakesEdgesFromAnotherThreadAndStopsCleanly)
+{
+    SteadyClock clock;
+    std::atomic<long> blocks{0};
+    SilentToneOutput::Options options;
+    options.monitor = [&](std::int64_t, const float*, std::size_t) { blocks.fetch_add(1); };
+    {
+        SilentToneOutput sink(clock, options);
+        for (int i = 0; i < 5000; ++i) {
+            const double now = clock.now();
+            if (i % 97 == 0)
+                sink.cut(now);
+            else if (i % 2 == 0)
+                sink.toneOn(700, now);
+            else
+                sink.toneOff(now);
+            (void)sink.latency();
+        }
+        while (blocks.load() < 3)
+            std::this_thread::yield();
+    }
+    EXPECT_GE(blocks.load(), 3);
+}
