@@ -13,6 +13,8 @@
 #include "platform/Shell.h"
 #include "selection/CodeGenerationMenu.h"
 #include "selection/NewText.h"
+#include "sessions/CopyHistory.h"
+#include "sessions/CopyScoring.h"
 #include "sessions/KBForm.h"
 #include "sessions/KBFormDialogs.h"
 #include "sessions/KeyboardTranslation.h"
@@ -20,6 +22,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMenu>
 #include <QPushButton>
 
@@ -96,6 +99,12 @@ void Program::createWindows()
     mainForm_->setStatusCheck(
         [this] { selection::ApplyCheckOnStatusOfMenus(records_.selection, *mainForm_); });
 
+    copyHistory_ = std::make_unique<sessions::CopyHistory>(sessions::DefaultCopyHistoryPath(),
+                                                           [] { return QDateTime::currentDateTime(); });
+    copyScoring_ = std::make_unique<sessions::CopyScoring>(*textRun_, *kbForm_, *copyHistory_, services_.boxes,
+                                                           services_.help, [] { return QDateTime::currentDateTime(); },
+                                                           mainForm_.get());
+
     kbForm_->setHooks({
         [this] { textRun_->StartBitBtnClick(sessions::RunView::Window::KeyboardCopy); },
         [this] { textRun_->PauseBitBtnClick(sessions::RunView::Window::KeyboardCopy); },
@@ -104,6 +113,7 @@ void Program::createWindows()
                 mainForm_->focusMemo();
         },
     });
+    kbForm_->setScoringHooks([this] { copyScoring_->ScoreCopyClick(); }, [this] { copyScoring_->CopyHistoryClick(); });
     connectCommands();
     connectButtons();
 }
@@ -173,6 +183,8 @@ void Program::Text1Click()
 {
     textRun_->Text1Click();
     showTranslateMarks();
+    if (!closing_)
+        copyScoring_->RunEnded();
 }
 
 void Program::showTranslateMarks()

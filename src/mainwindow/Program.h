@@ -33,6 +33,8 @@ class TKBForm;
 class KeyboardTranslation;
 class QtFontChooser;
 class QtColorChooser;
+class CopyHistory;
+class CopyScoring;
 }  // namespace tavo::sessions
 
 namespace tavo::mainwindow {
@@ -77,6 +79,7 @@ public:
     TMainForm* mainForm() const { return mainForm_.get(); }
     sessions::TKBForm* keyboardCopyWindow() const;
     documents::TextDocument* document() const { return document_.get(); }
+    sessions::CopyScoring* copyScoring() const { return copyScoring_.get(); }
     bool closing() const { return closing_; }
 
     // Translate > Text, as the menu and the automatic run at start-up start it.
@@ -108,6 +111,8 @@ private:
     std::unique_ptr<selection::NewTextCommand> newText_;
     std::unique_ptr<engine::CodeAttributesCommand> codeAttributes_;
     std::unique_ptr<EditCommands> edit_;
+    std::unique_ptr<sessions::CopyHistory> copyHistory_;
+    std::unique_ptr<sessions::CopyScoring> copyScoring_;
     sessions::TKBForm* kbForm_ = nullptr;
     bool closing_ = false;
 };

@@ -56,6 +56,9 @@ public:
             QWidget* parent = nullptr);
 
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    // What Score Copy and Copy History do: score the copy against the text the latest run sent, and show the
+    // history of scored copies.
+    void setScoringHooks(std::function<void()> scoreCopy, std::function<void()> copyHistory);
 
     // The window's file name [native path]; empty until a save names it.
     std::string KeyboardCopyFileName;
@@ -79,6 +82,9 @@ public:
     QAction* Scrollbars = nullptr;
     QAction* WordWrap = nullptr;
     QAction* EnableButtons = nullptr;
+    // Copy scoring, after the window's own items: disabled until the hooks that carry them out are given.
+    QAction* ScoreCopy1 = nullptr;
+    QAction* CopyHistory1 = nullptr;
 
     // Handlers.
     void FormResize();
@@ -130,6 +136,8 @@ private:
     FontChooser& fonts_;
     ColorChooser& colors_;
     Hooks hooks_;
+    std::function<void()> scoreCopy_;
+    std::function<void()> copyHistory_;
 };
 
 // Options > Keyboard Copy of the main window (both twins): toggles the option and both check marks, from the

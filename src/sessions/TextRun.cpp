@@ -44,6 +44,7 @@ void TextRun::Text1Click()
 {
     if (view_.memoLineCount() == 0)
         return;
+    sent_ = SentText{sent_.run + 1, {}, false, false};
     if (run_.KeyboardCopyOn) {
         view_.showCopyWindow();
         view_.clearCopyMemo();
@@ -79,6 +80,7 @@ void TextRun::Text1Click()
     const int n = documents::CopyMemoToTextBuffer(
         view_.memoLineCount(), [this](int i) { return view_.memoText(i); }, buffer_);
     TranslateTextBuffer(n);
+    sent_.ended = true;
 
     view_.setCaption(kIdleCaption);
     setStartAndPause(false);
@@ -107,6 +109,7 @@ void TextRun::TranslateTextBuffer(int n)
             }
             send(code);
             if (run_.Cancelled) {
+                sent_.cancelled = true;
                 run_.Cancelled = false;
                 for (Menu m : {Menu::File, Menu::Edit, Menu::Options, Menu::Help})
                     view_.setMenuEnabled(m, true);
@@ -118,6 +121,7 @@ void TextRun::TranslateTextBuffer(int n)
                 engine_.CharacterGap();
         }
         view_.replaceMemoText(i, view_.memoText(i) + QStringLiteral("\r\n"));
+        sent_.codes += '\n';
         engine_.WordGap();
     }
 }
@@ -125,10 +129,15 @@ void TextRun::TranslateTextBuffer(int n)
 void TextRun::send(std::uint8_t code)
 {
     // The mode is read afresh for each character: the Barred Characters dialog may change it mid-run.
+    const bool sounds = !run_.Cancelled;
     if (selection_.CharacterMode == selection::kStandardMode)
         sender_.SendStandardCharacter(code);
     else if (selection_.CharacterMode == selection::kBarredMode)
         sender_.SendBarredCharacter(code);
+    else
+        return;
+    if (sounds)
+        sent_.codes += static_cast<char>(code);
 }
 
 bool TextRun::gapFollows(std::uint8_t code) const

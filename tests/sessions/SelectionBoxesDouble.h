@@ -1,0 +1,30 @@
+#pragma once
+
+#include "records/SelectionControls.h"
+
+#include <array>
+
+namespace tavo::sessions::scoringtest {
+
+// The selection dialogs' boxes as state; every change of a custom box counts as a click.
+class SelectionBoxesDouble : public selection::SelectionBoxes {
+public:
+    bool customBox(int i) const override { return custom[static_cast<std::size_t>(i)]; }
+    void setCustomBox(int i, bool checked) override
+    {
+        if (custom[static_cast<std::size_t>(i)] != checked)
+            ++clicks;
+        custom[static_cast<std::size_t>(i)] = checked;
+    }
+    bool barredBox(selection::BarredBox) const override { return false; }
+    void setBarredBox(selection::BarredBox, bool) override {}
+    bool generateCustomOnlyTicked() const override { return false; }
+    void setGenerateCustomOnlyTicked(bool) override {}
+    bool generateBarredOnlyTicked() const override { return false; }
+    void setGenerateBarredOnlyTicked(bool) override {}
+
+    std::array<bool, kCustomBoxCount> custom{};
+    int clicks = 0;
+};
+
+}  // namespace tavo::sessions::scoringtest
