@@ -73,7 +73,9 @@ private:
 std::vector<TextSymbol> SentSymbols(std::string_view codes)
 {
     SymbolList list;
-    const auto charAt = [codes](std::size_t i) { return platform::cp1252ToUnicode(static_cast<std::uint8_t>(codes[i])); };
+    const auto charAt = [codes](std::size_t i) {
+        return platform::cp1252ToUnicode(static_cast<std::uint8_t>(codes[i]));
+    };
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const auto code = static_cast<std::uint8_t>(codes[i]);
         if (code == ' ' || code == '\n') {

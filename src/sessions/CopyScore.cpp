@@ -72,8 +72,12 @@ std::vector<AlignedRow> AlignedRows(const std::vector<AlignedPair>& alignment)
         const auto width = std::max(sent.size(), copied.size());
         char16_t mark = kMarkRight;
         const bool gap = (p.sent && p.sent->symbol == kGap) || (p.copied && p.copied->symbol == kGap);
-        if (!gap)
-            mark = !p.copied ? kMarkMissed : !p.sent ? kMarkExtra : p.sent->symbol == p.copied->symbol ? kMarkRight : kMarkWrong;
+        if (!gap && !p.copied)
+            mark = kMarkMissed;
+        else if (!gap && !p.sent)
+            mark = kMarkExtra;
+        else if (!gap && p.sent->symbol != p.copied->symbol)
+            mark = kMarkWrong;
         AlignedRow& row = rows.back();
         row.sent += sent.leftJustified(width);
         row.copied += copied.leftJustified(width);

@@ -138,8 +138,10 @@ void TCopyScoreForm::fillTable(const CopyScore& score)
             std::vector<std::pair<Symbol, int>> mistakes(it->second.begin(), it->second.end());
             std::stable_sort(mistakes.begin(), mistakes.end(),
                              [](const auto& a, const auto& b) { return a.second > b.second; });
-            for (const auto& [as, times] : mistakes)
-                copiedAs.append(times == 1 ? SymbolText(as) : QStringLiteral("%1 \u00d7%2").arg(SymbolText(as)).arg(times));
+            for (const auto& [as, times] : mistakes) {
+                const QString shown = SymbolText(as);
+                copiedAs.append(times == 1 ? shown : QStringLiteral("%1 \u00d7%2").arg(shown).arg(times));
+            }
         }
         auto* character = new QTableWidgetItem(SymbolText(s));
         character->setTextAlignment(Qt::AlignCenter);

@@ -52,7 +52,8 @@ void CopyScoring::setCustomSelection(selection::SelectionBoxes& boxes, std::func
 {
     customBoxes_ = &boxes;
     openCustom_ = std::move(open);
-    for (PractiseBar* bar : {scoreForm_ ? scoreForm_->Buttons : nullptr, historyForm_ ? historyForm_->Buttons : nullptr})
+    PractiseBar* bars[] = {scoreForm_ ? scoreForm_->Buttons : nullptr, historyForm_ ? historyForm_->Buttons : nullptr};
+    for (PractiseBar* bar : bars)
         if (bar != nullptr)
             bar->setPractise([this](int n) { PractiseWeakCharactersClick(n); });
 }

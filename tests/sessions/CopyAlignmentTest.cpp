@@ -91,7 +91,8 @@ TEST(CopyScore, ExtraCharactersLowerTheAccuracy)
 
 TEST(SentSymbols, ARunCancelledInsideAProsignSentItsFirstLetterOnly)
 {
-    EXPECT_EQ(SentSymbols("AB\nCD <S"), (std::vector<TextSymbol>{{'A'}, {'B'}, {kGap, true}, {'C'}, {'D'}, {kGap}, {'S'}}));
+    EXPECT_EQ(SentSymbols("AB\nCD <S"),
+              (std::vector<TextSymbol>{{'A'}, {'B'}, {kGap, true}, {'C'}, {'D'}, {kGap}, {'S'}}));
 }
 
 TEST(SymbolText, ReadsBackEveryShownForm)

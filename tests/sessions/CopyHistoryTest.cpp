@@ -15,9 +15,7 @@ protected:
 
     static HistoryEntry entry(const QString& isoTime, const char* sent, const char* copied)
     {
-        HistoryEntry e = HistoryEntryOf(*ScoreCopy(sent, QString::fromLatin1(copied)),
-                                        QDateTime::fromString(isoTime, Qt::ISODate));
-        return e;
+        return HistoryEntryOf(*ScoreCopy(sent, QString::fromLatin1(copied)), QDateTime::fromString(isoTime, Qt::ISODate));
     }
     void writeFile(const QByteArray& bytes)
     {
@@ -91,7 +89,8 @@ TEST_F(CopyHistoryTest, ADamagedFileIsKeptAsideAndANewHistoryBegins)
         "{\"format\":\"zarelo copy history\",\"version\":1,\"sessions\":[{\"time\":\"2025-03-01T10:00:00Z\","
         "\"sent\":5,\"copied\":5,\"correct\":5,\"missed\":0,\"extra\":0,\"wrong\":1,\"characters\":{}}]}",
         "{\"format\":\"zarelo copy history\",\"version\":1,\"sessions\":[{\"time\":\"2025-03-01T10:00:00Z\","
-        "\"sent\":1,\"copied\":1,\"correct\":1,\"missed\":0,\"extra\":0,\"wrong\":0,\"characters\":{\"A\":[1,1,0,-1]}}]}",
+        "\"sent\":1,\"copied\":1,\"correct\":1,\"missed\":0,\"extra\":0,\"wrong\":0,"
+        "\"characters\":{\"A\":[1,1,0,-1]}}]}",
     };
     int round = 0;
     for (const QByteArray& bytes : damaged) {
