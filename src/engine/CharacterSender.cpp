@@ -3,8 +3,10 @@
 #include "engine/CodeEngine.h"
 #include "records/CharacterSelection.h"
 #include "records/RunState.h"
+#include "records/SelectionBoxRules.h"
 
 #include <array>
+#include <span>
 
 namespace tavo::engine {
 
@@ -142,6 +144,18 @@ std::optional<std::string_view> BarredPattern(std::uint8_t c, const selection::C
     }
     const std::string_view pattern = kBarredLetters[static_cast<std::size_t>(c - 'A')];
     return pattern.empty() ? std::nullopt : std::optional<std::string_view>{pattern};
+}
+
+std::string_view BarredBoxPattern(BarredBox box)
+{
+    for (const auto& variants : {std::span<const Variant>(kBarredR), std::span<const Variant>(kBarredS),
+                                 std::span<const Variant>(kBarredV)}) {
+        for (const Variant& v : variants) {
+            if (v.box == box)
+                return v.pattern;
+        }
+    }
+    return kBarredLetters[static_cast<std::size_t>(selection::BarredBoxLetter(box) - 'A')];
 }
 
 CharacterSender::CharacterSender(CodeEngine& engine, const sessions::RunState& run,

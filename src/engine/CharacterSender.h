@@ -9,6 +9,7 @@ struct RunState;
 }
 namespace tavo::selection {
 struct CharacterSelection;
+enum BarredBox : int;
 }
 
 namespace tavo::engine {
@@ -23,6 +24,8 @@ std::optional<std::string_view> StandardPattern(std::uint8_t c);
 // The pattern of c in barred mode: lower-case letters as standard letters, upper-case letters as their barred
 // form (R, S and V by the first ticked variant box), digits and punctuation as standard, codes above 182 none.
 std::optional<std::string_view> BarredPattern(std::uint8_t c, const selection::CharacterSelection& selection);
+// The barred pattern that a box of the Barred Characters dialog stands for (each variant of R, S and V its own).
+std::string_view BarredBoxPattern(selection::BarredBox box);
 
 // Sounds one character at a time, or a word gap for a space. Re-entrant: a character typed while another
 // sounds is sounded completely inside the other's wait.

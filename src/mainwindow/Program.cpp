@@ -11,8 +11,11 @@
 #include "platform/HelpEngine.h"
 #include "platform/Services.h"
 #include "platform/Shell.h"
+#include "selection/BarChrFrm.h"
 #include "selection/CodeGenerationMenu.h"
+#include "selection/CustomSelectForm.h"
 #include "selection/NewText.h"
+#include "selection/SelectionDialogs.h"
 #include "sessions/CopyHistory.h"
 #include "sessions/CopyScoring.h"
 #include "sessions/KBForm.h"
@@ -39,6 +42,8 @@ Program::Program(platform::Services& services, Shutdown& shutdown, DisplayDialog
 Program::~Program() = default;
 
 sessions::TKBForm* Program::keyboardCopyWindow() const { return kbForm_; }
+
+selection::SelectionBoxes& Program::selectionBoxes() { return *selectionDialogs_; }
 
 int Program::run(const QStringList& parameters)
 {
@@ -75,10 +80,17 @@ void Program::createWindows()
     mainForm_->setCloseHandler([this] { onMainWindowClosing(); });
     mainForm_->show();
 
+    // Then, in this order, the Barred Characters dialog, the Keyboard Copy window and the Custom Selection
+    // dialog.
+    barredForm_ = new selection::TBarChrFrm(records_.selection, *engine_, services_.boxes, services_.help,
+                                            *mainForm_, mainForm_.get());
     copyFonts_ = std::make_unique<sessions::QtFontChooser>(mainForm_->font(), nullptr);
     copyColors_ = std::make_unique<sessions::QtColorChooser>(nullptr);
     kbForm_ = new sessions::TKBForm(services_, *engine_, *copyFonts_, *copyColors_, mainForm_.get());
     mainForm_->setKeyboardCopyWindow(kbForm_);
+    customForm_ = new selection::TCustomSelectForm(records_.selection, *engine_, services_.boxes, services_.help,
+                                                   *mainForm_, mainForm_.get());
+    selectionDialogs_ = std::make_unique<selection::SelectionDialogs>(*customForm_, *barredForm_);
 
     document_ = std::make_unique<documents::TextDocument>(*mainForm_, records_.buffer, services_.boxes,
                                                           services_.files);
@@ -91,6 +103,8 @@ void Program::createWindows()
     textRun_->setKeyboardRestore([this] { return keyboard_->CancelRestore(); });
     codeGeneration_ = std::make_unique<selection::CodeGenerationMenu>(records_.selection, services_, *mainForm_,
                                                                       mainForm_.get());
+    codeGeneration_->setCustomSelectionOpener([this] { customForm_->Open(); });
+    codeGeneration_->setBarredCharactersOpener([this] { barredForm_->Open(); });
     newText_ = std::make_unique<selection::NewTextCommand>(records_.selection, *document_, *mainForm_, *mainForm_,
                                                            records_.buffer, services_.boxes);
     codeAttributes_ = std::make_unique<engine::CodeAttributesCommand>(records_.timing, records_.run, *engine_,
@@ -113,6 +127,7 @@ void Program::createWindows()
                 mainForm_->focusMemo();
         },
     });
+    copyScoring_->setCustomSelection(*customForm_, [this] { customForm_->Open(); });
     kbForm_->setScoringHooks([this] { copyScoring_->ScoreCopyClick(); }, [this] { copyScoring_->CopyHistoryClick(); });
     connectCommands();
     connectButtons();
@@ -203,8 +218,10 @@ void Program::onMainWindowClosing()
     shutdown_.shut();
     records_.run.Cancelled = true;
     records_.run.Paused = false;
-    if (kbForm_ != nullptr)
-        kbForm_->hide();
+    for (QWidget* window : std::initializer_list<QWidget*>{kbForm_, barredForm_, customForm_}) {
+        if (window != nullptr)
+            window->hide();
+    }
     QCoreApplication::quit();
 }
 

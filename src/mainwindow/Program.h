@@ -26,6 +26,10 @@ class CommandLine;
 namespace tavo::selection {
 class CodeGenerationMenu;
 class NewTextCommand;
+class SelectionBoxes;
+class SelectionDialogs;
+class TBarChrFrm;
+class TCustomSelectForm;
 }  // namespace tavo::selection
 namespace tavo::sessions {
 class TextRun;
@@ -78,6 +82,10 @@ public:
     ProgramRecords& records() { return records_; }
     TMainForm* mainForm() const { return mainForm_.get(); }
     sessions::TKBForm* keyboardCopyWindow() const;
+    selection::TBarChrFrm* barredCharactersDialog() const { return barredForm_; }
+    selection::TCustomSelectForm* customSelectionDialog() const { return customForm_; }
+    // The boxes of both selection dialogs, as the options file sets them; valid once the windows exist.
+    selection::SelectionBoxes& selectionBoxes();
     documents::TextDocument* document() const { return document_.get(); }
     sessions::CopyScoring* copyScoring() const { return copyScoring_.get(); }
     bool closing() const { return closing_; }
@@ -113,6 +121,10 @@ private:
     std::unique_ptr<EditCommands> edit_;
     std::unique_ptr<sessions::CopyHistory> copyHistory_;
     std::unique_ptr<sessions::CopyScoring> copyScoring_;
+    // Children of the main window too, created at start-up and only shown and hidden afterwards.
+    selection::TBarChrFrm* barredForm_ = nullptr;
+    selection::TCustomSelectForm* customForm_ = nullptr;
+    std::unique_ptr<selection::SelectionDialogs> selectionDialogs_;
     sessions::TKBForm* kbForm_ = nullptr;
     bool closing_ = false;
 };

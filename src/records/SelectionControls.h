@@ -31,7 +31,7 @@ public:
 };
 
 // Sets the three item pairs from CheckOnStatusOfMenus; the main window calls it when it is activated or
-// painted.
+// painted, the selection dialogs after each of their commands.
 void ApplyCheckOnStatusOfMenus(const CharacterSelection& selection, CodeGenerationItems& items);
 
 // The 63 boxes of the Custom Selection dialog and the 28 of the Barred Characters dialog, with each dialog's
@@ -40,19 +40,28 @@ void ApplyCheckOnStatusOfMenus(const CharacterSelection& selection, CodeGenerati
 // are numbered 0 to 62 in the dialog's order: A-Z, 0-9, the sixteen punctuation boxes, then the prosigns DN,
 // AR, SK, BT, CL, KN, AS, SN, KA, AL, HH. The ticks are the dialogs' menu items alone: setting one does not
 // change `CustomOnly` or `BarredOnly`.
-class SelectionBoxes {
+//
+// Each dialog serves one half, so the halves are interfaces of their own; SelectionBoxes is both together.
+class CustomSelectionBoxes {
 public:
     static constexpr int kCustomBoxCount = 63;
 
-    virtual ~SelectionBoxes() = default;
+    virtual ~CustomSelectionBoxes() = default;
     virtual bool customBox(int index) const = 0;
     virtual void setCustomBox(int index, bool checked) = 0;
-    virtual bool barredBox(BarredBox box) const = 0;
-    virtual void setBarredBox(BarredBox box, bool checked) = 0;
     virtual bool generateCustomOnlyTicked() const = 0;
     virtual void setGenerateCustomOnlyTicked(bool ticked) = 0;
+};
+
+class BarredSelectionBoxes {
+public:
+    virtual ~BarredSelectionBoxes() = default;
+    virtual bool barredBox(BarredBox box) const = 0;
+    virtual void setBarredBox(BarredBox box, bool checked) = 0;
     virtual bool generateBarredOnlyTicked() const = 0;
     virtual void setGenerateBarredOnlyTicked(bool ticked) = 0;
 };
+
+class SelectionBoxes : public CustomSelectionBoxes, public BarredSelectionBoxes {};
 
 }  // namespace tavo::selection

@@ -3,17 +3,16 @@
 #include "platform/BitButton.h"
 #include "platform/HelpEngine.h"
 #include "platform/MessageBoxes.h"
+#include "selection/SelectionDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -165,15 +164,7 @@ void TCodeGenForm::buildControls()
 
 void TCodeGenForm::Open()
 {
-    if (!placed_) {
-        adjustSize();
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
-        placed_ = true;
-    }
-    show();
-    raise();
-    activateWindow();
+    ShowInFront(*this, placed_);
     OKBitBtn->setFocus();
 
     const CharacterSelection& live = selection_;

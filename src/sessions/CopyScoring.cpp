@@ -48,7 +48,7 @@ TCopyScoreForm* CopyScoring::scoreWindow() const { return scoreForm_.data(); }
 
 TCopyHistoryForm* CopyScoring::historyWindow() const { return historyForm_.data(); }
 
-void CopyScoring::setCustomSelection(selection::SelectionBoxes& boxes, std::function<void()> open)
+void CopyScoring::setCustomSelection(selection::CustomSelectionBoxes& boxes, std::function<void()> open)
 {
     customBoxes_ = &boxes;
     openCustom_ = std::move(open);
@@ -148,9 +148,8 @@ void CopyScoring::PractiseWeakCharactersClick(int n)
                            "scored copies: there is nothing to practise.");
         return;
     }
-    // Opened first, so that the dialog's Cancel brings back the selection from before.
-    openCustom_();
     TickCustomBoxes(*customBoxes_, weakest);
+    openCustom_();
 }
 
 void CopyScoring::report(const std::string& notice)

@@ -13,7 +13,7 @@ class HelpEngine;
 class MessageBoxes;
 }  // namespace tavo::platform
 namespace tavo::selection {
-class SelectionBoxes;
+class CustomSelectionBoxes;
 }
 
 namespace tavo::sessions {
@@ -41,14 +41,15 @@ public:
     void ScoreCopyClick();
     // "Copy History": the plots of the history.
     void CopyHistoryClick();
-    // "Practise Weak Characters": opens the Custom Selection dialog and ticks there the n characters most often
-    // missed or copied wrong in the latest scored copies, clearing the other boxes, for the user to confirm
-    // with OK (Cancel brings back the selection as it was).
+    // "Practise Weak Characters": ticks in the Custom Selection dialog the n characters most often missed or
+    // copied wrong in the latest scored copies, clearing the other boxes, as the user's clicks would; then
+    // opens the dialog for the user to look over and confirm with OK. The dialog's own rules apply: the
+    // ticks count at once, and the dialog's snapshot for Cancel is taken as it opens.
     void PractiseWeakCharactersClick(int n);
 
     // The Custom Selection dialog's boxes and the function that opens it (shows it, brings it to the front).
     // Until they are given, practising is not offered.
-    void setCustomSelection(selection::SelectionBoxes& boxes, std::function<void()> open);
+    void setCustomSelection(selection::CustomSelectionBoxes& boxes, std::function<void()> open);
 
     // The windows, once shown.
     TCopyScoreForm* scoreWindow() const;
@@ -67,7 +68,7 @@ private:
     platform::HelpEngine& help_;
     std::function<QDateTime()> now_;
     QWidget* windowParent_;
-    selection::SelectionBoxes* customBoxes_ = nullptr;
+    selection::CustomSelectionBoxes* customBoxes_ = nullptr;
     std::function<void()> openCustom_;
     QPointer<TCopyScoreForm> scoreForm_;
     QPointer<TCopyHistoryForm> historyForm_;

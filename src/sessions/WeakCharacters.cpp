@@ -1,12 +1,11 @@
 #include "sessions/WeakCharacters.h"
 
 #include "records/CharacterSelection.h"
+#include "records/SelectionBoxRules.h"
 #include "records/SelectionControls.h"
 
 #include <algorithm>
-#include <array>
 #include <set>
-#include <string_view>
 #include <tuple>
 
 namespace tavo::sessions {
@@ -15,33 +14,18 @@ namespace {
 
 using namespace selection;
 
-// The symbols of the dialog's boxes in its order.
-constexpr std::array<Symbol, SelectionBoxes::kCustomBoxCount> kCustomBoxSymbols = [] {
-    std::array<Symbol, SelectionBoxes::kCustomBoxCount> symbols{};
-    std::size_t i = 0;
-    for (char c = 'A'; c <= 'Z'; ++c)
-        symbols[i++] = static_cast<Symbol>(c);
-    for (char c = '0'; c <= '9'; ++c)
-        symbols[i++] = static_cast<Symbol>(c);
-    constexpr std::string_view punctuation{".,?-=:;()/\"$'\x14_+", 16};
-    for (char c : punctuation)
-        symbols[i++] = static_cast<Symbol>(c);
-    for (Symbol p : {ProsignDN, ProsignAR, ProsignSK, ProsignBT, ProsignCL, ProsignKN, ProsignAS, ProsignSN,
-                     ProsignKA, ProsignAL, ProsignHH})
-        symbols[i++] = p;
-    return symbols;
-}();
-
-int dialogOrder(Symbol s) { return CustomBoxIndex(s).value_or(SelectionBoxes::kCustomBoxCount + s); }
+int dialogOrder(Symbol s) { return CustomBoxIndex(s).value_or(CustomSelectionBoxes::kCustomBoxCount + s); }
 
 }  // namespace
 
 std::optional<int> CustomBoxIndex(Symbol symbol)
 {
-    const auto* at = std::find(kCustomBoxSymbols.begin(), kCustomBoxSymbols.end(), symbol);
-    if (at == kCustomBoxSymbols.end())
+    // The dialog holds letters in lower case; scoring, in upper case.
+    if (symbol >= 'A' && symbol <= 'Z')
+        return selection::CustomBoxIndex(static_cast<std::uint8_t>(symbol - 'A' + 'a'));
+    if (symbol >= 'a' && symbol <= 'z')
         return std::nullopt;
-    return static_cast<int>(at - kCustomBoxSymbols.begin());
+    return selection::CustomBoxIndex(symbol);
 }
 
 std::vector<Symbol> ByErrorRate(const std::map<Symbol, CharacterCounts>& counts)
@@ -83,13 +67,13 @@ std::vector<Symbol> WeakestCharacters(const std::map<Symbol, CharacterCounts>& c
     return weakest;
 }
 
-void TickCustomBoxes(SelectionBoxes& boxes, const std::vector<Symbol>& characters)
+void TickCustomBoxes(CustomSelectionBoxes& boxes, const std::vector<Symbol>& characters)
 {
     std::set<int> ticked;
     for (Symbol s : characters)
         if (const auto box = CustomBoxIndex(s))
             ticked.insert(*box);
-    for (int box = 0; box < SelectionBoxes::kCustomBoxCount; ++box)
+    for (int box = 0; box < CustomSelectionBoxes::kCustomBoxCount; ++box)
         boxes.setCustomBox(box, ticked.count(box) > 0);
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace tavo::selection {
-class SelectionBoxes;
+class CustomSelectionBoxes;
 }
 
 namespace tavo::sessions {
@@ -15,7 +15,7 @@ namespace tavo::sessions {
 // How many of the latest scored copies decide which characters are weak.
 inline constexpr int kRecentSessions = 20;
 
-// The Custom Selection dialog's box for a symbol, numbered as SelectionBoxes numbers them (A-Z, 0-9, the
+// The Custom Selection dialog's box for a symbol, numbered as CustomSelectionBoxes numbers them (A-Z, 0-9, the
 // sixteen punctuation boxes, the prosigns), or nothing for a character the dialog does not offer.
 std::optional<int> CustomBoxIndex(Symbol symbol);
 
@@ -33,6 +33,6 @@ std::vector<Symbol> WeakestCharacters(const std::map<Symbol, CharacterCounts>& c
 
 // Ticks the custom boxes of `characters` and clears every other custom box, as the user's clicks would, so
 // that the dialog's own rules keep its set and flags in step.
-void TickCustomBoxes(selection::SelectionBoxes& boxes, const std::vector<Symbol>& characters);
+void TickCustomBoxes(selection::CustomSelectionBoxes& boxes, const std::vector<Symbol>& characters);
 
 }  // namespace tavo::sessions

@@ -5,6 +5,8 @@
 #include "sessions/CopyHistory.h"
 #include "sessions/CopyScoreForm.h"
 #include "sessions/CopyScoring.h"
+#include "sessions/PractiseBar.h"
+#include "selection/CustomSelectForm.h"
 #include "sessions/KBForm.h"
 #include "support/FakeServices.h"
 
@@ -272,6 +274,12 @@ TEST_F(ProgramFixture, ARunWithKeyboardCopyIsScoredIntoTheUsersHistory)
     EXPECT_TRUE(QFile::exists(history));
     EXPECT_TRUE(copy.ScoreCopy1->isEnabled());
     EXPECT_TRUE(copy.CopyHistory1->isEnabled());
+
+    // The next lesson goes to the program's own Custom Selection dialog.
+    sessions::TCopyScoreForm& score = *program.copyScoring()->scoreWindow();
+    score.Buttons->PractiseBtn->click();
+    EXPECT_TRUE(program.customSelectionDialog()->isVisible());
+    EXPECT_EQ(program.records().selection.CustomSet, selection::CharSet().set('e'));
 }
 
 TEST(ShutdownSwitch, PassesThroughUntilThrownThenSilencesAndEndsEveryWait)

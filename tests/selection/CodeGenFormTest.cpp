@@ -2,6 +2,7 @@
 #include "selection/CodeGenerationMenu.h"
 
 #include "support/FakeServices.h"
+#include "SelectionTestDoubles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,17 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 
 namespace tavo::selection {
 namespace {
-
-class FakeItems : public CodeGenerationItems {
-public:
-    bool itemChecked(CodeGenerationItem item) const override { return checked.count(item) && checked.at(item); }
-    void setItemChecked(CodeGenerationItem item, bool on) override { checked[item] = on; }
-    std::map<CodeGenerationItem, bool> checked;
-};
 
 struct GroupSelectionFixture : ::testing::Test {
     TCodeGenForm& open()

@@ -13,6 +13,10 @@
 #include "sessions/PractiseBar.h"
 #include "sessions/SelectionBoxesDouble.h"
 #include "sessions/TextRun.h"
+#include "selection/CustomSelectForm.h"
+#include "selection/RandomText.h"
+#include "selection/SelectionTestDoubles.h"
+#include "records/SelectionBoxRules.h"
 #include "support/FakeServices.h"
 
 #include <QAction>
@@ -169,28 +173,58 @@ TEST(KBFormScoringItems, AreDisabledUntilScoringIsWired)
     EXPECT_EQ(copy.PopupMenu1->actions().last(), copy.CopyHistory1) << "after the window's own items";
 }
 
-TEST_F(CopyScoringTest, PractiseOpensTheCustomSelectionThenTicksTheWeakest)
+// The next lesson: exactly the weakest characters ticked in the Custom Selection dialog, which opens on them
+// for OK; File > New then draws from them.
+TEST_F(CopyScoringTest, PractiseTicksExactlyTheWeakestInTheCustomSelection)
 {
+    selection::FakeItems items;
+    selection::TCustomSelectForm custom{selection, engine, world.boxes, world.help, items};
+    custom.setCustomBox(*selection::CustomBoxIndex('a'), true);  // a selection of the user's own
     typeAt(100, QStringLiteral("KNK MMM"));
-    runText(QStringLiteral("KMK MQM"));  // M copied as N, Q missed: the two weakest
+    runText(QStringLiteral("KMK MQM"));  // M copied as N once in three, Q as M: the two weakest
 
     TCopyScoreForm* w = scoring.scoreWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->Buttons->PractiseBtn->isEnabled()) << "no dialog to tick yet";
-
-    scoringtest::SelectionBoxesDouble boxes;
-    boxes.custom[0] = true;  // A, ticked before
-    bool tickedWhenOpened = true;
-    scoring.setCustomSelection(boxes, [&] { tickedWhenOpened = boxes.custom[0]; });
+    scoring.setCustomSelection(custom, [&custom] { custom.Open(); });
     ASSERT_TRUE(w->Buttons->PractiseBtn->isEnabled());
     w->Buttons->CountSpin->setValue(2);
     w->Buttons->PractiseBtn->click();
 
-    EXPECT_TRUE(tickedWhenOpened) << "the dialog opened on the selection as it was, for Cancel to restore";
-    std::array<bool, selection::SelectionBoxes::kCustomBoxCount> expected{};
-    expected[12] = true;  // M
-    expected[16] = true;  // Q
-    EXPECT_EQ(boxes.custom, expected);
+    EXPECT_TRUE(custom.isVisible());
+    std::vector<std::uint8_t> ticked;
+    for (int i = 0; i < selection::CustomSelectionBoxes::kCustomBoxCount; ++i)
+        if (custom.customBox(i))
+            ticked.push_back(selection::CustomBoxCode(i));
+    EXPECT_EQ(ticked, (std::vector<std::uint8_t>{'m', 'q'}));
+    EXPECT_TRUE(items.itemChecked(selection::CodeGenerationItem::CustomSelection));
+
+    custom.OKBitBtn->click();
+    EXPECT_FALSE(custom.isVisible());
+    documents::TextBuffer lesson;
+    selection::RandomTextGenerator(selection, "Courier").GenerateRandomText(12345, lesson);
+    EXPECT_EQ(QString::fromStdString(lesson.Lines[0]).remove(u'm').remove(u'q').remove(u' '), QString());
+
+    // With fewer weak characters than asked for, only those; with none, a message and no dialog.
+    custom.hide();
+    w->Buttons->CountSpin->setValue(10);
+    w->Buttons->PractiseBtn->click();
+    EXPECT_TRUE(custom.isVisible());
+    EXPECT_EQ(selection.CustomSet.count(), 2u);
+}
+
+TEST_F(CopyScoringTest, PractiseWithNothingWeakSaysSo)
+{
+    scoringtest::SelectionBoxesDouble boxes;
+    bool opened = false;
+    scoring.setCustomSelection(boxes, [&opened] { opened = true; });
+    typeAt(100, QStringLiteral("PARIS"));
+    runText(QStringLiteral("PARIS"));
+    scoring.scoreWindow()->Buttons->PractiseBtn->click();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(world.boxes.shown.size(), 1u);
+    EXPECT_NE(world.boxes.shown[0].text.find("nothing to practise"), std::string::npos);
+    EXPECT_EQ(boxes.clicks, 0);
 }
 
 // With TAVO_SCREENSHOT_DIR set, the score and history windows are saved as copy-score.png and

@@ -6,8 +6,8 @@
 
 namespace tavo::sessions::scoringtest {
 
-// The selection dialogs' boxes as state; every change of a custom box counts as a click.
-class SelectionBoxesDouble : public selection::SelectionBoxes {
+// The Custom Selection dialog's boxes as state; every change of a box counts as a click.
+class SelectionBoxesDouble : public selection::CustomSelectionBoxes {
 public:
     bool customBox(int i) const override { return custom[static_cast<std::size_t>(i)]; }
     void setCustomBox(int i, bool checked) override
@@ -16,12 +16,8 @@ public:
             ++clicks;
         custom[static_cast<std::size_t>(i)] = checked;
     }
-    bool barredBox(selection::BarredBox) const override { return false; }
-    void setBarredBox(selection::BarredBox, bool) override {}
     bool generateCustomOnlyTicked() const override { return false; }
     void setGenerateCustomOnlyTicked(bool) override {}
-    bool generateBarredOnlyTicked() const override { return false; }
-    void setGenerateBarredOnlyTicked(bool) override {}
 
     std::array<bool, kCustomBoxCount> custom{};
     int clicks = 0;

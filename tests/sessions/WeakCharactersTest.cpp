@@ -55,7 +55,7 @@ TEST(TickCustomBoxes, TicksExactlyTheCharactersGiven)
     boxes.custom[0] = true;   // A, not weak
     boxes.custom[10] = true;  // K, weak and ticked already
     TickCustomBoxes(boxes, {'K', ProsignSK, '!'});
-    std::array<bool, SelectionBoxes::kCustomBoxCount> expected{};
+    std::array<bool, CustomSelectionBoxes::kCustomBoxCount> expected{};
     expected[10] = true;
     expected[54] = true;
     EXPECT_EQ(boxes.custom, expected);

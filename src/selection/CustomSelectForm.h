@@ -1,0 +1,76 @@
+#pragma once
+
+#include "records/SelectionControls.h"
+#include "selection/SelectionDialog.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tavo::selection {
+
+// "Standard - Custom Selection": any set of the 52 characters and 11 prosigns as the pool for random text.
+// A ticked box means its code is in CustomSet; every change of a box goes through the click rule, so the two
+// stay equal. The panel beside each box shows the character; pressing on it shows and sounds the pattern,
+// which makes the dialog a Morse chart as well. OK recomputes the derived flags and makes the state the new
+// snapshot; Cancel (Escape, the close box) returns to the snapshot of the latest activation or OK.
+class TCustomSelectForm final : public SelectionDialog, public CustomSelectionBoxes {
+    Q_OBJECT
+public:
+    TCustomSelectForm(CharacterSelection& selection, engine::CodeEngine& engine, platform::MessageBoxes& boxes,
+                      platform::HelpEngine& help, CodeGenerationItems& items, QWidget* parent = nullptr);
+
+    static constexpr int kHelpTopic = 58;
+    static constexpr int kPopupHelpTopic = 59;
+    static constexpr const char* kNothingTicked =
+        "You selected 'Generate Custom Characters Only'\r\n without selecting a character!\r\n\nPlease select a "
+        "character before continuing.";
+
+    // The dialog whose "Generate Barred Characters Only" tick this dialog's OK clears; none at first.
+    void setBarredBoxes(BarredSelectionBoxes* barred) { barred_ = barred; }
+    // Ticks the boxes of `codes` (as CustomSet holds them) as clicks would, then shows the dialog, so that the
+    // user sees and confirms the choice.
+    void OpenWithBoxesTicked(std::span<const std::uint8_t> codes);
+
+    // The pattern of box `index`, '.' for a dot; a prosign's is its two letters' run together.
+    static std::string PanelPattern(int index);
+
+    void FormActivate() override;
+    void InitializeCustomSelectForm();
+    void CustomChkBoxClick(int index);
+    void PanelMouseDown(int index);
+    void PanelMouseUp(int index);
+    void OKBitBtnClick() override;
+    void CancelBitBtnClick() override;
+    void SelectAll2Click();
+    void Unselect2Click();
+    void GenerateCustomCharactersOnlyClick();
+
+    // CustomSelectionBoxes: the boxes and the "Generate Custom Characters Only" tick.
+    bool customBox(int index) const override;
+    void setCustomBox(int index, bool checked) override;
+    bool generateCustomOnlyTicked() const override;
+    void setGenerateCustomOnlyTicked(bool ticked) override;
+
+    std::array<QCheckBox*, kCustomBoxCount> CustomChkBox{};
+    std::array<CharacterPanel*, kCustomBoxCount> Panel{};
+    QAction* SelectAll2;
+    QAction* Unselect2;
+    QAction* GenerateCustomCharactersOnly;
+    QAction* SoundOff2;
+
+private:
+    QWidget* buildBoxes();
+
+    struct Snapshot {
+        std::array<bool, kCustomBoxCount> boxes{};
+        std::uint8_t CustomProsignsOnly = 0;
+        std::uint8_t CustomOnly = 0;
+        std::uint8_t CustomSelected = 0;
+    };
+    Snapshot snapshot_;
+    BarredSelectionBoxes* barred_ = nullptr;
+};
+
+}  // namespace tavo::selection

@@ -1,0 +1,236 @@
+#include "selection/SelectionDialog.h"
+
+#include "engine/CodeEngine.h"
+#include "platform/BitButton.h"
+#include "platform/HelpEngine.h"
+#include "platform/MessageBoxes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace tavo::selection {
+
+namespace {
+
+const char* const kOkHint = "Accept selections and return to TAVO's main window.";
+const char* const kCancelHint = "Cancel selections and return to TAVO's main window.";
+const char* const kTopicProperty = "helpTopic";
+constexpr QChar kMiddleDot{0x00B7};
+
+QFont patternFont()
+{
+    QFont f{QStringLiteral("Courier")};
+    f.setPixelSize(20);
+    f.setBold(true);
+    return f;
+}
+
+}  // namespace
+
+CharacterPanel::CharacterPanel(const QString& text, const QFont& font, QSize size, QWidget* parent)
+    : QLabel(text, parent)
+{
+    setFont(font);
+    setAlignment(Qt::AlignCenter);
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setFixedSize(size);
+}
+
+void CharacterPanel::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QLabel::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    if (pressed)
+        pressed();
+}
+
+void CharacterPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QLabel::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (released)
+        released();
+    if (clicked && rect().contains(event->position().toPoint()))
+        clicked();
+}
+
+SelectionDialog::SelectionDialog(const Texts& texts, CharacterSelection& selection, engine::CodeEngine& engine,
+                                 platform::MessageBoxes& boxes, platform::HelpEngine& help,
+                                 CodeGenerationItems& items, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      selection_(selection), engine_(engine), boxes_(boxes), help_(help), items_(items),
+      helpTopic_(texts.helpTopic)
+{
+    setWindowTitle(QString::fromLatin1(texts.caption));
+    setModal(false);
+
+    const QStyle* st = style();
+    OKBitBtn = platform::makeBitButton("&OK", kOkHint, st->standardIcon(QStyle::SP_DialogOkButton), this);
+    CancelBitBtn =
+        platform::makeBitButton("&Cancel", kCancelHint, st->standardIcon(QStyle::SP_DialogCancelButton), this);
+    HelpBitBtn = platform::makeBitButton("Help", texts.helpHint, st->standardIcon(QStyle::SP_DialogHelpButton), this);
+    OKBitBtn->setDefault(true);
+    CancelBitBtn->setAutoDefault(false);
+    HelpBitBtn->setAutoDefault(false);
+    connect(OKBitBtn, &QAbstractButton::clicked, this, [this] { OKBitBtnClick(); });
+    connect(CancelBitBtn, &QAbstractButton::clicked, this, [this] { CancelBitBtnClick(); });
+    connect(HelpBitBtn, &QAbstractButton::clicked, this, [this] { HelpBitBtnClick(); });
+
+    DotDashPanel = new QLabel(this);
+    DotDashPanel->setObjectName(QStringLiteral("DotDashPanel"));
+    DotDashPanel->setFont(patternFont());
+    QPalette red = DotDashPanel->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    DotDashPanel->setPalette(red);
+    DotDashPanel->setAlignment(Qt::AlignCenter);
+    DotDashPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // Wide enough for the longest pattern, eight elements; its place stays free while it is hidden.
+    DotDashPanel->setMinimumWidth(DotDashPanel->fontMetrics().horizontalAdvance(QString(10, u'-')));
+    QSizePolicy keep = DotDashPanel->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    DotDashPanel->setSizePolicy(keep);
+    DotDashPanel->hide();
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->installEventFilter(this);
+}
+
+QCheckBox* SelectionDialog::makeBox(const QString& name, const char* objectName)
+{
+    auto* box = new QCheckBox(this);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setAccessibleName(name);
+    return box;
+}
+
+QAction* SelectionDialog::addPopupItem(const char* caption, int helpTopic, bool checkable)
+{
+    if (!PopupMenu->isEmpty())
+        PopupMenu->addSeparator();
+    QAction* item = PopupMenu->addAction(QString::fromLatin1(caption));
+    item->setCheckable(checkable);
+    item->setProperty(kTopicProperty, helpTopic);
+    return item;
+}
+
+void SelectionDialog::finishLayout(QWidget* boxes)
+{
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(DotDashPanel);
+    bottom->addStretch();
+    for (QPushButton* b : {OKBitBtn, CancelBitBtn, HelpBitBtn})
+        bottom->addWidget(b);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(boxes);
+    main->addLayout(bottom);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+    // The pattern panel as tall as the buttons beside it.
+    DotDashPanel->setMinimumHeight(OKBitBtn->sizeHint().height());
+}
+
+void ShowInFront(QDialog& dialog, bool& placed)
+{
+    if (!placed) {
+        dialog.adjustSize();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+        placed = true;
+    }
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+void SelectionDialog::Open()
+{
+    ShowInFront(*this, placed_);
+    // Where the window system is slow to report the activation (or refuses it), the snapshot is already right.
+    FormActivate();
+}
+
+void SelectionDialog::HelpBitBtnClick() { help_.showTopic(helpTopic_); }
+
+void SelectionDialog::reject() { CancelBitBtnClick(); }
+
+QString SelectionDialog::PatternText(std::string_view pattern)
+{
+    QString text;
+    for (char element : pattern)
+        text += element == '.' ? kMiddleDot : QChar(u'-');
+    return text;
+}
+
+void SelectionDialog::ShowPattern(std::string_view pattern, bool soundOff)
+{
+    DotDashPanel->setText(PatternText(pattern));
+    DotDashPanel->show();
+    // The engine's stopwatch runs while any of its waits is in progress, which is when something sounds.
+    if (soundOff || engine_.StopWatch1().GetRunning())
+        return;
+    engine_.WaitMs(kPreviewDelayMs);
+    for (char element : pattern)
+        element == '.' ? engine_.SendDot() : engine_.SendDash();
+}
+
+void SelectionDialog::HidePattern() { DotDashPanel->hide(); }
+
+void SelectionDialog::refreshChecks() { ApplyCheckOnStatusOfMenus(selection_, items_); }
+
+void SelectionDialog::refuse(const char* message)
+{
+    boxes_.beep();
+    boxes_.information(message);
+}
+
+bool SelectionDialog::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QDialog::event(event);
+}
+
+void SelectionDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        HelpBitBtnClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void SelectionDialog::contextMenuEvent(QContextMenuEvent* event) { PopupMenu->popup(event->globalPos()); }
+
+bool SelectionDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PopupMenu && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        const QAction* item = PopupMenu->activeAction();
+        const int topic = item != nullptr ? item->property(kTopicProperty).toInt() : 0;
+        if (topic != 0) {
+            PopupMenu->close();
+            help_.showTopic(topic);
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace tavo::selection
