@@ -62,7 +62,8 @@ public:
     platform::MemoEdit memo;
     int memoLineCount() const override { return memo.lineCount(); }
     QString memoText(int i) const override { return memo.lineText(i); }
-    void replaceMemoText(int i, const QString& t) override { memo.replaceLineText(i, t); }
+    bool memoLineContinues(int i) const override { return memo.lineContinues(i); }
+    void appendMemoText(const QString& t) override { memo.appendText(t); }
     void addMemoText(const QString& t) override { memo.addLineText(t); }
     void clearMemo() override { memo.clearLines(); }
     QString memoWholeText() const override { return memo.wholeText(); }

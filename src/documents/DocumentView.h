@@ -15,6 +15,8 @@ public:
     // a last line that is empty is not counted. A line read yields at most its first 255 characters.
     virtual int memoLineCount() const = 0;
     virtual QString memoText(int index) const = 0;
+    // True when word wrap continues line `index` in the next line (they are one line of the text).
+    virtual bool memoLineContinues(int index) const = 0;
     virtual void addMemoText(const QString& text) = 0;
     virtual void clearMemo() = 0;
     // The whole text: its lines (not display lines) separated by line breaks, none added after the last.

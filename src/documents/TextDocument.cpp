@@ -87,7 +87,9 @@ void TextDocument::Open1Click()
     if (taken < text.lines.size())
         boxes_.information(kFileTooLarge);
 
-    CopyMemoToTextBuffer(view_.memoLineCount(), [this](int i) { return view_.memoText(i); }, buffer_);
+    CopyMemoToTextBuffer(
+        view_.memoLineCount(), [this](int i) { return MemoLine{view_.memoText(i), view_.memoLineContinues(i)}; },
+        buffer_);
     view_.setMemoVisible(true);
     view_.focusMemoAtStart();
     view_.setMemoVisible(false);

@@ -5,6 +5,7 @@
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
 #include "platform/HelpEngine.h"
+#include "platform/HelpKey.h"
 #include "platform/Services.h"
 #include "records/RunState.h"
 
@@ -246,6 +247,7 @@ void TCodeAttrForm::buildControls()
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { CancelBitBtnClick(); });
     connect(HelpBitBtn, &QPushButton::clicked, this, [this] { HelpBitBtnClick(); });
     connect(TestBitBtn, &QPushButton::clicked, this, [this] { TestBitBtnClickClick(); });
+    platform::InstallHelpKey(*this, services_.help, kHelpTopic);
 }
 
 const CodeAttributes& TCodeAttrForm::committed() const

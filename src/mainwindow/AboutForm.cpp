@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tavo::mainwindow {
 namespace {
 
@@ -20,6 +22,17 @@ QLabel* label(QWidget* parent, const char* text, const QFont& font, const QColor
     l->setPalette(p);
     l->adjustSize();
     return l;
+}
+
+// [px] kept free inside the panel's right edge: its bevels and a gap.
+constexpr int kRightMargin = 6;
+
+// Puts a label at (x, y), moved left as far as it must so that it ends inside the panel: the texts are drawn in
+// the fonts the desktop substitutes, which may be wider than the ones the layout was drawn for.
+void placeInside(QLabel* label, int x, int y)
+{
+    const int right = label->parentWidget()->width() - kRightMargin;
+    label->move(std::min(x, right - label->width()), y);
 }
 
 QFont pixelFont(const char* family, int pixels, bool bold)
@@ -53,11 +66,11 @@ TAboutForm::TAboutForm(QWidget* parent)
 
     const QFont name = pixelFont("Times New Roman", 15, true);
     Label7 = label(Panel2, kFullNameFirst, name, Qt::red);
-    Label7->move(173, 6);
+    placeInside(Label7, 173, 6);
     Label13 = label(Panel2, kFullNameSecond, name, Qt::red);
-    Label13->move(104, 20);
+    placeInside(Label13, 104, 20);
     Label8 = label(Panel2, kVersion, pixelFont("MS Sans Serif", 12, true), Qt::black);
-    Label8->move(185, 39);
+    placeInside(Label8, 185, 39);
 
     auto* bevel1 = new QFrame(Panel2);
     bevel1->setFrameShape(QFrame::HLine);

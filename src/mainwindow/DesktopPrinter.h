@@ -8,9 +8,9 @@ class QPrinter;
 
 namespace tavo::mainwindow {
 
-// The printer as Qt offers it: its print dialog (copies only, no page range), its page set-up dialog, and
-// pages drawn line by line in the given font. Copies are drawn one after another, each from a new page, as
-// not every printer (nor a PDF file) makes copies by itself.
+// The printer as Qt offers it: a CUPS printer when one is installed, a PDF file otherwise. Its print dialog
+// offers copies but no page range; its setup dialog sets the page. Copies are drawn one after another, each
+// from a new page, as not every printer (nor a PDF file) makes copies by itself.
 class DesktopPrinter : public platform::Printer {
 public:
     DesktopPrinter();
@@ -18,7 +18,7 @@ public:
 
     bool choose(int& copies) override;
     void setup() override;
-    bool print(const std::vector<std::string>& lines, const platform::PrintFont& font, int copies) override;
+    std::string print(const QStringList& lines, const QFont& font, int copies) override;
 
     QPrinter& printer() { return *printer_; }
 

@@ -6,6 +6,7 @@
 #include "mainwindow/MainForm.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Services.h"
+#include "platform/Shell.h"
 #include "records/RunState.h"
 
 #include <QAction>
@@ -15,8 +16,6 @@
 
 namespace tavo::mainwindow {
 namespace {
-
-using ScrollBars = platform::MemoEdit::ScrollBars;
 
 const QString kTerminal = QStringLiteral("Terminal");
 constexpr char16_t kTerminalParagraph = 0x14;  // code 20 in the memo's text form
@@ -60,7 +59,8 @@ void EditCommands::Edit1Click()
         form_.setBlankPanelVisible(false);
         n = kMaxLines;
     }
-    documents::CopyMemoToTextBuffer(n, [this](int i) { return form_.memoText(i); }, buffer_);
+    documents::CopyMemoToTextBuffer(
+        n, [this](int i) { return documents::MemoLine{form_.memoText(i), form_.memoLineContinues(i)}; }, buffer_);
     form_.setMemoVisible(true);
     form_.unsetCursor();
 }
@@ -131,58 +131,46 @@ void EditCommands::TranslateParagraphSign()
 
 void EditCommands::Color1Click()
 {
-    if (const auto colour = dialogs_.chooseColor()) {
-        QPalette p = form_.Memo1->palette();
-        p.setColor(QPalette::Base, *colour);
-        form_.Memo1->setPalette(p);
-    }
+    if (const auto colour = dialogs_.chooseColor())
+        form_.display().setBackground(platform::ValueOfColor(*colour));
 }
 
-void EditCommands::showScrollBarsForWrap(bool wrap)
-{
-    form_.Memo1->setScrollBars(wrap ? ScrollBars::Vertical : ScrollBars::Both);
-}
+void EditCommands::Scrollbars1Click() { form_.display().ScrollbarsClick(); }
 
-void EditCommands::Scrollbars1Click()
-{
-    MainMenus& m = form_.menus();
-    if (m.item("Scrollbars1")->isChecked()) {
-        m.setCheckedBoth("Scrollbars1", false);
-        form_.Memo1->setScrollBars(ScrollBars::None);
-    } else {
-        m.setCheckedBoth("Scrollbars1", true);
-        showScrollBarsForWrap(form_.Memo1->wordWrap());
-    }
-}
-
-void EditCommands::WordWrap1Click()
-{
-    const bool wrap = !form_.Memo1->wordWrap();
-    MainMenus& m = form_.menus();
-    m.setCheckedBoth("WordWrap1", wrap);
-    form_.Memo1->setWordWrap(wrap);
-    if (m.item("Scrollbars1")->isChecked())
-        showScrollBarsForWrap(wrap);
-}
+void EditCommands::WordWrap1Click() { form_.display().WordWrapClick(); }
 
 void EditCommands::CheckTooManyLines(int count)
 {
     if (count <= kMaxLines)
         return;
     services_.boxes.information(kTooManyLines);
-    form_.Memo1->setWordWrap(false);
-    form_.menus().setCheckedBoth("WordWrap1", false);
-    if (form_.Memo1->scrollBars() == ScrollBars::Vertical)
-        form_.Memo1->setScrollBars(ScrollBars::Both);
+    form_.display().turnWordWrapOff();
 }
 
 void EditCommands::Memo1Enter() { CheckTooManyLines(form_.Memo1->lineCount()); }
 
 void EditCommands::MainMenuoff1Click()
 {
-    const bool off = !form_.menus().item("MainMenuoff1")->isChecked();
+    const bool off = !mainMenuOff();
     form_.menus().setCheckedBoth("MainMenuoff1", off);
     form_.setMainMenuOff(off);
+}
+
+bool EditCommands::mainMenuOff() const { return form_.menus().item("MainMenuoff1")->isChecked(); }
+
+void EditCommands::setMainMenuOff(bool off)
+{
+    // The command itself, from the mode the check marks show; the marks never disagree with the window.
+    if (off)
+        form_.menus().setCheckedBoth("MainMenuoff1", false);
+    if (off || mainMenuOff())
+        MainMenuoff1Click();
+}
+
+void EditCommands::OSShell1Click()
+{
+    if (!services_.shell.startCommandInterpreter())
+        services_.boxes.error(kNoShell);
 }
 
 void EditCommands::MouseBitBtnClick()

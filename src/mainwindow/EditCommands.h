@@ -21,8 +21,8 @@ class DisplayDialogs;
 class TMainForm;
 
 // The commands that edit the main window's memo and set how it looks: the Edit menu and its popup twin, the
-// Code Window settings with the 300-line rule and the paragraph sign of the "Terminal" font, Main Menu Off
-// and the mouse button.
+// Code Window settings with the 300-line rule and the paragraph sign of the "Terminal" font, Main Menu Off,
+// the mouse button and OS Shell.
 class EditCommands {
 public:
     EditCommands(TMainForm& form, documents::TextBuffer& buffer, sessions::RunState& run, engine::CodeEngine& engine,
@@ -55,11 +55,20 @@ public:
     void Memo1Enter();
 
     void MainMenuoff1Click();
+    // Main Menu Off as the options file sets it: on runs the command as if its mark were clear; off turns the
+    // mode off when it is on, so that the marks and the window always agree.
+    void setMainMenuOff(bool off);
+    bool mainMenuOff() const;
     void MouseBitBtnClick();
+    // File > OS Shell: a terminal with the user's command interpreter; a message says so when none starts.
+    void OSShell1Click();
+
+    static constexpr const char* kNoShell =
+        "No terminal could be started for the command interpreter.\r\nInstall a terminal program, or name one in "
+        "the environment variable TERMINAL.";
 
 private:
     void updateEditItems();  // Undo, Paste and the selection items of both menus
-    void showScrollBarsForWrap(bool wrap);
 
     TMainForm& form_;
     documents::TextBuffer& buffer_;

@@ -5,6 +5,7 @@
 #include "mainwindow/Pictures.h"
 #include "platform/Cp1252.h"
 #include "platform/HelpEngine.h"
+#include "platform/HelpKey.h"
 #include "sessions/KBForm.h"
 #include "records/RunState.h"
 
@@ -34,6 +35,18 @@ QFont pixelFont(const char* family, int pixels, bool bold = false)
     QFont f{QString::fromLatin1(family)};
     f.setPixelSize(pixels);
     f.setBold(bold);
+    return f;
+}
+
+// The memo's font: "Courier", which Debian gives as Liberation Mono. At 10 points (13 pixels on the 96 dots
+// per inch that Qt lays out in) a character is 7.8 pixels wide, so a line of ten five-character groups (59
+// characters, 460 pixels) is one line of the 531-pixel memo, less its 4-pixel margins, as practice text needs;
+// at 12 points (16 pixels, 9.6 wide) it would take 566. In points, so that the options file, which keeps
+// points, gives back the same font.
+QFont memoFont()
+{
+    QFont f{QStringLiteral("Courier")};
+    f.setPointSize(10);
     return f;
 }
 
@@ -90,6 +103,7 @@ TMainForm::TMainForm(sessions::RunState& run, platform::HelpEngine& help, QWidge
     buildPanels();
     buildButtons();
     FormCreate();
+    platform::InstallHelpKey(*this, help_, kHelpTopicMainWindow);
 
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -128,16 +142,23 @@ void TMainForm::buildPanels()
     Memo1 = new platform::MemoEdit(Panel3);
     Panel3->place(Memo1, 8, 8, 531, 278);
     Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setFont(pixelFont("Courier", 16));
+    Memo1->setFont(memoFont());
     QPalette memoColours = Memo1->palette();
-    memoColours.setColor(QPalette::Base, kSilver);
-    memoColours.setColor(QPalette::Text, Qt::black);
     // The selection stays visible when the memo loses the focus.
     memoColours.setColor(QPalette::Inactive, QPalette::Highlight, memoColours.color(QPalette::Active, QPalette::Highlight));
     memoColours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                          memoColours.color(QPalette::Active, QPalette::HighlightedText));
     Memo1->setPalette(memoColours);
+    display_ = std::make_unique<platform::MemoDisplay>(
+        *Memo1, std::vector<QAction*>{menus_->item("Scrollbars1"), menus_->twin("Scrollbars1")},
+        std::vector<QAction*>{menus_->item("WordWrap1"), menus_->twin("WordWrap1")});
+    display_->setBackground(platform::ValueOfColor(kSilver));
+    display_->setTextColor(platform::ValueOfColor(Qt::black));
     Memo1->hide();
+    // The memo's right-click menu is the window's popup menu, not the control's own.
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Memo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { showPopupMenu(Memo1->mapToGlobal(pos)); });
 
     // Made after the memo so that it lies over it.
     EditWindowBlankPanel = new BevelPanel(Panel3, panelStyle(kBlankGrey, Bevel::Lowered, Bevel::None, 1, 0, false));
@@ -252,7 +273,8 @@ void TMainForm::replaceMemoLine(int index, const std::string& text) { Memo1->rep
 void TMainForm::addMemoLine(const std::string& text) { Memo1->addLine(text); }
 void TMainForm::clearMemo() { Memo1->clearLines(); }
 QString TMainForm::memoText(int index) const { return Memo1->lineText(index); }
-void TMainForm::replaceMemoText(int index, const QString& text) { Memo1->replaceLineText(index, text); }
+bool TMainForm::memoLineContinues(int index) const { return Memo1->lineContinues(index); }
+void TMainForm::appendMemoText(const QString& text) { Memo1->appendText(text); }
 void TMainForm::addMemoText(const QString& text) { Memo1->addLineText(text); }
 QString TMainForm::memoWholeText() const { return Memo1->wholeText(); }
 bool TMainForm::memoModified() const { return Memo1->modified(); }

@@ -3,6 +3,7 @@
 #include "documents/DocumentView.h"
 #include "mainwindow/BevelPanel.h"
 #include "mainwindow/MainMenus.h"
+#include "platform/MemoDisplay.h"
 #include "platform/MemoEdit.h"
 #include "selection/CodeGenerationMenu.h"
 #include "selection/NewText.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -64,6 +66,8 @@ public:
     QPushButton* HelpBitBtn = nullptr;
 
     MainMenus& menus() const { return *menus_; }
+    // The memo's colours, scroll bars and word wrap with the Code Window check marks.
+    platform::MemoDisplay& display() const { return *display_; }
     QMenu* PopupMenu1() const { return menus_->PopupMenu1(); }
 
     // The Keyboard Copy window, once it exists; the Keyboard Copy part of RunView goes to it.
@@ -93,7 +97,8 @@ public:
     int memoLineCount() const override;
     void clearMemo() override;
     QString memoText(int index) const override;
-    void replaceMemoText(int index, const QString& text) override;
+    bool memoLineContinues(int index) const override;
+    void appendMemoText(const QString& text) override;
     void addMemoText(const QString& text) override;
     QString memoWholeText() const override;
     bool memoModified() const override;
@@ -142,6 +147,7 @@ private:
     sessions::RunState& run_;
     MainMenus* menus_ = nullptr;
     MenuHelp* menuHelp_ = nullptr;
+    std::unique_ptr<platform::MemoDisplay> display_;
     QPointer<sessions::TKBForm> kbForm_;
     std::function<void()> statusCheck_;
     std::function<void()> closeHandler_;

@@ -221,11 +221,6 @@ QAction* MainMenus::makeItem(QWidget* parentMenu, const MenuEntry& e)
     if (e.checkable) {
         action->setCheckable(true);
         action->setChecked(e.checked);
-        // Qt toggles a checkable item before its handlers run; the classic menu leaves the mark to them.
-        connect(action, &QAction::triggered, this, [action] {
-            const QSignalBlocker quiet(action);
-            action->setChecked(!action->isChecked());
-        });
     }
     items_.emplace(e.name, action);
     return action;
@@ -270,9 +265,19 @@ std::vector<std::string> MainMenus::names() const
 
 void MainMenus::onChosen(std::string_view name, const std::function<void()>& handler)
 {
-    for (QAction* a : {item(name), twin(name)})
-        if (a != nullptr)
-            connect(a, &QAction::triggered, this, handler);
+    for (QAction* a : {item(name), twin(name)}) {
+        if (a == nullptr)
+            continue;
+        connect(a, &QAction::triggered, this, [a, handler] {
+            // Qt toggles a checkable item before reporting the choice; the classic menu leaves the mark to the
+            // handler.
+            if (a->isCheckable()) {
+                const QSignalBlocker quiet(a);
+                a->setChecked(!a->isChecked());
+            }
+            handler();
+        });
+    }
 }
 
 void MainMenus::setEnabledBoth(std::string_view name, bool enabled)

@@ -31,7 +31,9 @@ struct MenuEntry {
 // The main window's menu bar `MainMenu1` and its popup menu `PopupMenu1`, built from one table each. Every
 // item is found by its name; the popup twin of a menu-bar item is found from the menu-bar name.
 //
-// Check marks follow the classic menus: choosing an item does not toggle its mark, its handler sets it.
+// Check marks follow the classic menus: choosing an item does not toggle its mark, its handler sets it. An item
+// that no handler was given for does nothing when chosen, so every enabled item must have one (the tests walk
+// the menus for this).
 class MainMenus : public QObject {
     Q_OBJECT
 public:
@@ -53,7 +55,7 @@ public:
     QAction* twin(std::string_view name) const;
     std::vector<std::string> names() const;
 
-    // Runs `handler` when the menu-bar item `name` or its popup twin is chosen.
+    // Runs `handler` when the menu-bar item `name` or its popup twin is chosen; one handler to an item.
     void onChosen(std::string_view name, const std::function<void()>& handler);
     void setEnabledBoth(std::string_view name, bool enabled);
     void setCheckedBoth(std::string_view name, bool checked);

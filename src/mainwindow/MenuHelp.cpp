@@ -7,16 +7,39 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 
 namespace tavo::mainwindow {
+namespace {
 
-MenuHelp::MenuHelp(platform::HelpEngine& help, QObject* parent) : QObject(parent), help_(help) {}
+// Menus in which a greyed item can be highlighted too, so that F1 reaches its topic.
+class HighlightGreyedItems : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+}  // namespace
+
+MenuHelp::MenuHelp(platform::HelpEngine& help, QObject* parent)
+    : QObject(parent), help_(help), style_(new HighlightGreyedItems)
+{
+    style_->setParent(this);
+}
 
 void MenuHelp::watch(QWidget* menuOrBar)
 {
     menuOrBar->installEventFilter(this);
-    for (auto* sub : menuOrBar->findChildren<QMenu*>())
+    menuOrBar->setStyle(style_);
+    for (auto* sub : menuOrBar->findChildren<QMenu*>()) {
         sub->installEventFilter(this);
+        sub->setStyle(style_);
+    }
 }
 
 bool MenuHelp::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QStyle;
 class QWidget;
 
 namespace tavo::platform {
@@ -10,8 +11,9 @@ class HelpEngine;
 
 namespace tavo::mainwindow {
 
-// F1 on a highlighted menu item opens the item's help topic (none for topic 0). With no item highlighted in
-// an open menu, the menu's own topic is opened.
+// F1 on a highlighted menu item opens the item's help topic (none for topic 0), greyed or not: greyed items can
+// be highlighted in the menus it watches. With no item highlighted in an open menu, the menu's own topic is
+// opened.
 class MenuHelp : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +27,7 @@ protected:
 
 private:
     platform::HelpEngine& help_;
+    QStyle* style_;  // owned
 };
 
 }  // namespace tavo::mainwindow

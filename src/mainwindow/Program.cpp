@@ -1,6 +1,8 @@
 #include "mainwindow/Program.h"
 
 #include "documents/CommandLine.h"
+#include "documents/OptionsCommands.h"
+#include "documents/Printing.h"
 #include "documents/TextDocument.h"
 #include "engine/CharacterSender.h"
 #include "engine/CodeAttrForm.h"
@@ -8,9 +10,10 @@
 #include "mainwindow/EditCommands.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/Shutdown.h"
+#include "mainwindow/WindowOptions.h"
 #include "platform/HelpEngine.h"
+#include "platform/Printer.h"
 #include "platform/Services.h"
-#include "platform/Shell.h"
 #include "selection/BarChrFrm.h"
 #include "selection/CodeGenerationMenu.h"
 #include "selection/CustomSelectForm.h"
@@ -60,6 +63,9 @@ int Program::run(const QStringList& parameters)
         hooks_.showSplash();
     // The main window, shown at once, and the windows that live as long as it.
     createWindows();
+    // The options file of the current directory, before the command line, which may then override its code
+    // speed, tone and no-pause setting.
+    options_->ReadStartupOptions();
     // The command line; an invalid one ends the program after its box.
     if (commandLine_->ApplyCommandLine(parameters) == documents::CommandLine::Outcome::EndProgram) {
         mainForm_->closeMainWindow();
@@ -110,6 +116,12 @@ void Program::createWindows()
     codeAttributes_ = std::make_unique<engine::CodeAttributesCommand>(records_.timing, records_.run, *engine_,
                                                                       services_, mainForm_.get());
     edit_ = std::make_unique<EditCommands>(*mainForm_, records_.buffer, records_.run, *engine_, services_, dialogs_);
+    windowOptions_ = std::make_unique<WindowOptions>(*mainForm_, *kbForm_, *edit_);
+    options_ = std::make_unique<documents::OptionsCommands>(
+        *document_,
+        documents::OptionsTargets{records_.timing, records_.selection, records_.run, *windowOptions_,
+                                  *selectionDialogs_, *mainForm_},
+        services_.boxes);
     mainForm_->setStatusCheck(
         [this] { selection::ApplyCheckOnStatusOfMenus(records_.selection, *mainForm_); });
 
@@ -141,7 +153,9 @@ void Program::connectCommands()
     m.onChosen("Save1", [this] { document_->Save1Click(); });
     m.onChosen("SaveAs1", [this] { document_->SaveAs1Click(); });
     m.onChosen("Exit1", [this] { document_->Exit1Click(); });
-    m.onChosen("OSShell1", [this] { services_.shell.startCommandInterpreter(); });
+    m.onChosen("Print1", [this] { Print1Click(); });
+    m.onChosen("PrintSetup1", [this] { services_.printer.setup(); });
+    m.onChosen("OSShell1", [this] { edit_->OSShell1Click(); });
 
     m.onChosen("Text1", [this] { Text1Click(); });
     m.onChosen("Keyboard1", [this] {
@@ -154,7 +168,7 @@ void Program::connectCommands()
                      [this] { document_->Memo1Change(); });
 
     QObject::connect(m.menu("Edit1"), &QMenu::aboutToShow, mainForm_.get(), [this] { edit_->Edit1Click(); });
-    QObject::connect(m.item("Edit3"), &QAction::triggered, mainForm_.get(), [this] { edit_->Edit1Click(); });
+    m.onChosen("Edit3", [this] { edit_->Edit1Click(); });
     QObject::connect(m.PopupMenu1(), &QMenu::aboutToShow, mainForm_.get(), [this] { edit_->PopupMenu1Popup(); });
     m.onChosen("Undo1", [this] { edit_->Undo1Click(); });
     m.onChosen("Cut1", [this] { edit_->Cut1Click(); });
@@ -176,6 +190,8 @@ void Program::connectCommands()
     m.onChosen("StandardGroupSelection1", [this] { codeGeneration_->StandardGroupSelection1Click(); });
     m.onChosen("StandardCustomSelection1", [this] { codeGeneration_->StandardCustomSelection1Click(); });
     m.onChosen("BarredCharactersUppercase1", [this] { codeGeneration_->BarredCharactersUppercase1Click(); });
+    m.onChosen("LoadOptions1", [this] { options_->LoadOptions1Click(); });
+    m.onChosen("SaveOptions1", [this] { options_->SaveOptions1Click(); });
 
     m.onChosen("Contents1", [this] {
         hooks_.setHelpFile(kHelpFile);
@@ -192,6 +208,13 @@ void Program::connectButtons()
     QObject::connect(f.PauseBitBtn, &QPushButton::clicked, &f, [this] { textRun_->PauseBitBtnClick(Window::Main); });
     QObject::connect(f.CancelBitBtn, &QPushButton::clicked, &f, [this] { textRun_->CancelBitBtnClick(); });
     QObject::connect(f.MouseBitBtn, &QPushButton::clicked, &f, [this] { edit_->MouseBitBtnClick(); });
+}
+
+void Program::Print1Click()
+{
+    // The copies as the print dialog was last left.
+    documents::PrintMemo(mainForm_->Memo1->shownLines(), mainForm_->Memo1->font(), 0, services_.printer,
+                         services_.boxes);
 }
 
 void Program::Text1Click()

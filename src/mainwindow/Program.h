@@ -22,6 +22,7 @@ class CodeAttributesCommand;
 namespace tavo::documents {
 class TextDocument;
 class CommandLine;
+class OptionsCommands;
 }  // namespace tavo::documents
 namespace tavo::selection {
 class CodeGenerationMenu;
@@ -47,6 +48,7 @@ class DisplayDialogs;
 class EditCommands;
 class Shutdown;
 class TMainForm;
+class WindowOptions;
 
 // The global records, owned here and alive for the whole run; every window and command works on them.
 struct ProgramRecords {
@@ -88,6 +90,7 @@ public:
     selection::SelectionBoxes& selectionBoxes();
     documents::TextDocument* document() const { return document_.get(); }
     sessions::CopyScoring* copyScoring() const { return copyScoring_.get(); }
+    documents::OptionsCommands* options() const { return options_.get(); }
     bool closing() const { return closing_; }
 
     // Translate > Text, as the menu and the automatic run at start-up start it.
@@ -96,6 +99,7 @@ public:
 private:
     void createWindows();
     void connectCommands();
+    void Print1Click();
     void connectButtons();
     void onMainWindowClosing();
     void showTranslateMarks();
@@ -125,6 +129,8 @@ private:
     selection::TBarChrFrm* barredForm_ = nullptr;
     selection::TCustomSelectForm* customForm_ = nullptr;
     std::unique_ptr<selection::SelectionDialogs> selectionDialogs_;
+    std::unique_ptr<WindowOptions> windowOptions_;
+    std::unique_ptr<documents::OptionsCommands> options_;
     sessions::TKBForm* kbForm_ = nullptr;
     bool closing_ = false;
 };

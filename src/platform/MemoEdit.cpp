@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace tavo::platform {
 namespace {
@@ -131,6 +132,14 @@ int MemoEdit::lineCount() const
     return n;
 }
 
+bool MemoEdit::lineContinues(int index) const
+{
+    const auto all = displayLines();
+    if (index < 0 || index + 1 >= static_cast<int>(all.size()))
+        return false;
+    return all[static_cast<std::size_t>(index + 1)].block == all[static_cast<std::size_t>(index)].block;
+}
+
 QString MemoEdit::lineText(int index) const
 {
     const auto all = displayLines();
@@ -140,14 +149,16 @@ QString MemoEdit::lineText(int index) const
     return fromDisplay(leftCharacters(d.block.text().mid(d.start, d.length), kMaxReadLength));
 }
 
-QStringList MemoEdit::textLines() const
+QStringList MemoEdit::textLines() const { return lineTexts(kMaxReadLength); }
+
+QStringList MemoEdit::lineTexts(int maxLength) const
 {
     const auto all = displayLines();
     QStringList out;
     const int n = lineCount();
     for (int i = 0; i < n; ++i) {
         const auto& d = all[static_cast<std::size_t>(i)];
-        out.append(fromDisplay(leftCharacters(d.block.text().mid(d.start, d.length), kMaxReadLength)));
+        out.append(fromDisplay(leftCharacters(d.block.text().mid(d.start, d.length), maxLength)));
     }
     return out;
 }
@@ -180,6 +191,18 @@ void MemoEdit::addLineText(const QString& text)
         c.insertText(forControl(text));
     }
 }
+
+void MemoEdit::appendText(const QString& text)
+{
+    ProgrammaticEdit edit(*this);
+    QTextCursor c(document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(forControl(text));
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+QStringList MemoEdit::shownLines() const { return lineTexts(std::numeric_limits<int>::max()); }
 
 void MemoEdit::clearLines()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScrollBars.h"
+
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTextBlock>
@@ -34,6 +36,8 @@ public:
     static constexpr char16_t kParagraphGlyph = 0x204B;
 
     int lineCount() const;
+    // True when word wrap continues line `index` in the next line: the two are one line of the text.
+    bool lineContinues(int index) const;
 
     // The lines in Windows-1252: a character that has no code there reads as '?'.
     std::string line(int index) const;
@@ -59,6 +63,11 @@ public:
     QStringList textLines() const;
     void replaceLineText(int index, const QString& text);
     void addLineText(const QString& text);
+    // Adds `text` at the very end of the text (a CR LF in it starts a new line) and leaves the caret there, in
+    // view.
+    void appendText(const QString& text);
+    // Every line as shown, each whole (not cut to kMaxReadLength), for printing.
+    QStringList shownLines() const;
     void setTextLines(const QStringList& lines);
     QString wholeText() const;
     void setWholeText(const QString& text);
@@ -68,7 +77,7 @@ public:
 
     bool wordWrap() const;
     void setWordWrap(bool on);
-    enum class ScrollBars { None, Horizontal, Vertical, Both };
+    using ScrollBars = platform::ScrollBars;
     ScrollBars scrollBars() const;
     void setScrollBars(ScrollBars bars);
 
@@ -99,6 +108,7 @@ private:
         int length;
     };
     std::vector<DisplayLine> displayLines() const;
+    QStringList lineTexts(int maxLength) const;  // every line, each cut to `maxLength` characters
     void layOutAtCurrentWidth() const;
 
     std::function<void(char)> keyPressHandler_;

@@ -1,27 +1,25 @@
 #pragma once
 
+#include <QFont>
+#include <QStringList>
+
 #include <string>
-#include <vector>
 
 namespace tavo::platform {
 
-struct PrintFont {
-    std::string family;
-    int pointSize = 10;
-    bool bold = false;
-    bool italic = false;
-};
-
-// Prints lines of Windows-1252 text in a given font; copies are separated by page breaks.
+// Prints plain lines of text in a given font, from the top left of the printable area: a line too wide for the
+// page goes on in the next printed line, a new page begins when the page is full and at a form feed (code 12).
 class Printer {
 public:
     virtual ~Printer() = default;
-    // Asks the user for the printer and the number of copies; false when cancelled.
+    // The print dialog: the printer and the number of copies (no page range). `copies` comes in as the number
+    // to preset (0 keeps what the dialog last showed) and goes out as chosen. False when cancelled.
     virtual bool choose(int& copies) = 0;
-    // Lets the user set up the printer.
+    // The printer setup dialog; what it sets holds for the following prints.
     virtual void setup() = 0;
-    // False when printing failed.
-    virtual bool print(const std::vector<std::string>& lines, const PrintFont& font, int copies) = 0;
+    // Prints `copies` copies of `lines`, each copy from a new page, as one print job. Returns the reason of the
+    // first failure, which ends the job at once, or an empty text when everything was printed.
+    virtual std::string print(const QStringList& lines, const QFont& font, int copies) = 0;
 };
 
 }  // namespace tavo::platform

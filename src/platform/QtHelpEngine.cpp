@@ -16,31 +16,64 @@ namespace {
 
 const QRegularExpression kTopicLine(QStringLiteral(R"(^\.topic\s+(\d+)\s*(.*)$)"));
 
-// A topic's text as HTML: blank lines part paragraphs, and a paragraph of lines that begin with "- " is a list.
+// "topic 7", "topics 10 to 18", "topics 9, 57 and 48".
+const QRegularExpression kTopicReference(QStringLiteral(R"(\btopics? \d+(?:(?:, | to | and )\d+)*)"));
+const QRegularExpression kNumber(QStringLiteral(R"((\d+))"));
+
+QString link(const QString& number, const QString& text)
+{
+    return QStringLiteral("<a href=\"topic:%1\">%2</a>").arg(number, text);
+}
+
+// Escaped text in which every reference to topics links to each topic it names: a single topic by the whole
+// reference, several by their numbers.
+QString withLinks(const QString& text)
+{
+    const QString escaped = text.toHtmlEscaped();
+    QString out;
+    qsizetype at = 0;
+    for (auto it = kTopicReference.globalMatch(escaped); it.hasNext();) {
+        const auto m = it.next();
+        out += escaped.mid(at, m.capturedStart() - at);
+        const QString reference = m.captured(0);
+        if (reference.startsWith(u"topics")) {
+            QString linked = reference;
+            linked.replace(kNumber, QStringLiteral("<a href=\"topic:\\1\">\\1</a>"));
+            out += linked;
+        } else {
+            out += link(kNumber.match(reference).captured(0), reference);
+        }
+        at = m.capturedEnd();
+    }
+    return out + escaped.mid(at);
+}
+
+// A topic's text as HTML: blank lines part paragraphs; lines that begin with "- " are the items of a list (a
+// line that follows an item without a dash goes on with it), and lines before the first item are a paragraph
+// that leads into the list.
 QString toHtml(int number, const HelpFile::Topic& topic)
 {
     QString html = QStringLiteral("<h2>%1</h2>").arg(topic.title.toHtmlEscaped());
     const auto paragraphs = topic.text.split(QRegularExpression(QStringLiteral(R"(\n\s*\n)")), Qt::SkipEmptyParts);
     for (const QString& p : paragraphs) {
-        const QStringList lines = p.trimmed().split(QChar('\n'));
-        if (lines.constFirst().startsWith(QStringLiteral("- "))) {
+        QStringList lead;
+        QStringList items;
+        for (const QString& raw : p.trimmed().split(QChar('\n'))) {
+            const QString l = raw.trimmed();
+            if (l.startsWith(QStringLiteral("- ")))
+                items.append(l.mid(2).trimmed());
+            else if (items.isEmpty())
+                lead.append(l);
+            else
+                items.last() += QChar(' ') + l;
+        }
+        if (!lead.isEmpty())
+            html += QStringLiteral("<p>%1</p>").arg(withLinks(lead.join(QChar(' '))));
+        if (!items.isEmpty()) {
             html += QStringLiteral("<ul>");
-            QString item;
-            for (const QString& l : lines) {
-                if (l.startsWith(QStringLiteral("- "))) {
-                    if (!item.isEmpty())
-                        html += QStringLiteral("<li>%1</li>").arg(item.toHtmlEscaped());
-                    item = l.mid(2).trimmed();
-                } else {
-                    item += QChar(' ') + l.trimmed();
-                }
-            }
-            html += QStringLiteral("<li>%1</li></ul>").arg(item.toHtmlEscaped());
-        } else {
-            QStringList words;
-            for (const QString& l : lines)
-                words.append(l.trimmed());
-            html += QStringLiteral("<p>%1</p>").arg(words.join(QChar(' ')).toHtmlEscaped());
+            for (const QString& item : items)
+                html += QStringLiteral("<li>%1</li>").arg(withLinks(item));
+            html += QStringLiteral("</ul>");
         }
     }
     html += QStringLiteral("<p style=\"color:gray\">Topic %1</p>").arg(number);
@@ -57,6 +90,12 @@ QString programFolder()
 }
 
 }  // namespace
+
+QString HelpFile::topicHtml(int number) const
+{
+    const Topic* t = topic(number);
+    return t == nullptr ? QString() : toHtml(number, *t);
+}
 
 HelpFile HelpFile::parse(const QString& content)
 {
@@ -154,13 +193,20 @@ void QtHelpEngine::ensureWindow()
         if (item != nullptr)
             display(item->data(Qt::UserRole).toInt());
     });
+    // A topic named in the text opens when its link is clicked.
+    QObject::connect(browser_, &QTextBrowser::anchorClicked, window_, [this](const QUrl& url) {
+        bool ok = false;
+        const int topic = url.path().toInt(&ok);
+        if (url.scheme() == u"topic" && ok)
+            showTopic(topic);
+    });
 }
 
 void QtHelpEngine::display(int topic)
 {
     shown_ = topic;
-    if (const auto* t = file_.topic(topic))
-        browser_->setHtml(toHtml(topic, *t));
+    if (file_.topic(topic) != nullptr)
+        browser_->setHtml(file_.topicHtml(topic));
     else
         browser_->setPlainText(QStringLiteral("There is no help topic %1 in %2.")
                                    .arg(topic)

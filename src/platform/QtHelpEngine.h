@@ -18,7 +18,7 @@ namespace tavo::platform {
 
 // The program's help file: plain UTF-8 text in numbered topics. A line ".topic N Title" opens topic N; the
 // lines up to the next such line are its text, in which a blank line separates paragraphs. Lines before the
-// first topic are a comment.
+// first topic are a comment. Lines that begin with "- " are the items of a list.
 class HelpFile {
 public:
     struct Topic {
@@ -34,6 +34,9 @@ public:
 
     const Topic* topic(int number) const;
     const std::map<int, Topic>& topics() const { return topics_; }
+    // Topic `number` as the help window shows it (empty when there is none): paragraphs, lists for lines that
+    // begin with "- ", and every "topic N" a link "topic:N" to that topic.
+    QString topicHtml(int number) const;
 
 private:
     std::map<int, Topic> topics_;

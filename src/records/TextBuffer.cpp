@@ -15,11 +15,19 @@ std::size_t slot(int index)
 
 }  // namespace
 
-void SetBufferLine(TextBuffer& buffer, int index, const QString& text)
+void EmptyTextBuffer(TextBuffer& buffer)
+{
+    buffer.Lines.assign(kMaxBufferLines, std::string{});
+    buffer.Texts.assign(kMaxBufferLines, QString{});
+    buffer.Continued.assign(kMaxBufferLines, false);
+}
+
+void SetBufferLine(TextBuffer& buffer, int index, const QString& text, bool continued)
 {
     QString kept = LeftCharacters(text, kMaxBufferLineLength);
     buffer.Lines[slot(index)] = ToCodes(kept);
     buffer.Texts[slot(index)] = std::move(kept);
+    buffer.Continued[slot(index)] = continued;
 }
 
 QString BufferLineText(const TextBuffer& buffer, int index)
@@ -31,25 +39,33 @@ QString BufferLineText(const TextBuffer& buffer, int index)
     return FromCodes(codes);
 }
 
-int CopyMemoToTextBuffer(int memoLineCount, const std::function<QString(int)>& memoLine, TextBuffer& buffer)
+int CopyMemoToTextBuffer(int memoLineCount, const std::function<MemoLine(int)>& memoLine, TextBuffer& buffer)
 {
     const int n = std::clamp(memoLineCount, 0, kMaxBufferLines);
-    for (int i = 0; i < n; ++i)
-        SetBufferLine(buffer, i, memoLine(i));
+    for (int i = 0; i < n; ++i) {
+        const MemoLine line = memoLine(i);
+        SetBufferLine(buffer, i, line.text, line.continued);
+    }
     return n;
 }
 
 int CopyMemoToTextBuffer(const std::vector<std::string>& memoLines, TextBuffer& buffer)
 {
     return CopyMemoToTextBuffer(static_cast<int>(memoLines.size()),
-                                [&](int i) { return FromCodes(memoLines[slot(i)]); }, buffer);
+                                [&](int i) { return MemoLine{FromCodes(memoLines[slot(i)])}; }, buffer);
 }
 
 void FillMemoFromTextBuffer(const TextBuffer& buffer, int k, const std::function<void(const QString&)>& addMemoLine)
 {
     const int last = std::clamp(k, 0, kMaxBufferLines);
-    for (int i = 0; i < last; ++i)
-        addMemoLine(BufferLineText(buffer, i));
+    QString line;
+    for (int i = 0; i < last; ++i) {
+        line += BufferLineText(buffer, i);
+        if (!buffer.Continued[slot(i)] || i + 1 == last) {
+            addMemoLine(line);
+            line.clear();
+        }
+    }
 }
 
 }  // namespace tavo::documents

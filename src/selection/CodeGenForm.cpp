@@ -2,6 +2,7 @@
 
 #include "platform/BitButton.h"
 #include "platform/HelpEngine.h"
+#include "platform/HelpKey.h"
 #include "platform/MessageBoxes.h"
 #include "selection/SelectionDialog.h"
 
@@ -71,6 +72,7 @@ TCodeGenForm::TCodeGenForm(CharacterSelection& selection, platform::MessageBoxes
     setModal(false);
     buildControls();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    platform::InstallHelpKey(*this, help_, kHelpTopic);
 }
 
 void TCodeGenForm::buildControls()
@@ -112,6 +114,7 @@ void TCodeGenForm::buildControls()
 
     CharacterTypesPopup = new QMenu(this);
     Customselection1 = CharacterTypesPopup->addAction(QStringLiteral("&Custom selection"));
+    Customselection1->setEnabled(false);
     CharacterTypesGroup->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(CharacterTypesGroup, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { CharacterTypesPopup->popup(CharacterTypesGroup->mapToGlobal(at)); });
@@ -273,6 +276,12 @@ void TCodeGenForm::OKBitBtnClick()
 void TCodeGenForm::CancelBitBtnClick() { hide(); }
 
 void TCodeGenForm::HelpBitBtnClick() { help_.showTopic(kHelpTopic); }
+
+void TCodeGenForm::setCustomSelectionOpener(std::function<void()> opener)
+{
+    customSelectionOpener_ = std::move(opener);
+    Customselection1->setEnabled(static_cast<bool>(customSelectionOpener_));
+}
 
 void TCodeGenForm::Customselection1Click()
 {

@@ -48,7 +48,8 @@ public:
     // uncommitted edits.
     void Open();
     // What the popup's "Custom selection" shows after hiding this dialog; nothing when empty.
-    void setCustomSelectionOpener(std::function<void()> opener) { customSelectionOpener_ = std::move(opener); }
+    // The popup's "Custom selection" is greyed until it has a dialog to open.
+    void setCustomSelectionOpener(std::function<void()> opener);
 
     const GroupFields& workingCopy() const { return working_; }
 

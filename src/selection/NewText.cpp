@@ -56,6 +56,9 @@ void NewTextCommand::New1Click()
         documentView_.focusMemoAtStart();
     }
 
+    // A new text, generated or empty, holds nothing typed yet: like an opened or saved one it is unmodified, so
+    // that only the user's own typing makes Exit and the next New or Open ask "Save text?".
+    documentView_.setMemoModified(false);
     document_.ShowFileNameInCaption();
     documentView_.setMemoVisible(true);
     documentView_.focusMemoAtStart();

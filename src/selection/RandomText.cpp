@@ -29,8 +29,7 @@ RandomTextGenerator::RandomTextGenerator(const CharacterSelection& selection, st
 
 void RandomTextGenerator::GenerateRandomText(std::uint32_t seed, documents::TextBuffer& buffer)
 {
-    buffer.Lines.assign(documents::kMaxBufferLines, std::string{});
-    buffer.Texts.assign(documents::kMaxBufferLines, QString{});
+    documents::EmptyTextBuffer(buffer);
     Group.clear();
     RandomSource random{seed};
     for (int lineNo = 0; lineNo < kGeneratedLines; ++lineNo) {

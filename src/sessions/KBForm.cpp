@@ -1,11 +1,13 @@
 #include "sessions/KBForm.h"
 
 #include "documents/FileNames.h"
+#include "documents/Printing.h"
 #include "documents/TextFile.h"
 #include "engine/CodeEngine.h"
 #include "platform/Cp1252.h"
 #include "platform/FileDialogs.h"
 #include "platform/HelpEngine.h"
+#include "platform/HelpKey.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Services.h"
 #include "records/CharacterSelection.h"
@@ -44,6 +46,15 @@ QFont pixelFont(const char* family, int pixels, bool bold)
     QFont f{QString::fromLatin1(family)};
     f.setPixelSize(pixels);
     f.setBold(bold);
+    return f;
+}
+
+// The memo's font: "Courier" of 16 pixels, which is 12 points on the 96 dots per inch that Qt lays out in;
+// in points, so that the options file, which keeps points, gives back the same font.
+QFont memoFont()
+{
+    QFont f{QStringLiteral("Courier")};
+    f.setPointSize(12);
     return f;
 }
 
@@ -96,8 +107,14 @@ TKBForm::TKBForm(platform::Services& services, engine::CodeEngine& engine, FontC
     }
     buildControls();
     buildMenu();
+    display_ = std::make_unique<platform::MemoDisplay>(*CpyWithKBMemo, std::vector<QAction*>{Scrollbars},
+                                                       std::vector<QAction*>{WordWrap});
+    display_->setTextColor(0);  // black
+    platform::InstallHelpKey(*this, services_.help, kHelpTopicWindow);
     FormResize();
 }
+
+TKBForm::~TKBForm() = default;
 
 void TKBForm::buildControls()
 {
@@ -108,10 +125,7 @@ void TKBForm::buildControls()
 
     CpyWithKBMemo = new platform::MemoEdit(CpyWithKBPanel);
     CpyWithKBMemo->setGeometry(7, 7, 585, 364);
-    CpyWithKBMemo->setFont(pixelFont("Courier", 16, false));
-    QPalette palette = CpyWithKBMemo->palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    CpyWithKBMemo->setPalette(palette);
+    CpyWithKBMemo->setFont(memoFont());
     CpyWithKBMemo->setWordWrap(true);
     CpyWithKBMemo->setScrollBars(ScrollBars::None);
     CpyWithKBMemo->setText(" ");
@@ -171,8 +185,7 @@ void TKBForm::buildMenu()
     Save1 = addItem(File1, "&Save...", &TKBForm::Save1Click);
     SaveAs = addItem(File1, "Save &As...", &TKBForm::SaveAsClick);
     File1->addSeparator();
-    Print1 = File1->addAction(tr("&Print..."));
-    Print1->setEnabled(false);
+    Print1 = addItem(File1, "&Print...", &TKBForm::Print1Click);
     File1->addSeparator();
     Close2 = addItem(File1, "&Close", &TKBForm::Close2Click);
     PopupMenu1->addSeparator();
@@ -266,39 +279,13 @@ void TKBForm::FontDialog1Apply(const QFont& font) { CpyWithKBMemo->setFont(font)
 
 void TKBForm::Color1Click()
 {
-    if (auto color = colors_.choose()) {
-        QPalette palette = CpyWithKBMemo->palette();
-        palette.setColor(QPalette::Base, *color);
-        CpyWithKBMemo->setPalette(palette);
-    }
+    if (auto color = colors_.choose())
+        display_->setBackground(platform::ValueOfColor(*color));
 }
 
-void TKBForm::ScrollbarsClick()
-{
-    if (Scrollbars->isChecked()) {
-        Scrollbars->setChecked(false);
-        CpyWithKBMemo->setScrollBars(ScrollBars::None);
-    } else {
-        Scrollbars->setChecked(true);
-        CpyWithKBMemo->setScrollBars(WordWrap->isChecked() ? ScrollBars::Vertical : ScrollBars::Both);
-    }
-}
+void TKBForm::ScrollbarsClick() { display_->ScrollbarsClick(); }
 
-void TKBForm::WordWrapClick() { applyWordWrap(!WordWrap->isChecked()); }
-
-void TKBForm::applyWordWrap(bool on)
-{
-    WordWrap->setChecked(on);
-    CpyWithKBMemo->setWordWrap(on);
-    if (Scrollbars->isChecked())
-        CpyWithKBMemo->setScrollBars(on ? ScrollBars::Vertical : ScrollBars::Both);
-}
-
-void TKBForm::applyScrollBars(ScrollBars bars)
-{
-    CpyWithKBMemo->setScrollBars(bars);
-    Scrollbars->setChecked(bars != ScrollBars::None);
-}
+void TKBForm::WordWrapClick() { display_->WordWrapClick(); }
 
 void TKBForm::EnableButtonsClick() { applyEnableButtons(StartBitBtn->isHidden()); }
 
@@ -347,6 +334,12 @@ bool TKBForm::saveTo(const std::string& path)
         return true;
     services_.boxes.error("Cannot create file " + platform::fromQString(documents::PathToText(path)));
     return false;
+}
+
+void TKBForm::Print1Click()
+{
+    // One copy preset each time.
+    documents::PrintMemo(CpyWithKBMemo->shownLines(), CpyWithKBMemo->font(), 1, services_.printer, services_.boxes);
 }
 
 void TKBForm::PopupMenu1Popup() { engine_.ToneOff(); }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/MemoDisplay.h"
 #include "platform/MemoEdit.h"
 #include "sessions/RunView.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -54,6 +56,7 @@ public:
 
     TKBForm(platform::Services& services, engine::CodeEngine& engine, FontChooser& fonts, ColorChooser& colors,
             QWidget* parent = nullptr);
+    ~TKBForm() override;
 
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
     // What Score Copy and Copy History do: score the copy against the text the latest run sent, and show the
@@ -74,7 +77,7 @@ public:
     QMenu* File1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* SaveAs = nullptr;
-    QAction* Print1 = nullptr;  // disabled until printing is wired
+    QAction* Print1 = nullptr;
     QAction* Close2 = nullptr;
     QMenu* Window1 = nullptr;
     QAction* Font1 = nullptr;
@@ -98,6 +101,7 @@ public:
     void EnableButtonsClick();
     void Save1Click();
     void SaveAsClick();
+    void Print1Click();
     void PopupMenu1Popup();
 
     // What a text run drives (RunView's Keyboard Copy part delegates here).
@@ -109,9 +113,10 @@ public:
     void setButtonEnabled(RunView::Button button, bool enabled);
     void setStartHint(const std::string& hint);
 
-    // Settings as the options file applies them, through the same rules as the menu items.
-    void applyWordWrap(bool on);  // memo and check mark; the scroll bars follow when Scroll Bars is checked
-    void applyScrollBars(platform::MemoEdit::ScrollBars bars);  // memo and check mark (checked unless none)
+    // The memo's colours, scroll bars and word wrap with their check marks, by the rules the main window's
+    // memo follows too; the options file sets them through it.
+    platform::MemoDisplay& display() { return *display_; }
+    // Enable Buttons := `on`: its check mark and whether Start and Pause are shown.
     void applyEnableButtons(bool on);
 
     static constexpr int kHelpTopicWindow = 52;
@@ -138,6 +143,7 @@ private:
     Hooks hooks_;
     std::function<void()> scoreCopy_;
     std::function<void()> copyHistory_;
+    std::unique_ptr<platform::MemoDisplay> display_;
 };
 
 // Options > Keyboard Copy of the main window (both twins): toggles the option and both check marks, from the

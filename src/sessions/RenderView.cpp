@@ -30,14 +30,11 @@ QString RenderView::memoText(int index) const
     return lines_[index].left(kMaxReadLength);
 }
 
-void RenderView::replaceMemoText(int index, const QString& text)
+void RenderView::appendMemoText(const QString& text)
 {
-    if (index < 0 || index >= lines_.size())
-        return;
-    const QStringList replacement = withLineBreaks(text).split(u'\n');
-    lines_.removeAt(index);
-    for (qsizetype i = 0; i < replacement.size(); ++i)
-        lines_.insert(index + i, replacement[i]);
+    const QStringList parts = withLineBreaks(text).split(u'\n');
+    lines_.last() += parts.first();
+    lines_.append(parts.mid(1));
 }
 
 void RenderView::addMemoText(const QString& text)

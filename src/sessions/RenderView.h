@@ -17,7 +17,8 @@ public:
     int memoLineCount() const override;
     void clearMemo() override;
     QString memoText(int index) const override;
-    void replaceMemoText(int index, const QString& text) override;
+    bool memoLineContinues(int) const override { return false; }  // no word wrap
+    void appendMemoText(const QString& text) override;
     void addMemoText(const QString& text) override;
     QString memoWholeText() const override;
     bool memoModified() const override { return modified_; }

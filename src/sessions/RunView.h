@@ -16,14 +16,17 @@ public:
     enum class Button { Start, Pause, Help };
     enum class Window { Main, KeyboardCopy };
 
-    // The main memo. Its line count leaves out a last line that is empty.
+    // The main memo. Its line count leaves out a last line that is empty; with word wrap on, each display line
+    // counts on its own.
     virtual int memoLineCount() const = 0;
     virtual void clearMemo() = 0;
     // Memo lines in the text form of documents/UnicodeText.h: characters without a Windows-1252 code come and
-    // go as themselves, code 20 is U+0014, so the run's echo and restore lose nothing. A replacement that ends
-    // in CR LF opens a new line after it; the caret stays at its end, in view.
+    // go as themselves, code 20 is U+0014, so the run's echo and restore lose nothing.
     virtual QString memoText(int index) const = 0;
-    virtual void replaceMemoText(int index, const QString& text) = 0;
+    // True when word wrap continues line `index` in the next line (they are one line of the text).
+    virtual bool memoLineContinues(int index) const = 0;
+    // The echo: adds text at the end of the memo (a CR LF starts a new line); the caret stays there, in view.
+    virtual void appendMemoText(const QString& text) = 0;
     virtual void addMemoText(const QString& text) = 0;
     virtual void setMemoVisible(bool visible) = 0;
     virtual bool memoEnabled() const = 0;

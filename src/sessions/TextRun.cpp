@@ -78,7 +78,8 @@ void TextRun::Text1Click()
         view_.setMemoEnabled(true);
 
     const int n = documents::CopyMemoToTextBuffer(
-        view_.memoLineCount(), [this](int i) { return view_.memoText(i); }, buffer_);
+        view_.memoLineCount(),
+        [this](int i) { return documents::MemoLine{view_.memoText(i), view_.memoLineContinues(i)}; }, buffer_);
     TranslateTextBuffer(n);
     sent_.ended = true;
 
@@ -99,7 +100,7 @@ void TextRun::TranslateTextBuffer(int n)
 
     for (int i = 0; i < n; ++i) {
         for (char32_t ch : documents::BufferLineText(buffer_, i).toUcs4()) {
-            view_.replaceMemoText(i, view_.memoText(i) + QString::fromUcs4(&ch, 1));
+            view_.appendMemoText(QString::fromUcs4(&ch, 1));
             const std::uint8_t code = platform::unicodeToCp1252(ch).value_or(documents::kNoCode);
             if (code == '<') {
                 run_.InProsign = true;
@@ -120,7 +121,10 @@ void TextRun::TranslateTextBuffer(int n)
             if (gapFollows(code))
                 engine_.CharacterGap();
         }
-        view_.replaceMemoText(i, view_.memoText(i) + QStringLiteral("\r\n"));
+        // A line that the memo's word wrap only continued goes on in the same line of the text, so the text
+        // keeps its lines; it is sounded to its end all the same. The last line sounded always ends its line.
+        if (!buffer_.Continued[static_cast<std::size_t>(i)] || i + 1 == n)
+            view_.appendMemoText(QStringLiteral("\r\n"));
         sent_.codes += '\n';
         engine_.WordGap();
     }

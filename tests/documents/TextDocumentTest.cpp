@@ -1,55 +1,19 @@
-#include "documents/DocumentView.h"
+#include "MemoView.h"
 #include "records/TextBuffer.h"
 #include "documents/TextDocument.h"
 #include "support/FakeServices.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace tavo::documents {
 namespace {
 
 using platform::Answer;
-
-// A memo whose display lines are its lines cut into pieces of `wrap` characters (no wrap when 0).
-class MemoView : public DocumentView {
-public:
-    int memoLineCount() const override { return static_cast<int>(display().size()); }
-    QString memoText(int index) const override { return display().value(index).left(255); }
-    void addMemoText(const QString& text) override { lines.append(text); }
-    void clearMemo() override { lines.clear(); }
-    QString memoWholeText() const override { return lines.join(u'\n'); }
-    bool memoModified() const override { return modified; }
-    void setMemoModified(bool m) override { modified = m; }
-    void setMemoVisible(bool v) override { memoVisible = v; }
-    void setBlankPanelVisible(bool v) override { blankVisible = v; }
-    void focusMemoAtStart() override { focusedWhileVisible = memoVisible; }
-    void setWindowCaption(const QString& c) override { caption = c; }
-    void closeMainWindow() override { closed = true; }
-
-    QStringList display() const
-    {
-        QStringList out;
-        for (const QString& line : lines)
-            for (qsizetype at = 0; at == 0 || (wrap > 0 && at < line.size()); at += wrap > 0 ? wrap : 1)
-                out.append(wrap > 0 ? line.mid(at, wrap) : line);
-        return out;
-    }
-
-    QStringList lines;
-    int wrap = 0;
-    bool modified = false;
-    bool memoVisible = false;
-    bool blankVisible = true;
-    bool focusedWhileVisible = false;
-    QString caption = "Zarelo";
-    bool closed = false;
-};
 
 // Runs in a temporary current directory: Exit removes the scratch file there.
 class TextDocumentTest : public ::testing::Test {
@@ -92,7 +56,7 @@ protected:
     QString previousDirectory = QDir::currentPath();
     QTemporaryDir dir;
     test::FakeWorld world;
-    MemoView view;
+    test::MemoView view;
     TextBuffer buffer;
     TextDocument doc{view, buffer, world.boxes, world.files};
 };
@@ -224,16 +188,7 @@ TEST_F(TextDocumentTest, AFailedSaveKeepsTheOldFileAndTheModifiedMark)
     view.lines = QStringList{QString(4096, u'n')};
     view.modified = true;
 
-    // A file-size limit makes the write itself fail, even for root.
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &small);
-    doc.Save1Click();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    test::WithFileSizeLimit(100, [&] { doc.Save1Click(); });
 
     EXPECT_EQ(read(path("keep.txt")), "old text");
     EXPECT_TRUE(view.modified);

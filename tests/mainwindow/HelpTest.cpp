@@ -4,7 +4,9 @@
 #include "sessions/CopyScoreForm.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextBrowser>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -72,6 +74,26 @@ TEST(HelpFile, ReadsNumberedTopicsAfterAComment)
     EXPECT_EQ(file.topic(3), nullptr);
 }
 
+TEST(HelpFile, ShowsListsAsListsAndLinksTheTopicsItNames)
+{
+    const HelpFile file = HelpFile::parse(QStringLiteral(".topic 3 Contents\nTopics:\n- The main window (topic 7)\n"
+                                                         "- File menu\n  (topics 10 to 18)\n\nSee topic 52 & more, topics 9, 57 and 48.\n"));
+    EXPECT_EQ(file.topicHtml(3).toStdString(),
+              "<h2>Contents</h2><p>Topics:</p><ul><li>The main window (<a href=\"topic:7\">topic 7</a>)</li>"
+              "<li>File menu (topics <a href=\"topic:10\">10</a> to <a href=\"topic:18\">18</a>)</li></ul>"
+              "<p>See <a href=\"topic:52\">topic 52</a> &amp; more, topics <a href=\"topic:9\">9</a>, "
+              "<a href=\"topic:57\">57</a> and <a href=\"topic:48\">48</a>.</p><p style=\"color:gray\">Topic 3</p>");
+
+    // Every topic the installed file names is there to go to.
+    const HelpFile installed = installedHelpFile();
+    const QRegularExpression target(QStringLiteral(R"x(href="topic:(\d+)")x"));
+    int links = 0;
+    for (const auto& [number, topic] : installed.topics())
+        for (auto it = target.globalMatch(installed.topicHtml(number)); it.hasNext(); ++links)
+            EXPECT_NE(installed.topic(it.next().captured(1).toInt()), nullptr) << "named in topic " << number;
+    EXPECT_GT(links, 20);
+}
+
 TEST(HelpEngine, OpensItsWindowAtTheTopic)
 {
     QtHelpEngine help;
@@ -86,6 +108,8 @@ TEST(HelpEngine, OpensItsWindowAtTheTopic)
     EXPECT_TRUE(browser->toPlainText().contains("The main window"));
     help.showContents();
     EXPECT_EQ(help.shownTopic(), 1);
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("topic:52")));
+    EXPECT_EQ(help.shownTopic(), 52) << "a link opens the topic it names";
     help.showTopic(99);
     EXPECT_TRUE(browser->toPlainText().contains("no help topic 99"));
     EXPECT_TRUE(reports.empty());

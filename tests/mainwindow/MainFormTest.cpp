@@ -1,5 +1,6 @@
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/TitleForm.h"
 #include "records/RunState.h"
 #include "support/FakeServices.h"
 
@@ -91,7 +92,7 @@ TEST_F(MainFormFixture, ControlsSitWhereTheLayoutPutsThem)
         EXPECT_EQ(c.widget->geometry(), c.geometry) << c.widget->metaObject()->className();
     EXPECT_EQ(form->centralWidget()->size(), QSize(609, 401));
     EXPECT_EQ(form->Memo1->font().family(), "Courier");
-    EXPECT_EQ(form->Memo1->font().pixelSize(), 16);
+    EXPECT_EQ(form->Memo1->font().pointSize(), 10);
     EXPECT_TRUE(form->Panel4->font().bold());
 }
 
@@ -332,6 +333,31 @@ TEST_F(MainFormFixture, AboutShowsAFreshModalBoxEachTime)
         EXPECT_TRUE(form->findChildren<TAboutForm*>().isEmpty());  // freed when it closed
     }
     EXPECT_EQ(seen, (std::vector<QString>{"About TAVO", "About TAVO"}));
+}
+
+TEST_F(MainFormFixture, NoTextIsClippedAtTheDefaultFonts)
+{
+    // Every label lies inside its parent and is as wide as its text; every button's caption and glyph fit it.
+    TAboutForm about;
+    TTitleForm splash;
+    for (QWidget* window : {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(&about),
+                            static_cast<QWidget*>(&splash)}) {
+        window->show();
+        for (const QLabel* l : window->findChildren<QLabel*>()) {
+            if (l->text().isEmpty())
+                continue;
+            EXPECT_TRUE(l->parentWidget()->rect().contains(l->geometry())) << l->text().toStdString();
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+        }
+        for (const QPushButton* b : window->findChildren<QPushButton*>()) {
+            const QString caption = QString(b->text()).remove(u'&');
+            const int needed = caption.isEmpty() ? b->iconSize().width() + 4
+                                                 : b->fontMetrics().horizontalAdvance(caption) + 8 +
+                                                       (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
+            EXPECT_GE(b->width(), needed) << b->text().toStdString();
+            EXPECT_TRUE(b->parentWidget()->rect().contains(b->geometry())) << b->text().toStdString();
+        }
+    }
 }
 
 TEST_F(MainFormFixture, RunViewReachesTheMemoButtonsAndMenus)

@@ -1,11 +1,9 @@
-#include "mainwindow/DesktopPrinter.h"
 #include "platform/QtMessageBoxes.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -94,20 +92,6 @@ TEST(QtMessageBoxes, ErrorAndInformationHaveTheirTitlesAndAnOkButton)
     boxes.error("failed");
     boxes.information("note");
     EXPECT_EQ(titles, (std::vector<QString>{"Error", "Information"}));
-}
-
-TEST(DesktopPrinter, PrintsEachCopyFromANewPage)
-{
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("out.pdf");
-    mainwindow::DesktopPrinter printer;
-    printer.printer().setOutputFormat(QPrinter::PdfFormat);
-    printer.printer().setOutputFileName(pdf);
-    ASSERT_TRUE(printer.print({"CQ CQ", "DE TAVO", "\xB6"}, {"Courier", 12, false, false}, 3));
-    QFile f(pdf);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
-    EXPECT_EQ(bytes.count("/Type /Page\n"), 3);
 }
 
 }  // namespace

@@ -123,7 +123,10 @@ TEST_F(GroupSelectionFixture, CancelEscapeAndCloseBoxDropTheEdits)
         [](TCodeGenForm& f) { f.CancelBitBtn->click(); },
         [](TCodeGenForm& f) { QTest::keyClick(&f, Qt::Key_Escape); },
         [](TCodeGenForm& f) { f.close(); },
-        [](TCodeGenForm& f) { f.Customselection1->trigger(); },
+        [](TCodeGenForm& f) {
+            f.setCustomSelectionOpener([] {});
+            f.Customselection1->trigger();
+        },
     };
     for (std::size_t i = 0; i < std::size(dismissals); ++i) {
         SCOPED_TRACE(i);
@@ -218,11 +221,17 @@ TEST_F(GroupSelectionFixture, OkSettlesTheCharacterMode)
 
 TEST_F(GroupSelectionFixture, HelpAndTheCustomSelectionPopup)
 {
+    EXPECT_FALSE(open().Customselection1->isEnabled()) << "greyed while there is no dialog to open";
     int customShown = 0;
     menu.setCustomSelectionOpener([&] { ++customShown; });
     TCodeGenForm& f = open();
+    EXPECT_TRUE(f.Customselection1->isEnabled());
     f.HelpBitBtn->click();
     EXPECT_EQ(world.help.topics, std::vector<int>{55});
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(f.NoPauseCheckBox, Qt::Key_F1);
+    EXPECT_EQ(world.help.topics, (std::vector<int>{55, 55})) << "F1 anywhere in the dialog";
 
     f.LetterCheckBox->click();
     f.Customselection1->trigger();

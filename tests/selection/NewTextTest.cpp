@@ -17,6 +17,7 @@ class FakeMainWindow : public documents::DocumentView, public NewTextView {
 public:
     int memoLineCount() const override { return static_cast<int>(memo.size()); }
     QString memoText(int index) const override { return memo.at(static_cast<std::size_t>(index)); }
+    bool memoLineContinues(int) const override { return false; }
     void addMemoText(const QString& text) override { memo.push_back(text); }
     void clearMemo() override { memo.clear(); }
     QString memoWholeText() const override
@@ -177,6 +178,34 @@ TEST_F(NewFixture, ModifiedTextIsOfferedForSavingFirst)
         EXPECT_EQ(window.memo.size(), c.generated ? 100u : 1u);
         EXPECT_EQ(window.caption.toStdString(), c.generated ? dirPart() + "UNTITLED" : "Zarelo");
         EXPECT_EQ(QFile::exists(dir.filePath("lesson.txt")), c.saved);
+        EXPECT_EQ(window.modified, !c.generated) << "a new text holds nothing typed";
+    }
+}
+
+TEST_F(NewFixture, YesGoesOnWhenTheSaveAsDialogIsCancelledButNotWhenTheWriteFails)
+{
+    struct Case {
+        std::string fileName;               // the text's name before New
+        std::optional<std::string> chosen;  // the Save As dialog's answer
+        bool generated;
+    };
+    const Case cases[] = {
+        {dirPart() + "UNTITLED", std::nullopt, true},
+        // The text would be lost: the failed save's error box ends New.
+        {dirPart() + "no such folder/lesson.txt", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        document.CurrentFileName = c.fileName;
+        window.memo = {"old text"};
+        window.modified = true;
+        world.boxes.shown.clear();
+        world.boxes.answers = {platform::Answer::Yes};
+        world.files.saveAnswers = {c.chosen};
+        New();
+        EXPECT_EQ(window.memo.size(), c.generated ? 100u : 1u);
+        EXPECT_EQ(window.modified, !c.generated);
+        EXPECT_EQ(world.boxes.shown.back().kind, c.generated ? "confirm" : "error");
     }
 }
 

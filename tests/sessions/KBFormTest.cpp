@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFontInfo>
 #include <QFrame>
 #include <QMenu>
 #include <QPushButton>
@@ -90,12 +91,12 @@ TEST_F(KBFormTest, StartsAsDesigned)
     EXPECT_TRUE(form.CpyWithKBMemo->wordWrap());
     EXPECT_EQ(form.CpyWithKBMemo->scrollBars(), ScrollBars::None);
     EXPECT_EQ(form.CpyWithKBMemo->font().family(), "Courier");
-    EXPECT_EQ(form.CpyWithKBMemo->font().pixelSize(), 16);
+    EXPECT_EQ(form.CpyWithKBMemo->font().pointSize(), 12);
+    EXPECT_EQ(QFontInfo(form.CpyWithKBMemo->font()).pixelSize(), 16);
     EXPECT_TRUE(form.KeyboardCopyFileName.empty());
     EXPECT_TRUE(form.WordWrap->isChecked());
     EXPECT_TRUE(form.EnableButtons->isChecked());
     EXPECT_FALSE(form.Scrollbars->isChecked());
-    EXPECT_FALSE(form.Print1->isEnabled());
     EXPECT_FALSE(form.StartBitBtn->isEnabled());
     EXPECT_FALSE(form.PauseBitBtn->isEnabled());
     EXPECT_EQ(form.StartBitBtn->toolTip(), "Start code translation");

@@ -38,7 +38,8 @@ public:
 
     int memoLineCount() const override { return memo.lineCount(); }
     QString memoText(int i) const override { return platform::toQString(memo.line(i)); }
-    void replaceMemoText(int i, const QString& text) override { memo.replaceLine(i, platform::fromQString(text)); }
+    bool memoLineContinues(int i) const override { return memo.lineContinues(i); }
+    void appendMemoText(const QString& text) override { memo.appendText(text); }
     void addMemoText(const QString& text) override
     {
         QString shown = text;

@@ -7,6 +7,7 @@
 #include "records/RunState.h"
 #include "support/FakeServices.h"
 
+#include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -27,14 +28,14 @@ public:
         return static_cast<int>(lines.size()) - (lines.last().isEmpty() ? 1 : 0);
     }
     QString memoText(int i) const override { return lines.value(i); }
-    void replaceMemoText(int i, const QString& text) override
+    bool memoLineContinues(int i) const override { return continued.contains(i); }
+    void appendMemoText(const QString& text) override
     {
         QString t = text;
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        lines.removeAt(i);
         const QStringList parts = t.split(u'\n');
-        for (qsizetype k = 0; k < parts.size(); ++k)
-            lines.insert(i + k, parts[k]);
+        lines.last() += parts.first();
+        lines.append(parts.mid(1));
     }
     void addMemoText(const QString& text) override
     {
@@ -78,6 +79,7 @@ public:
     }
 
     QStringList lines{QString()};
+    QSet<int> continued;  // lines that word wrap continues in the next
     bool memoVisible = false;
     bool memoOn = true;
     bool blankVisible = true;
@@ -164,6 +166,26 @@ TEST_F(TextRunTest, SoundsCharactersWithTheirGaps)
             shifted.emplace_back(at - start, length);
         EXPECT_EQ(shifted, c.marks);
         EXPECT_EQ(nowMs() - start, c.endMs);
+    }
+}
+
+TEST_F(TextRunTest, ALineThatWordWrapOnlyContinuedStaysOneLine)
+{
+    // "AB C" shown as the display lines "AB " and "C": each display line is sounded with its word gap, but the
+    // text keeps its lines, finished or cancelled.
+    for (double cancelAtMs : {0.0, 2000.0}) {
+        SCOPED_TRACE(cancelAtMs);
+        setMemo({"AB ", "C", "E"});
+        view.continued = {0};
+        world.tone.edges.clear();
+        const double start = nowMs();
+        if (cancelAtMs > 0)
+            world.pump.atMs(start + cancelAtMs, [&] { textRun.CancelBitBtnClick(); });
+        textRun.Text1Click();
+        EXPECT_EQ(view.lines, (QStringList{"AB C", "E", ""}));
+        EXPECT_TRUE(buffer.Continued[0]);
+        EXPECT_FALSE(buffer.Continued[1]);
+        EXPECT_EQ(marks().size(), cancelAtMs > 0 ? 2u + 4 : 2u + 4 + 4 + 1) << "A and B, then C and E";
     }
 }
 

@@ -64,26 +64,28 @@ public:
 
 class FakePrinter : public platform::Printer {
 public:
-    bool choose(int& copiesOut) override
+    bool choose(int& copiesInOut) override
     {
-        copiesOut = copies;
+        presets.push_back(copiesInOut);
+        copiesInOut = copies;
         return chosen;
     }
     void setup() override { ++setups; }
-    bool print(const std::vector<std::string>& lines, const platform::PrintFont& font, int n) override
+    std::string print(const QStringList& lines, const QFont& font, int n) override
     {
         jobs.push_back({lines, font, n});
-        return succeeds;
+        return failure;
     }
     struct Job {
-        std::vector<std::string> lines;
-        platform::PrintFont font;
+        QStringList lines;
+        QFont font;
         int copies;
     };
     bool chosen = true;
     int copies = 1;
-    bool succeeds = true;
+    std::string failure;  // empty: every job prints
     int setups = 0;
+    std::vector<int> presets;  // the copies each print dialog was preset with
     std::vector<Job> jobs;
 };
 

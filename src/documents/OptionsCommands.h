@@ -1,0 +1,57 @@
+#pragma once
+
+#include "documents/OptionsFile.h"
+
+#include <optional>
+#include <string>
+
+namespace tavo::platform {
+class MessageBoxes;
+}
+
+namespace tavo::documents {
+
+class TextDocument;
+
+// The options file that start-up reads from the current directory, and that Save Options proposes.
+inline constexpr const char* kStartupOptionsFile = "tavow.def";
+
+// Options > Load Options and Save Options, and the reading of "tavow.def" at start-up.
+class OptionsCommands {
+public:
+    OptionsCommands(TextDocument& document, const OptionsTargets& targets, platform::MessageBoxes& boxes);
+
+    // Asks for a file and applies it; a file that cannot be opened is named in an error box and changes nothing.
+    // The Code Generation check marks are brought up to date at the end.
+    void LoadOptions1Click();
+    // Asks for a name (proposing "tavow.def") and writes all 136 lines. The file is replaced whole or not at
+    // all: a failed save leaves the old file as it was, and an error box says why.
+    void SaveOptions1Click();
+    // Start-up's step: reads "tavow.def" from the current directory if it can be opened, and says nothing when
+    // it cannot.
+    void ReadStartupOptions();
+
+private:
+    void readFile(const std::string& path, bool silentWhenMissing);
+
+    TextDocument& document_;
+    OptionsTargets targets_;
+    platform::MessageBoxes& boxes_;
+};
+
+// Reads the options file `path` as start-up and Load Options read it: lines 1 to 41, and 42 to 136 unless the
+// file ended after line 26. A damaged line stops the reading there, everything read before it staying in
+// force: the result is the message that names the file and the line (in Windows-1252, lines broken by CR LF).
+// Nothing when the file was read whole; `opened` tells whether it could be read at all.
+std::optional<std::string> ReadOptionsFile(const std::string& path, const OptionsTargets& targets, bool& opened);
+
+// The same reading of "tavow.def" from the current directory for the commands that have no windows (the
+// sound-file renderer, the practice-sheet generator), before their own command-line options: the records take
+// the file's values, the selection's boxes by the rules the dialogs follow (RecordSelectionBoxes), and the
+// windows' settings are passed over. Nothing when the file is missing or was read whole; otherwise the message
+// (Windows-1252, lines broken by CR LF) for the caller to print.
+std::optional<std::string> ReadStartupOptionsWithoutWindows(engine::TimingState& timing,
+                                                            selection::CharacterSelection& selection,
+                                                            sessions::RunState& run);
+
+}  // namespace tavo::documents

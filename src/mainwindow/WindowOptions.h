@@ -1,0 +1,57 @@
+#pragma once
+
+#include "documents/OptionsWindows.h"
+
+namespace tavo::platform {
+class MemoDisplay;
+class MemoEdit;
+}  // namespace tavo::platform
+namespace tavo::sessions {
+class TKBForm;
+}
+
+namespace tavo::mainwindow {
+
+class EditCommands;
+class TMainForm;
+
+// What the options file keeps of the main window and the Keyboard Copy window, set through the rules their
+// menu commands follow.
+class WindowOptions : public documents::OptionsWindows {
+public:
+    WindowOptions(TMainForm& main, sessions::TKBForm& copy, EditCommands& edit);
+
+    platform::ColorValue memoColor(Memo memo) const override;
+    void setMemoColor(Memo memo, platform::ColorValue value) override;
+    QString memoFontName(Memo memo) const override;
+    void setMemoFontName(Memo memo, const QString& name) override;
+    platform::ColorValue memoFontColor(Memo memo) const override;
+    void setMemoFontColor(Memo memo, platform::ColorValue value) override;
+    int memoFontSize(Memo memo) const override;
+    void setMemoFontSize(Memo memo, int points) override;
+    documents::FontStyle memoFontStyle(Memo memo) const override;
+    void setMemoFontStyle(Memo memo, documents::FontStyle style) override;
+    platform::ScrollBars memoScrollBars(Memo memo) const override;
+    void setMemoScrollBars(Memo memo, platform::ScrollBars bars) override;
+    bool memoWordWrap(Memo memo) const override;
+    void setMemoWordWrap(Memo memo, bool on) override;
+
+    bool mainMenuOff() const override;
+    void setMainMenuOff(bool off) override;
+    bool keyboardCopyChecked() const override;
+    void setKeyboardCopyChecked(bool checked) override;
+    int place(Place which) const override;
+    void setPlace(Place which, int value) override;
+    bool enableButtonsChecked() const override;
+    void setEnableButtons(bool on) override;
+
+private:
+    platform::MemoEdit& memo(Memo which) const;
+    platform::MemoDisplay& display(Memo which) const;
+
+    TMainForm& main_;
+    sessions::TKBForm& copy_;
+    EditCommands& edit_;
+};
+
+}  // namespace tavo::mainwindow

@@ -1,0 +1,174 @@
+#include "MemoView.h"
+#include "OptionsWorld.h"
+#include "documents/OptionsCommands.h"
+#include "documents/TextDocument.h"
+#include "records/TextBuffer.h"
+#include "support/FakeServices.h"
+#include "support/FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+
+namespace tavo::documents {
+namespace {
+
+// Load Options, Save Options and start-up's reading, in a temporary current directory.
+struct OptionsCommandsTest : ::testing::Test {
+    OptionsCommandsTest() { QDir::setCurrent(dir.path()); }
+    ~OptionsCommandsTest() override { QDir::setCurrent(previousDirectory); }
+
+    std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+    static void write(const std::string& file, const QByteArray& bytes)
+    {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray read(const std::string& file)
+    {
+        QFile f(QString::fromStdString(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // The first 26 lines of an options file with code speed `speed` and the start-up values elsewhere.
+    static QByteArray shortFile(int speed)
+    {
+        test::OptionsWorld other;
+        other.timing.Live.CodeSpeed = static_cast<std::int16_t>(speed);
+        const QList<QByteArray> lines = SaveOptionsFile(other.targets()).split('\n');
+        return lines.mid(0, 26).join('\n') + '\n';
+    }
+
+    QString previousDirectory = QDir::currentPath();
+    QTemporaryDir dir;
+    test::FakeWorld world;
+    test::MemoView view;
+    TextBuffer buffer;
+    TextDocument document{view, buffer, world.boxes, world.files};
+    test::OptionsWorld settings;
+    engine::TimingState& timing = settings.timing;
+    test::FakeSelectionBoxes& boxes = settings.boxes;
+    test::FakeCodeGenerationItems& items = settings.items;
+    OptionsCommands options{document, settings.targets(), world.boxes};
+};
+
+TEST_F(OptionsCommandsTest, SaveProposesTavowDefAndWritesEveryLine)
+{
+    timing.Live.CodeSpeed = 17;
+    world.files.saveAnswers = {std::nullopt, path("mine.def")};
+    options.SaveOptions1Click();  // cancelled: nothing written
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("mine.def"))));
+    options.SaveOptions1Click();
+    ASSERT_EQ(world.files.requests.size(), 2u);
+    for (const auto& r : world.files.requests) {
+        EXPECT_EQ(r.title, "Save tavow.def As");
+        EXPECT_EQ(r.initialPath, "tavow.def");
+        EXPECT_EQ(r.selectedFilter, kOptionsFilesEntry);
+    }
+    const QByteArray saved = read(path("mine.def"));
+    EXPECT_EQ(saved.count("\r\n"), 136);
+    EXPECT_TRUE(saved.contains("\r\n17\r\n"));
+    EXPECT_EQ(document.OptionsFileName, path("mine.def"));
+    EXPECT_TRUE(world.boxes.shown.empty());
+}
+
+TEST_F(OptionsCommandsTest, AFailedSaveLeavesTheOldFileWholeAndSaysWhy)
+{
+    write(path("tavow.def"), "old options");
+    world.files.saveAnswers = {path("tavow.def")};
+    test::WithFileSizeLimit(100, [&] { options.SaveOptions1Click(); });
+
+    EXPECT_EQ(read(path("tavow.def")), "old options");
+    ASSERT_EQ(world.boxes.shown.size(), 1u);
+    EXPECT_EQ(world.boxes.shown[0].kind, "error");
+    const std::string& text = world.boxes.shown[0].text;
+    EXPECT_EQ(text.rfind("Cannot create file \"" + path("tavow.def") + "\".\r\n", 0), 0u) << text;
+    EXPECT_GT(text.size(), path("tavow.def").size() + 25) << "the reason follows";
+}
+
+TEST_F(OptionsCommandsTest, LoadAsksForAFileAndNamesOneItCannotRead)
+{
+    timing.Live.CodeSpeed = 9;
+    world.files.openAnswers = {std::nullopt, path("missing.def")};
+    options.LoadOptions1Click();  // cancelled
+    options.LoadOptions1Click();
+    ASSERT_EQ(world.files.requests.size(), 2u);
+    EXPECT_EQ(world.files.requests[0].title, "Open File");
+    EXPECT_EQ(world.files.requests[0].selectedFilter, kOptionsFilesEntry);
+    ASSERT_EQ(world.boxes.shown.size(), 1u);
+    EXPECT_EQ(world.boxes.shown[0].kind, "error");
+    EXPECT_EQ(world.boxes.shown[0].text, "Could not access file \"" + path("missing.def") + "\".");
+    EXPECT_EQ(timing.Live.CodeSpeed, 9);
+}
+
+TEST_F(OptionsCommandsTest, LoadAppliesTheFileAndPutsTheCodeGenerationMarksRight)
+{
+    test::OptionsWorld other;
+    other.selection.CustomSelected = 1;
+    other.timing.Live.CodeSpeed = 22;
+    other.boxes.setCustomBox(10, true);
+    write(path("other.def"), SaveOptionsFile(other.targets()));
+
+    world.files.openAnswers = {path("other.def")};
+    options.LoadOptions1Click();
+    EXPECT_TRUE(world.boxes.shown.empty());
+    EXPECT_EQ(timing.Live.CodeSpeed, 22);
+    EXPECT_EQ(boxes.clicks, std::vector<std::string>{"custom 10"});
+    // CheckOnStatusOfMenus: the custom selection is in effect, the group selection is not.
+    EXPECT_EQ(items.checked, (std::array<bool, 3>{false, true, false}));
+}
+
+TEST_F(OptionsCommandsTest, StartUpReadsTavowDefSilentlyWhenMissingAndSaysWhereItIsDamaged)
+{
+    timing.Live.CodeSpeed = 9;
+    options.ReadStartupOptions();
+    EXPECT_TRUE(world.boxes.shown.empty());
+    EXPECT_EQ(timing.Live.CodeSpeed, 9);
+
+    write(path("tavow.def"), shortFile(25));
+    options.ReadStartupOptions();
+    EXPECT_TRUE(world.boxes.shown.empty());
+    EXPECT_EQ(timing.Live.CodeSpeed, 25);
+
+    QByteArray damaged = shortFile(30);
+    damaged.replace("\r\n600\r\n", "\r\nhigh\r\n");  // the tone, line 13
+    write(path("tavow.def"), damaged);
+    options.ReadStartupOptions();
+    EXPECT_EQ(timing.Live.CodeSpeed, 30);
+    ASSERT_EQ(world.boxes.shown.size(), 1u);
+    EXPECT_EQ(world.boxes.shown[0].kind, "error");
+    EXPECT_EQ(world.boxes.shown[0].text, "Line 13 of the options file \"tavow.def\" is not a valid number.\r\nThe "
+                                         "settings before that line were loaded; the rest are unchanged.");
+}
+
+TEST_F(OptionsCommandsTest, TheCommandsWithoutWindowsReadTavowDefTheSameWay)
+{
+    engine::TimingState t;
+    selection::CharacterSelection s;
+    sessions::RunState r;
+    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r), std::nullopt) << "no file, no message";
+    EXPECT_EQ(s, selection::CharacterSelection{});
+
+    QFile::copy(QStringLiteral(TAVO_TESTS_DIR "/documents/options/full.def"), QStringLiteral("tavow.def"));
+    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r), std::nullopt);
+    EXPECT_EQ(t.Live.CodeSpeed, 15);
+    EXPECT_TRUE(r.KeyboardCopyOn);
+    // The boxes by the dialogs' rules: the barred letters A, R and Z, the custom a, e, k, 0, ? and AR.
+    EXPECT_EQ(s.CharacterMode, selection::kBarredMode);
+    EXPECT_EQ(s.BarredSet.count(), 3u);
+    EXPECT_TRUE(s.BarredSet.test('R'));
+    EXPECT_EQ(s.CustomSet.count(), 6u);
+    EXPECT_TRUE(s.CustomSet.test(selection::ProsignAR));
+    EXPECT_EQ(s.CustomSelected, 1);
+
+    QFile::remove(QStringLiteral("tavow.def"));
+    write("tavow.def", "TRUE\r\nTRUE\r\n");
+    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r),
+              "The options file \"tavow.def\" ends before line 3.\r\nThe settings before that line were loaded; the "
+              "rest are unchanged.");
+}
+
+}  // namespace
+}  // namespace tavo::documents
