@@ -19,6 +19,8 @@
 #include "selection/CustomSelectForm.h"
 #include "selection/NewText.h"
 #include "selection/SelectionDialogs.h"
+#include "sessions/CopyHistory.h"
+#include "sessions/CopyScoring.h"
 #include "sessions/KBForm.h"
 #include "sessions/KBFormDialogs.h"
 #include "sessions/KeyboardTranslation.h"
@@ -26,6 +28,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMenu>
 #include <QPushButton>
 
@@ -122,6 +125,12 @@ void Program::createWindows()
     mainForm_->setStatusCheck(
         [this] { selection::ApplyCheckOnStatusOfMenus(records_.selection, *mainForm_); });
 
+    copyHistory_ = std::make_unique<sessions::CopyHistory>(sessions::DefaultCopyHistoryPath(),
+                                                           [] { return QDateTime::currentDateTime(); });
+    copyScoring_ = std::make_unique<sessions::CopyScoring>(*textRun_, *kbForm_, *copyHistory_, services_.boxes,
+                                                           services_.help, [] { return QDateTime::currentDateTime(); },
+                                                           mainForm_.get());
+
     kbForm_->setHooks({
         [this] { textRun_->StartBitBtnClick(sessions::RunView::Window::KeyboardCopy); },
         [this] { textRun_->PauseBitBtnClick(sessions::RunView::Window::KeyboardCopy); },
@@ -130,6 +139,8 @@ void Program::createWindows()
                 mainForm_->focusMemo();
         },
     });
+    copyScoring_->setCustomSelection(*customForm_, [this] { customForm_->Open(); });
+    kbForm_->setScoringHooks([this] { copyScoring_->ScoreCopyClick(); }, [this] { copyScoring_->CopyHistoryClick(); });
     connectCommands();
     connectButtons();
 }
@@ -210,6 +221,8 @@ void Program::Text1Click()
 {
     textRun_->Text1Click();
     showTranslateMarks();
+    if (!closing_)
+        copyScoring_->RunEnded();
 }
 
 void Program::showTranslateMarks()

@@ -38,6 +38,8 @@ class TKBForm;
 class KeyboardTranslation;
 class QtFontChooser;
 class QtColorChooser;
+class CopyHistory;
+class CopyScoring;
 }  // namespace tavo::sessions
 
 namespace tavo::mainwindow {
@@ -87,6 +89,7 @@ public:
     // The boxes of both selection dialogs, as the options file sets them; valid once the windows exist.
     selection::SelectionBoxes& selectionBoxes();
     documents::TextDocument* document() const { return document_.get(); }
+    sessions::CopyScoring* copyScoring() const { return copyScoring_.get(); }
     documents::OptionsCommands* options() const { return options_.get(); }
     bool closing() const { return closing_; }
 
@@ -120,6 +123,8 @@ private:
     std::unique_ptr<selection::NewTextCommand> newText_;
     std::unique_ptr<engine::CodeAttributesCommand> codeAttributes_;
     std::unique_ptr<EditCommands> edit_;
+    std::unique_ptr<sessions::CopyHistory> copyHistory_;
+    std::unique_ptr<sessions::CopyScoring> copyScoring_;
     // Children of the main window too, created at start-up and only shown and hidden afterwards.
     selection::TBarChrFrm* barredForm_ = nullptr;
     selection::TCustomSelectForm* customForm_ = nullptr;

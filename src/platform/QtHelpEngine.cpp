@@ -80,6 +80,15 @@ QString toHtml(int number, const HelpFile::Topic& topic)
     return html;
 }
 
+// The folder of the running program. Before the application object exists (the console commands), from the
+// link the kernel keeps to the executable.
+QString programFolder()
+{
+    if (QCoreApplication::instance() != nullptr)
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
 }  // namespace
 
 QString HelpFile::topicHtml(int number) const
@@ -115,7 +124,7 @@ std::optional<QString> HelpFile::locate(const QString& name)
     const QString dataDir = qEnvironmentVariable("TAVO_DATA_DIR");
     if (!dataDir.isEmpty())
         folders.append(dataDir);
-    const QString exeDir = QCoreApplication::applicationDirPath();
+    const QString exeDir = programFolder();
     folders << exeDir << exeDir + QStringLiteral("/data") << exeDir + QStringLiteral("/../share/tavo");
     for (const QString& folder : folders) {
         const QFileInfo candidate(QDir(folder), name);

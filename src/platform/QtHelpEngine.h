@@ -28,7 +28,8 @@ public:
 
     static HelpFile parse(const QString& content);
     // The file `name` (no directory) from the program's data folders: $TAVO_DATA_DIR, the executable's
-    // folder, its "data" subfolder and ../share/tavo beside it, in this order. Nothing when none has it.
+    // folder, its "data" subfolder and ../share/tavo beside it, in this order. Nothing when none has it. Works
+    // with or without an application object.
     static std::optional<QString> locate(const QString& name);
 
     const Topic* topic(int number) const;

@@ -205,10 +205,25 @@ void TKBForm::buildMenu()
     EnableButtons->setCheckable(true);
     EnableButtons->setChecked(true);
 
+    PopupMenu1->addSeparator();
+    ScoreCopy1 = PopupMenu1->addAction(tr("Sc&ore Copy..."));
+    connect(ScoreCopy1, &QAction::triggered, this, [this] { scoreCopy_(); });
+    CopyHistory1 = PopupMenu1->addAction(tr("Copy &History..."));
+    connect(CopyHistory1, &QAction::triggered, this, [this] { copyHistory_(); });
+    setScoringHooks({}, {});
+
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
     // F1 on a highlighted item opens the menu's help topic.
     for (QMenu* m : {PopupMenu1, File1, Window1})
         m->installEventFilter(this);
+}
+
+void TKBForm::setScoringHooks(std::function<void()> scoreCopy, std::function<void()> copyHistory)
+{
+    scoreCopy_ = std::move(scoreCopy);
+    copyHistory_ = std::move(copyHistory);
+    ScoreCopy1->setEnabled(static_cast<bool>(scoreCopy_));
+    CopyHistory1->setEnabled(static_cast<bool>(copyHistory_));
 }
 
 void TKBForm::FormResize()

@@ -59,6 +59,9 @@ public:
     ~TKBForm() override;
 
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    // What Score Copy and Copy History do: score the copy against the text the latest run sent, and show the
+    // history of scored copies.
+    void setScoringHooks(std::function<void()> scoreCopy, std::function<void()> copyHistory);
 
     // The window's file name [native path]; empty until a save names it.
     std::string KeyboardCopyFileName;
@@ -82,6 +85,9 @@ public:
     QAction* Scrollbars = nullptr;
     QAction* WordWrap = nullptr;
     QAction* EnableButtons = nullptr;
+    // Copy scoring, after the window's own items: disabled until the hooks that carry them out are given.
+    QAction* ScoreCopy1 = nullptr;
+    QAction* CopyHistory1 = nullptr;
 
     // Handlers.
     void FormResize();
@@ -135,6 +141,8 @@ private:
     FontChooser& fonts_;
     ColorChooser& colors_;
     Hooks hooks_;
+    std::function<void()> scoreCopy_;
+    std::function<void()> copyHistory_;
     std::unique_ptr<platform::MemoDisplay> display_;
 };
 

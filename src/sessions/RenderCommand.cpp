@@ -14,6 +14,7 @@
 #include "platform/InstantEventPump.h"
 #include "platform/ManualClock.h"
 #include "platform/MessageBoxes.h"
+#include "platform/QtHelpEngine.h"
 #include "records/CharacterSelection.h"
 #include "sessions/RenderView.h"
 #include "records/RunState.h"
@@ -116,6 +117,8 @@ int RunRenderCommand(const QStringList& arguments, std::ostream& out, std::ostre
 {
     if (arguments.value(1) == u"--help") {
         out << kHelp;
+        const auto helpFile = platform::HelpFile::locate(QStringLiteral("tavow.hlp"));
+        out << "\nHelp file: " << (helpFile ? helpFile->toStdString() : std::string("tavow.hlp not found")) << '\n';
         return 0;
     }
     QStringList rest = arguments.mid(2);

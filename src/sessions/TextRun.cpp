@@ -51,6 +51,7 @@ void TextRun::Text1Click()
 {
     if (view_.memoLineCount() == 0)
         return;
+    sent_ = SentText{sent_.run + 1, {}, false, false};
     if (run_.KeyboardCopyOn) {
         view_.showCopyWindow();
         view_.clearCopyMemo();
@@ -87,6 +88,7 @@ void TextRun::Text1Click()
         view_.memoLineCount(),
         [this](int i) { return documents::MemoLine{view_.memoText(i), view_.memoLineContinues(i)}; }, buffer_);
     TranslateTextBuffer(n);
+    sent_.ended = true;
 
     view_.setCaption(kIdleCaption);
     setStartAndPause(false);
@@ -115,6 +117,7 @@ void TextRun::TranslateTextBuffer(int n)
             }
             send(code);
             if (run_.Cancelled) {
+                sent_.cancelled = true;
                 run_.Cancelled = false;
                 for (Menu m : {Menu::File, Menu::Edit, Menu::Options, Menu::Help})
                     view_.setMenuEnabled(m, true);
@@ -130,6 +133,7 @@ void TextRun::TranslateTextBuffer(int n)
         // keeps its lines; it is sounded to its end all the same. The last line sounded always ends its line.
         if (!buffer_.Continued[static_cast<std::size_t>(i)] || i + 1 == n)
             echo_.append(QStringLiteral("\r\n"), engine_.nextSoundTime());
+        sent_.codes += '\n';
         engine_.WordGap();
     }
     echo_.showAll();
@@ -138,10 +142,15 @@ void TextRun::TranslateTextBuffer(int n)
 void TextRun::send(std::uint8_t code)
 {
     // The mode is read afresh for each character: the Barred Characters dialog may change it mid-run.
+    const bool sounds = !run_.Cancelled;
     if (selection_.CharacterMode == selection::kStandardMode)
         sender_.SendStandardCharacter(code);
     else if (selection_.CharacterMode == selection::kBarredMode)
         sender_.SendBarredCharacter(code);
+    else
+        return;
+    if (sounds)
+        sent_.codes += static_cast<char>(code);
 }
 
 bool TextRun::gapFollows(std::uint8_t code) const

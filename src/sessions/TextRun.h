@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace tavo::platform {
 class EventPump;
@@ -24,6 +25,16 @@ struct TextBuffer;
 namespace tavo::sessions {
 
 struct RunState;
+
+// What a run passed to the senders, up to where it ended or was cancelled: Windows-1252 codes, '\n' after
+// each line that it finished. A character passed while a cancel was pending is left out, as the senders sound
+// nothing then. Copy scoring grades the Keyboard Copy against it.
+struct SentText {
+    int run = 0;  // 1 for the program's first run, 0 before any
+    std::string codes;
+    bool cancelled = false;
+    bool ended = false;  // the run has returned, finished or cancelled
+};
 
 // The codes after which a run makes no character gap while NoPauseForUnrecognized is set: the control codes 1
 // to 13, the punctuation that has no pattern, and every code from 127 up except the paragraph sign 182
@@ -51,6 +62,9 @@ public:
     // scratch file when this Cancel is the first since Translate > Keyboard. False when that file could not be
     // read (it has said so), which ends the Cancel there, before Paused and Cancelled change.
     void setKeyboardRestore(std::function<bool()> restore) { keyboardRestore_ = std::move(restore); }
+
+    // What the latest run sent (the run in progress, during a run).
+    const SentText& sentText() const { return sent_; }
 
     // Starts a run and returns when it has finished or was cancelled.
     void Text1Click();
@@ -82,6 +96,7 @@ private:
     platform::EventPump& pump_;
     DeferredEcho echo_;  // the memo's echo, shown as each character sounds
     std::function<bool()> keyboardRestore_;
+    SentText sent_;
 };
 
 }  // namespace tavo::sessions

@@ -1,5 +1,7 @@
 #include "mainwindow/MainMenus.h"
 #include "platform/QtHelpEngine.h"
+#include "sessions/CopyHistoryForm.h"
+#include "sessions/CopyScoreForm.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -23,6 +25,7 @@ std::set<int> topicsInUse()
         topics.insert(t);
     for (int t = 42; t <= 51; ++t)
         topics.insert(t);
+    topics.insert({sessions::TCopyScoreForm::kHelpTopic, sessions::TCopyHistoryForm::kHelpTopic});
     return topics;
 }
 

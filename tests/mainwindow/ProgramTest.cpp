@@ -2,6 +2,11 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/Program.h"
 #include "mainwindow/Shutdown.h"
+#include "sessions/CopyHistory.h"
+#include "sessions/CopyScoreForm.h"
+#include "sessions/CopyScoring.h"
+#include "sessions/PractiseBar.h"
+#include "selection/CustomSelectForm.h"
 #include "sessions/KBForm.h"
 #include "support/FakeServices.h"
 
@@ -9,6 +14,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,6 +202,31 @@ TEST_F(ProgramFixture, TheWindowsRunSoundsItsTimelineAndPausesOnItsButtons)
         EXPECT_EQ(p.mainForm()->memoWholeText(), "AB C\n");
         EXPECT_EQ(p.mainForm()->Panel4->caption(), "TAVO");
     }
+}
+
+TEST_F(ProgramFixture, ARunWithKeyboardCopyIsScoredIntoTheUsersHistory)
+{
+    program.run({});
+    form().menus().item("KeyboardCopy1")->trigger();
+    form().Memo1->setPlainText(QStringLiteral("EE"));
+    sessions::TKBForm& copy = *program.keyboardCopyWindow();
+    world.pump.atMs(100, [&copy] { copy.CpyWithKBMemo->insertPlainText(QStringLiteral("E")); });
+    program.Text1Click();
+
+    ASSERT_NE(program.copyScoring()->scoreWindow(), nullptr);
+    EXPECT_TRUE(program.copyScoring()->scoreWindow()->isVisible());
+    EXPECT_EQ(program.copyScoring()->scoreWindow()->AccuracyLabel->text(), QStringLiteral("Accuracy 50.0 %"));
+    const QString history = sessions::DefaultCopyHistoryPath();
+    EXPECT_TRUE(history.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + u'/')) << history.toStdString();
+    EXPECT_TRUE(QFile::exists(history));
+    EXPECT_TRUE(copy.ScoreCopy1->isEnabled());
+    EXPECT_TRUE(copy.CopyHistory1->isEnabled());
+
+    // The next lesson goes to the program's own Custom Selection dialog.
+    sessions::TCopyScoreForm& score = *program.copyScoring()->scoreWindow();
+    score.Buttons->PractiseBtn->click();
+    EXPECT_TRUE(program.customSelectionDialog()->isVisible());
+    EXPECT_EQ(program.records().selection.CustomSet, selection::CharSet().set('e'));
 }
 
 TEST(ShutdownSwitch, PassesThroughUntilThrownThenSilencesAndEndsEveryWait)

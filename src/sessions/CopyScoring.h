@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace tavo::platform {
+class HelpEngine;
+class MessageBoxes;
+}  // namespace tavo::platform
+namespace tavo::selection {
+class CustomSelectionBoxes;
+}
+
+namespace tavo::sessions {
+
+class CopyHistory;
+class TCopyHistoryForm;
+class TCopyScoreForm;
+class TKBForm;
+class TextRun;
+
+// Scores what the user typed in the Keyboard Copy window against what the latest text run sent, keeps the
+// score in the copy history and shows it; shows the history; and turns the weakest characters into the next
+// lesson in the Custom Selection dialog.
+class CopyScoring {
+public:
+    // `now` is the time of day that the history records.
+    CopyScoring(const TextRun& run, TKBForm& copyWindow, CopyHistory& history, platform::MessageBoxes& boxes,
+                platform::HelpEngine& help, std::function<QDateTime()> now, QWidget* windowParent);
+    ~CopyScoring();
+
+    // After a text run: scores the copy when the Keyboard Copy window is open and holds something typed.
+    void RunEnded();
+    // "Score Copy" of the Keyboard Copy window: the copy as it stands, against the latest run (so far, during
+    // one). Scoring the same run again replaces its entry in the history.
+    void ScoreCopyClick();
+    // "Copy History": the plots of the history.
+    void CopyHistoryClick();
+    // "Practise Weak Characters": ticks in the Custom Selection dialog the n characters most often missed or
+    // copied wrong in the latest scored copies, clearing the other boxes, as the user's clicks would; then
+    // opens the dialog for the user to look over and confirm with OK. The dialog's own rules apply: the
+    // ticks count at once, and the dialog's snapshot for Cancel is taken as it opens.
+    void PractiseWeakCharactersClick(int n);
+
+    // The Custom Selection dialog's boxes and the function that opens it (shows it, brings it to the front).
+    // Until they are given, practising is not offered.
+    void setCustomSelection(selection::CustomSelectionBoxes& boxes, std::function<void()> open);
+
+    // The windows, once shown.
+    TCopyScoreForm* scoreWindow() const;
+    TCopyHistoryForm* historyWindow() const;
+
+private:
+    void score();
+    void report(const std::string& notice);
+    TCopyScoreForm& scoreForm();
+    TCopyHistoryForm& historyForm();
+
+    const TextRun& run_;
+    TKBForm& copyWindow_;
+    CopyHistory& history_;
+    platform::MessageBoxes& boxes_;
+    platform::HelpEngine& help_;
+    std::function<QDateTime()> now_;
+    QWidget* windowParent_;
+    selection::CustomSelectionBoxes* customBoxes_ = nullptr;
+    std::function<void()> openCustom_;
+    QPointer<TCopyScoreForm> scoreForm_;
+    QPointer<TCopyHistoryForm> historyForm_;
+    int recordedRun_ = 0;  // the run whose entry the history holds from this program, and its time
+    QDateTime recordedTime_;
+    bool historyRead_ = false;
+    std::string lastNotice_;
+};
+
+}  // namespace tavo::sessions

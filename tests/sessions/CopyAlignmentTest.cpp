@@ -1,0 +1,204 @@
+#include "sessions/CopyScore.h"
+
+#include "records/UnicodeText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <random>
+#include <string>
+
+namespace tavo::sessions {
+namespace {
+
+struct Case {
+    const char* name;
+    std::string sent;  // Windows-1252 codes as a run records them
+    QString copied;
+    CopyTotals totals;
+    std::vector<AlignedRow> rows;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+AlignedRow row(const char* sent, const char* copied, const char* marks)
+{
+    return {QString::fromUtf8(sent), QString::fromUtf8(copied), QString::fromUtf8(marks)};
+}
+
+class Alignment : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Alignment, ScoresAndMarksTheCopy)
+{
+    const Case& c = GetParam();
+    const auto score = ScoreCopy(c.sent, c.copied);
+    ASSERT_TRUE(score);
+    EXPECT_EQ(score->totals, c.totals);
+    EXPECT_EQ(AlignedRows(score->alignment), c.rows);
+}
+
+//                                          sent copied right missed extra wrong
+INSTANTIATE_TEST_SUITE_P(
+    CopyScoring, Alignment,
+    ::testing::Values(
+        Case{"identical", "PARIS PARIS\n", "PARIS PARIS", {10, 10, 10, 0, 0, 0},
+             {row("PARIS PARIS", "PARIS PARIS", "           ")}},
+        // Position-by-position scoring would call everything after the B wrong.
+        Case{"oneDropped", "ABCDEFGH\n", "ACDEFGH", {8, 7, 7, 1, 0, 0},
+             {row("ABCDEFGH", "A_CDEFGH", " -      ")}},
+        Case{"oneExtra", "ABCDEFGH\n", "ABCXDEFGH", {8, 9, 8, 0, 1, 0},
+             {row("ABC_DEFGH", "ABCXDEFGH", "   +     ")}},
+        Case{"swappedPair", "ABCD\n", "ACBD", {4, 4, 2, 0, 0, 2},
+             {row("ABCD", "ACBD", " xx ")}},
+        Case{"whollyDifferentLine", "KMRSU\n", "XYZQW", {5, 5, 0, 0, 0, 5},
+             {row("KMRSU", "XYZQW", "xxxxx")}},
+        Case{"emptyCopy", "AB C\n", "", {3, 0, 0, 3, 0, 0},
+             {row("AB C", "____", "-- -")}},
+        Case{"prosignsInBrackets", "CQ <sk> K\n", "CQ <SK> R", {4, 4, 3, 0, 0, 1},
+             {row("CQ <SK> K", "CQ <SK> R", "        x")}},
+        Case{"prosignCopiedAsLetters", "<AR>\n", "AR", {1, 2, 0, 0, 1, 1},
+             {row("<AR>_", "A   R", "xxxx+")}},
+        Case{"caseIsNotGraded", "paris\n", "PaRiS", {5, 5, 5, 0, 0, 0},
+             {row("PARIS", "PARIS", "     ")}},
+        // Spacing is not graded, and each line sent is a row of its own.
+        Case{"spacingAndLines", "AB CD\nEF\n", "ABCD\n\n  EF  ", {6, 6, 6, 0, 0, 0},
+             {row("AB CD", "AB_CD", "     "), row("EF", "EF", "  ")}},
+        // What does not sound cannot be copied: an unknown sign, a lone bracket, a character without a code.
+        Case{"silentCharactersAreNotSent", std::string("A#B<C") + char(documents::kNoCode) + "\n", "ABC",
+             {3, 3, 3, 0, 0, 0}, {row("ABC", "ABC", "   ")}},
+        Case{"paragraphSignInEitherCode", "\x14\xb6\n", "\xc2\xb6\xe2\x81\x8b", {2, 2, 2, 0, 0, 0},
+             {row("\xc2\xb6\xc2\xb6", "\xc2\xb6\xc2\xb6", "  ")}}),
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+TEST(CopyScore, TalliesEachSentCharacterAndWhatItWasTakenFor)
+{
+    const auto score = ScoreCopy("SHSHS\n", "SSSH");
+    ASSERT_TRUE(score);
+    EXPECT_EQ(score->characters.at('S'), (CharacterCounts{3, 2, 1, 0}));
+    EXPECT_EQ(score->characters.at('H'), (CharacterCounts{2, 1, 0, 1}));
+    EXPECT_EQ(score->copiedAs.at('H'), (std::map<Symbol, int>{{'S', 1}}));
+    EXPECT_NEAR(score->totals.accuracy(), 60.0, 1e-9);
+}
+
+TEST(CopyScore, ExtraCharactersLowerTheAccuracy)
+{
+    const auto score = ScoreCopy("ABCD\n", "ABCDXXXX");
+    ASSERT_TRUE(score);
+    EXPECT_EQ(score->totals.correct, 4);
+    EXPECT_NEAR(score->totals.accuracy(), 50.0, 1e-9);
+}
+
+TEST(SentSymbols, ARunCancelledInsideAProsignSentItsFirstLetterOnly)
+{
+    EXPECT_EQ(SentSymbols("AB\nCD <S"),
+              (std::vector<TextSymbol>{{'A'}, {'B'}, {kGap, true}, {'C'}, {'D'}, {kGap}, {'S'}}));
+}
+
+TEST(SymbolText, ReadsBackEveryShownForm)
+{
+    for (int code = 1; code < 256; ++code) {
+        const auto s = static_cast<Symbol>(code);
+        if (s == kGap)
+            continue;
+        const QString shown = SymbolText(s);
+        const auto back = SymbolFromText(shown);
+        if (CopySymbols(shown).size() == 1 && CopySymbols(shown).front().symbol == s) {
+            ASSERT_TRUE(back) << code;
+            EXPECT_EQ(*back, s) << code;
+        }
+    }
+    EXPECT_EQ(SymbolFromText(QStringLiteral("<sk>")), Symbol{5});
+    EXPECT_EQ(SymbolFromText(QStringLiteral("AB")), std::nullopt);
+}
+
+// The cost of an alignment under the aligner's rules, and the least cost over the whole matrix.
+int costOf(const std::vector<AlignedPair>& pairs)
+{
+    int cost = 0;
+    for (const AlignedPair& p : pairs) {
+        const auto& one = p.sent ? p.sent : p.copied;
+        if (!p.sent || !p.copied)
+            cost += one->symbol == kGap ? 1 : 2;
+        else if (p.sent->symbol != p.copied->symbol)
+            cost += 2;
+    }
+    return cost;
+}
+
+int leastCost(const std::vector<TextSymbol>& a, const std::vector<TextSymbol>& b)
+{
+    const auto indel = [](const TextSymbol& s) { return s.symbol == kGap ? 1 : 2; };
+    std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        d[i][0] = d[i - 1][0] + indel(a[i - 1]);
+    for (std::size_t j = 1; j <= b.size(); ++j)
+        d[0][j] = d[0][j - 1] + indel(b[j - 1]);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            int best = std::min(d[i - 1][j] + indel(a[i - 1]), d[i][j - 1] + indel(b[j - 1]));
+            const Symbol x = a[i - 1].symbol;
+            const Symbol y = b[j - 1].symbol;
+            if (x == y)
+                best = std::min(best, d[i - 1][j - 1]);
+            else if (x != kGap && y != kGap)
+                best = std::min(best, d[i - 1][j - 1] + 2);
+            d[i][j] = best;
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// Copies that differ from the text in many places make the band widen; the result must still be the best
+// alignment of all, and a consistent one: every symbol of both sides once, in order.
+TEST(AlignCopy, FindsTheBestAlignmentWhereverItLies)
+{
+    std::mt19937 random(12345);
+    const std::string alphabet = "ETAN ";
+    for (int round = 0; round < 40; ++round) {
+        std::string sent;
+        const int length = 50 + static_cast<int>(random() % 250);
+        for (int i = 0; i < length; ++i)
+            sent += alphabet[random() % alphabet.size()];
+        QString copy;
+        for (char c : sent) {
+            switch (random() % 8) {
+            case 0: break;  // dropped
+            case 1: copy += QChar(alphabet[random() % alphabet.size()]); break;
+            case 2: copy += QStringLiteral("XY") + QChar(c); break;
+            default: copy += QChar(c);
+            }
+        }
+        if (round % 5 == 0)
+            copy = copy.left(copy.size() / 3);  // a copy given up early
+        const auto a = SentSymbols(sent);
+        const auto b = CopySymbols(copy);
+        const auto pairs = AlignCopy(a, b);
+        ASSERT_TRUE(pairs);
+        EXPECT_EQ(costOf(*pairs), leastCost(a, b)) << "round " << round;
+        std::vector<TextSymbol> sentBack, copiedBack;
+        for (const AlignedPair& p : *pairs) {
+            ASSERT_TRUE(p.sent || p.copied);
+            if (p.sent && p.copied) {
+                EXPECT_EQ(p.sent->symbol == kGap, p.copied->symbol == kGap);
+            }
+            if (p.sent)
+                sentBack.push_back(*p.sent);
+            if (p.copied)
+                copiedBack.push_back(*p.copied);
+        }
+        EXPECT_EQ(sentBack, a);
+        EXPECT_EQ(copiedBack, b);
+    }
+}
+
+TEST(AlignCopy, RefusesACopyFarLongerThanALongText)
+{
+    const std::vector<TextSymbol> sent(20000, TextSymbol{'E'});
+    const std::vector<TextSymbol> copied(200000, TextSymbol{'T'});
+    EXPECT_FALSE(AlignCopy(sent, copied));
+    EXPECT_TRUE(AlignCopy(sent, std::vector<TextSymbol>(20100, TextSymbol{'E'})));
+}
+
+}  // namespace
+}  // namespace tavo::sessions

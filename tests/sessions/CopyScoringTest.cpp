@@ -1,0 +1,273 @@
+#include "sessions/CopyScoring.h"
+
+#include "engine/CharacterSender.h"
+#include "engine/CodeEngine.h"
+#include "records/CharacterSelection.h"
+#include "records/RunState.h"
+#include "records/TextBuffer.h"
+#include "sessions/CopyHistory.h"
+#include "sessions/CopyHistoryForm.h"
+#include "sessions/CopyScoreForm.h"
+#include "sessions/KBForm.h"
+#include "sessions/KeyboardTestDoubles.h"
+#include "sessions/PractiseBar.h"
+#include "sessions/SelectionBoxesDouble.h"
+#include "sessions/TextRun.h"
+#include "selection/CustomSelectForm.h"
+#include "selection/RandomText.h"
+#include "selection/SelectionTestDoubles.h"
+#include "records/SelectionBoxRules.h"
+#include "support/FakeServices.h"
+
+#include <QAction>
+#include <QBarSet>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tavo::sessions {
+namespace {
+
+using Window = RunView::Window;
+
+// A text run with Options > Keyboard Copy checked, the real Keyboard Copy window, and copy scoring wired to
+// both as the program wires them, with its history in a temporary folder.
+class CopyScoringTest : public ::testing::Test {
+protected:
+    CopyScoringTest()
+    {
+        copy.setHooks({[this] { textRun.StartBitBtnClick(Window::KeyboardCopy); },
+                       [this] { textRun.PauseBitBtnClick(Window::KeyboardCopy); }, {}});
+        copy.setScoringHooks([this] { scoring.ScoreCopyClick(); }, [this] { scoring.CopyHistoryClick(); });
+        run.KeyboardCopyOn = true;
+    }
+    ~CopyScoringTest() override { copy.close(); }
+
+    // Types `text` at the end of the copy at `ms` into the run.
+    void typeAt(double ms, const QString& text)
+    {
+        world.pump.atMs(ms, [this, text] {
+            copy.CpyWithKBMemo->moveCursor(QTextCursor::End);
+            copy.CpyWithKBMemo->insertPlainText(text);
+        });
+    }
+    // Translate > Text as the program runs it: the run, then scoring at its end.
+    void runText(const QString& text)
+    {
+        view.memo.setPlainText(text);
+        textRun.Text1Click();
+        scoring.RunEnded();
+    }
+    std::vector<HistoryEntry> saved()
+    {
+        CopyHistory file(historyPath(), [this] { return now; });
+        file.load();
+        return file.entries();
+    }
+    QString historyPath() const { return home.filePath(QStringLiteral("copy-history.json")); }
+
+    QTemporaryDir home;
+    test::FakeWorld world;
+    engine::CodeAttributes timing;
+    RunState run;
+    selection::CharacterSelection selection;
+    documents::TextBuffer buffer;
+    kbtest::ScriptedFonts fonts;
+    kbtest::ScriptedColors colors;
+    engine::CodeEngine engine{world.clock, world.pump, world.tone, timing};
+    engine::CharacterSender sender{engine, run, selection};
+    TKBForm copy{world.services, engine, fonts, colors};
+    kbtest::MainView view{&copy};
+    TextRun textRun{view, engine, sender, run, selection, buffer, world.pump};
+    QDateTime now = QDateTime::fromString(QStringLiteral("2025-05-06T19:30:00+02:00"), Qt::ISODate);
+    CopyHistory history{historyPath(), [this] { return now; }};
+    CopyScoring scoring{textRun, copy, history, world.boxes, world.help, [this] { return now; }, nullptr};
+};
+
+TEST_F(CopyScoringTest, TheCopyIsScoredWhenTheRunEndsAndAgainOnRequest)
+{
+    typeAt(100, QStringLiteral("paris pars"));
+    runText(QStringLiteral("PARIS PARIS"));
+
+    TCopyScoreForm* w = scoring.scoreWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->AccuracyLabel->text(), QStringLiteral("Accuracy 90.0 %"));
+    EXPECT_EQ(w->AboutLabel->text(), QStringLiteral("The run finished: 10 characters sent."));
+    EXPECT_EQ(w->CharacterTable->item(0, 0)->text(), QStringLiteral("I")) << "the weakest first";
+    EXPECT_EQ(w->CharacterTable->item(0, 3)->text(), QStringLiteral("1")) << "missed";
+    ASSERT_EQ(saved().size(), 1u);
+    EXPECT_EQ(saved()[0].totals, (CopyTotals{10, 9, 9, 1, 0, 0}));
+
+    // The copier catches up after the end and asks again: the run's entry is replaced, not added to.
+    copy.CpyWithKBMemo->setPlainText(QStringLiteral("PARIS PARIS"));
+    const QDateTime firstScored = now;
+    now = now.addSecs(40);
+    ASSERT_TRUE(copy.ScoreCopy1->isEnabled());
+    copy.ScoreCopy1->trigger();
+    EXPECT_EQ(w->AccuracyLabel->text(), QStringLiteral("Accuracy 100.0 %"));
+    ASSERT_EQ(saved().size(), 1u);
+    EXPECT_EQ(saved()[0].time, firstScored);
+    EXPECT_EQ(saved()[0].totals.correct, 10);
+
+    // The next run is a new entry.
+    typeAt(100, QStringLiteral("E"));
+    runText(QStringLiteral("E"));
+    EXPECT_EQ(saved().size(), 2u);
+    EXPECT_TRUE(world.boxes.shown.empty());
+}
+
+// The text sent is what the run passed to the senders: exactly what sounded, up to the cancel.
+TEST_F(CopyScoringTest, ACancelledRunIsScoredUpToWhereItStopped)
+{
+    // At 3 wpm a character gap is 2.7 s: the third E sounds from 7286 ms, and the cancel comes during it.
+    world.pump.atMs(7300, [this] { textRun.CancelBitBtnClick(); });
+    typeAt(1700, QStringLiteral("EE"));
+    runText(QStringLiteral("EEEEEEEE EEEEEEEE"));
+
+    const SentText& sent = textRun.sentText();
+    EXPECT_TRUE(sent.cancelled);
+    EXPECT_TRUE(sent.ended);
+    const auto sounded = static_cast<long>(world.tone.marks().size());
+    EXPECT_EQ(sounded, 3) << "the character under way when Cancel came sounds whole";
+    EXPECT_EQ(std::count(sent.codes.begin(), sent.codes.end(), 'E'), sounded);
+    ASSERT_NE(scoring.scoreWindow(), nullptr);
+    EXPECT_EQ(scoring.scoreWindow()->AboutLabel->text(),
+              QStringLiteral("The run was cancelled after %1 characters.").arg(sounded));
+}
+
+TEST_F(CopyScoringTest, NothingIsScoredWithoutACopyOrATextSent)
+{
+    copy.ScoreCopy1->trigger();
+    ASSERT_EQ(world.boxes.shown.size(), 1u);
+    EXPECT_EQ(world.boxes.shown[0].kind, "information");
+    EXPECT_NE(world.boxes.shown[0].text.find("No text has been sent yet"), std::string::npos);
+
+    runText(QStringLiteral("PARIS"));  // nothing typed
+    run.KeyboardCopyOn = false;
+    copy.close();
+    typeAt(100, QStringLiteral("PARIS"));
+    runText(QStringLiteral("PARIS"));  // the window was closed
+    EXPECT_EQ(scoring.scoreWindow(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(historyPath()));
+}
+
+TEST(KBFormScoringItems, AreDisabledUntilScoringIsWired)
+{
+    test::FakeWorld world;
+    engine::CodeAttributes timing;
+    engine::CodeEngine engine{world.clock, world.pump, world.tone, timing};
+    kbtest::ScriptedFonts fonts;
+    kbtest::ScriptedColors colors;
+    TKBForm copy{world.services, engine, fonts, colors};
+    EXPECT_FALSE(copy.ScoreCopy1->isEnabled());
+    EXPECT_FALSE(copy.CopyHistory1->isEnabled());
+    EXPECT_EQ(copy.PopupMenu1->actions().last(), copy.CopyHistory1) << "after the window's own items";
+}
+
+// The next lesson: exactly the weakest characters ticked in the Custom Selection dialog, which opens on them
+// for OK; File > New then draws from them.
+TEST_F(CopyScoringTest, PractiseTicksExactlyTheWeakestInTheCustomSelection)
+{
+    selection::FakeItems items;
+    selection::TCustomSelectForm custom{selection, engine, world.boxes, world.help, items};
+    custom.setCustomBox(*selection::CustomBoxIndex('a'), true);  // a selection of the user's own
+    typeAt(100, QStringLiteral("KNK MMM"));
+    runText(QStringLiteral("KMK MQM"));  // M copied as N once in three, Q as M: the two weakest
+
+    TCopyScoreForm* w = scoring.scoreWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->Buttons->PractiseBtn->isEnabled()) << "no dialog to tick yet";
+    scoring.setCustomSelection(custom, [&custom] { custom.Open(); });
+    ASSERT_TRUE(w->Buttons->PractiseBtn->isEnabled());
+    w->Buttons->CountSpin->setValue(2);
+    w->Buttons->PractiseBtn->click();
+
+    EXPECT_TRUE(custom.isVisible());
+    std::vector<std::uint8_t> ticked;
+    for (int i = 0; i < selection::CustomSelectionBoxes::kCustomBoxCount; ++i)
+        if (custom.customBox(i))
+            ticked.push_back(selection::CustomBoxCode(i));
+    EXPECT_EQ(ticked, (std::vector<std::uint8_t>{'m', 'q'}));
+    EXPECT_TRUE(items.itemChecked(selection::CodeGenerationItem::CustomSelection));
+
+    custom.OKBitBtn->click();
+    EXPECT_FALSE(custom.isVisible());
+    documents::TextBuffer lesson;
+    selection::RandomTextGenerator(selection, "Courier").GenerateRandomText(12345, lesson);
+    EXPECT_EQ(QString::fromStdString(lesson.Lines[0]).remove(u'm').remove(u'q').remove(u' '), QString());
+
+    // With fewer weak characters than asked for, only those; with none, a message and no dialog.
+    custom.hide();
+    w->Buttons->CountSpin->setValue(10);
+    w->Buttons->PractiseBtn->click();
+    EXPECT_TRUE(custom.isVisible());
+    EXPECT_EQ(selection.CustomSet.count(), 2u);
+}
+
+TEST_F(CopyScoringTest, PractiseWithNothingWeakSaysSo)
+{
+    scoringtest::SelectionBoxesDouble boxes;
+    bool opened = false;
+    scoring.setCustomSelection(boxes, [&opened] { opened = true; });
+    typeAt(100, QStringLiteral("PARIS"));
+    runText(QStringLiteral("PARIS"));
+    scoring.scoreWindow()->Buttons->PractiseBtn->click();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(world.boxes.shown.size(), 1u);
+    EXPECT_NE(world.boxes.shown[0].text.find("nothing to practise"), std::string::npos);
+    EXPECT_EQ(boxes.clicks, 0);
+}
+
+// With TAVO_SCREENSHOT_DIR set, the score and history windows are saved as copy-score.png and
+// copy-history.png there.
+TEST_F(CopyScoringTest, TheWindowsShowAScoreAndItsHistory)
+{
+    // Two weeks of practice: fewer mistakes each day, a wrong character or a missed one in turn.
+    const char* lessons[] = {"KMRSU", "QXZ5.", "PARIS"};
+    for (int day = 0; day < 14; ++day) {
+        QString sent, copied;
+        for (int g = 0; g < 10; ++g) {
+            const QString group = QString::fromLatin1(lessons[(day + g) % 3]);
+            sent += group + u' ';
+            if (g >= 7 - day / 2)
+                copied += group + u' ';
+            else if (g % 2 == 0)
+                copied += group.left(3) + u'H' + group.mid(4) + u' ';
+            else
+                copied += group.left(2) + group.mid(3) + u' ';
+        }
+        now = now.addDays(1);
+        history.record(HistoryEntryOf(*ScoreCopy(sent.toStdString(), copied), now));
+    }
+    scoringtest::SelectionBoxesDouble boxes;
+    scoring.setCustomSelection(boxes, [] {});
+    now = now.addDays(1);
+    typeAt(100, QStringLiteral("KMRSU QXZ5, PARIS KMRSU\nQXZS. PARIS KMRU QXZ5. PARIS"));
+    runText(QStringLiteral("KMRSU QXZ5. PARIS KMRSU\nQXZ5. PARIS KMRSU QXZ5. PARIS"));
+    copy.CopyHistory1->trigger();
+
+    TCopyScoreForm* score = scoring.scoreWindow();
+    TCopyHistoryForm* plot = scoring.historyWindow();
+    ASSERT_NE(score, nullptr);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(score->AccuracyLabel->text(), QStringLiteral("Accuracy 93.3 %"));
+    EXPECT_EQ(plot->AccuracySeries->count(), 15);
+    EXPECT_NEAR(plot->AccuracySeries->at(14).y(), 100.0 * 42 / 45, 1e-9);
+    EXPECT_GT(plot->ErrorRates->count(), 0);
+    if (const char* dir = std::getenv("TAVO_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(score->grab().save(QString::fromLocal8Bit(dir) + "/copy-score.png"));
+        EXPECT_TRUE(plot->grab().save(QString::fromLocal8Bit(dir) + "/copy-history.png"));
+    }
+}
+
+}  // namespace
+}  // namespace tavo::sessions
