@@ -18,7 +18,7 @@
 
 namespace tavo::mainwindow {
 
-int RunDesktop(const QStringList& parameters, const DesktopOptions& options)
+int RunDesktop(const std::vector<std::string>& parameters, const DesktopOptions& options)
 {
     // The program ends when its main window closes, not when some other window happens to be the last shown.
     QApplication::setQuitOnLastWindowClosed(false);

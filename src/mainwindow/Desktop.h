@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QStringList>
-
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace tavo::mainwindow {
 
@@ -15,7 +15,8 @@ struct DesktopOptions {
 };
 
 // The live program on this desktop: the system clock, the sound device (or silence), Qt's boxes, dialogs
-// and help, started with the command line's parameters. A QApplication must exist. Returns the exit code.
-int RunDesktop(const QStringList& parameters, const DesktopOptions& options = {});
+// and help, started with the command line's parameters (the bytes the system passed). A QApplication must
+// exist. Returns the exit code.
+int RunDesktop(const std::vector<std::string>& parameters, const DesktopOptions& options = {});
 
 }  // namespace tavo::mainwindow

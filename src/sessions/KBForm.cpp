@@ -4,6 +4,7 @@
 #include "documents/TextFile.h"
 #include "engine/CodeEngine.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 #include "platform/FileDialogs.h"
 #include "platform/HelpEngine.h"
 #include "platform/MessageBoxes.h"
@@ -328,9 +329,10 @@ bool TKBForm::saveTo(const std::string& path)
     if (!text.isEmpty() && !text.endsWith(u'\n'))
         text += u'\n';
     documents::FileForm form;
-    if (documents::WriteFileAtomically(path, documents::EncodeTextFile(text, form)).isEmpty())
+    const std::string failure = documents::WriteFileAtomically(path, documents::EncodeTextFile(text, form));
+    if (failure.empty())
         return true;
-    services_.boxes.error("Cannot create file " + platform::fromQString(documents::PathToText(path)));
+    services_.boxes.error(platform::WithReason("Cannot create file " + platform::ReadableName(path), failure));
     return false;
 }
 

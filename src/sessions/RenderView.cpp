@@ -38,6 +38,8 @@ void RenderView::replaceMemoText(int index, const QString& text)
     lines_.removeAt(index);
     for (qsizetype i = 0; i < replacement.size(); ++i)
         lines_.insert(index + i, replacement[i]);
+    if (echoed_)
+        echoed_();
 }
 
 void RenderView::addMemoText(const QString& text)

@@ -30,8 +30,8 @@ using Button = sessions::RunView::Button;
 struct ProgramFixture : ::testing::Test {
     ProgramFixture()
     {
-        lesson = dir.filePath("LESSON.TXT");
-        QFile f(lesson);
+        lesson = dir.filePath("LESSON.TXT").toStdString();
+        QFile f(QString::fromStdString(lesson));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("AB\r\nC\r\n");
     }
@@ -68,7 +68,7 @@ struct ProgramFixture : ::testing::Test {
     }
 
     QTemporaryDir dir;
-    QString lesson;
+    std::string lesson;
     test::FakeWorld world;
     Shutdown shutdown{world.clock, world.tone};
     platform::Services services{shutdown.clock(), world.pump,  shutdown.tone(), world.boxes,
@@ -239,7 +239,7 @@ TEST_F(ProgramFixture, TheWindowsRunSoundsItsTimelineAndPausesOnItsButtons)
                 QTest::mouseClick(p.mainForm()->StartBitBtn, Qt::LeftButton);
             });
         }
-        p.run({f.fileName()});
+        p.run({f.fileName().toStdString()});
 
         Marks marks;
         for (const auto& m : w.tone.marks())

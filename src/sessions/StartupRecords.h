@@ -1,0 +1,26 @@
+#pragma once
+
+#include "records/CharacterSelection.h"
+#include "records/CodeAttributes.h"
+#include "records/RunState.h"
+#include "records/TextBuffer.h"
+
+#include <string>
+
+namespace tavo::sessions {
+
+// The records a command without a window starts from, as the desktop program holds them just before it
+// applies its command line.
+struct StartupRecords {
+    engine::TimingState timing;
+    selection::CharacterSelection selection;
+    RunState run;
+    documents::TextBuffer buffer;
+    std::string memoFontName = "Courier";  // the main window's memo font at start-up
+};
+
+// The one place where --render and --generate take their start-up state, before their own options: the
+// modules' start-up values, then what the options file sets.
+StartupRecords LoadStartupRecords();
+
+}  // namespace tavo::sessions
