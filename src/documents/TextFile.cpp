@@ -7,6 +7,7 @@
 #include "records/UnicodeText.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,7 +45,10 @@ QString decodeUtf8Line(std::string_view bytes, int maxLength)
             break;
         whole += c->length;
     }
-    return LeftCharacters(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(whole)), maxLength);
+    // A U+FEFF at the start of a line is a character of the text: only the file's own mark was dropped.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(whole)));
+    return LeftCharacters(text, maxLength);
 }
 
 QString decodeWindows1252Line(std::string_view bytes, int maxLength)

@@ -49,6 +49,8 @@ QString toHtml(int number, const HelpFile::Topic& topic)
 
 }  // namespace
 
+QString HelpTopicHtml(int number, const HelpFile::Topic& topic) { return toHtml(number, topic); }
+
 HelpFile HelpFile::parse(const QString& content)
 {
     HelpFile file;

@@ -38,6 +38,9 @@ private:
     std::map<int, Topic> topics_;
 };
 
+// A topic as the help window shows it.
+QString HelpTopicHtml(int number, const HelpFile::Topic& topic);
+
 // A help window of our own that opens the application's help file at a numbered topic. It lists every topic
 // beside the one shown. A missing file or topic is reported when help is asked for; the program goes on.
 class QtHelpEngine : public HelpEngine {

@@ -75,7 +75,9 @@ TEST(TextFile, EveryWindows1252CodeInALineSurvivesReadAndWrite)
 
 TEST(TextFile, AUtf8FileIsWrittenBackAsItWasRead)
 {
-    for (std::string file : {"\xEF\xBB\xBFpi\xC5\x82ka\r\n\x14", "\xCE\xB1\xCE\xB2\r\n\r\nc"}) {
+    // A U+FEFF that begins a later line is text, not a byte-order mark.
+    for (std::string file : {"\xEF\xBB\xBFpi\xC5\x82ka\r\n\x14", "\xCE\xB1\xCE\xB2\r\n\r\nc",
+                             "\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF" "b"}) {
         const DecodedText text = DecodeTextFile(bytesOf(file), 255);
         QStringList lines(text.lines.begin(), text.lines.end());
         FileForm form = text.form;
