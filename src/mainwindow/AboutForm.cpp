@@ -3,6 +3,7 @@
 #include "mainwindow/BevelPanel.h"
 #include "mainwindow/Pictures.h"
 #include "mainwindow/SplashTexts.h"
+#include "platform/PixelFont.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -22,13 +23,7 @@ QLabel* label(QWidget* parent, const char* text, const QFont& font, const QColor
     return l;
 }
 
-QFont pixelFont(const char* family, int pixels, bool bold)
-{
-    QFont f{QString::fromLatin1(family)};
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+using platform::pixelFont;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "platform/HelpEngine.h"
 #include "sessions/KBForm.h"
 #include "records/RunState.h"
+#include "platform/PixelFont.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -29,13 +30,7 @@ const QColor kBlankGrey(160, 160, 160);
 const QColor kWindowBlue(0, 0, 213);
 const QColor kFrameRed(255, 0, 0);
 
-QFont pixelFont(const char* family, int pixels, bool bold = false)
-{
-    QFont f{QString::fromLatin1(family)};
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+using platform::pixelFont;
 
 BevelPanel::Style panelStyle(QColor color, Bevel outer, Bevel inner, int bevelWidth, int borderWidth, bool single)
 {

@@ -12,6 +12,7 @@
 #include "records/CharacterSelection.h"
 #include "sessions/KBFormDialogs.h"
 #include "records/RunState.h"
+#include "platform/PixelFont.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -40,13 +41,7 @@ constexpr const char* kStartHint = "Start code translation";
 // case-sensitive.
 constexpr const char* kSaveFilter = "Text files (*.TXT *.txt);;All files (*)";
 
-QFont pixelFont(const char* family, int pixels, bool bold)
-{
-    QFont f{QString::fromLatin1(family)};
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+using platform::pixelFont;
 
 QPushButton* makeButton(QWidget* parent, const QString& caption, const QIcon& icon, const char* hint, QRect geometry)
 {
