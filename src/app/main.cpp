@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ int main(int argc, char** argv)
     if (tavo::sessions::IsHeadlessCommand(parameters))
         return tavo::sessions::RunHeadlessCommand(parameters);
 
+    // Qt would end the program with an abort and a report about its platform plugins.
+    if (!tavo::mainwindow::HasDisplay()) {
+        std::fputs("tavow: there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+                   "set).\nWithout a window, tavow can --generate and --render: see \"tavow --help\".\n",
+                   stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     return tavo::mainwindow::RunDesktop(parameters);
 }

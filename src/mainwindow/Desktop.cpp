@@ -18,6 +18,14 @@
 
 namespace tavo::mainwindow {
 
+bool HasDisplay()
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    return false;
+}
+
 int RunDesktop(const std::vector<std::string>& parameters, const DesktopOptions& options)
 {
     // The program ends when its main window closes, not when some other window happens to be the last shown.

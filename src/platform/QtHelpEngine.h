@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -30,6 +31,8 @@ public:
     // The file `name` (no directory) from the program's data folders: $TAVO_DATA_DIR, the executable's
     // folder, its "data" subfolder and ../share/tavo beside it, in this order. Nothing when none has it.
     static std::optional<QString> locate(const QString& name);
+    // Those folders, in that order.
+    static QStringList folders();
 
     const Topic* topic(int number) const;
     const std::map<int, Topic>& topics() const { return topics_; }
