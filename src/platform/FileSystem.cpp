@@ -23,14 +23,6 @@ std::string hex(const char* format, unsigned value)
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-std::string directoryOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string fileNameOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -75,6 +67,14 @@ std::string WithReason(const std::string& message, const std::string& reason)
     return reason.empty() ? message : message + "\r\n" + reason;
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool SameFile(const std::string& a, const std::string& b)
 {
     struct stat sa {};
@@ -86,8 +86,8 @@ bool SameFile(const std::string& a, const std::string& b)
     if (hasA || hasB)
         return false;
     // Neither exists yet: one entry when both name it in the same folder.
-    return fileNameOf(a) == fileNameOf(b) && SameFile(directoryOf(a), directoryOf(b)) &&
-           Exists(directoryOf(a));
+    return fileNameOf(a) == fileNameOf(b) && SameFile(FolderOf(a), FolderOf(b)) &&
+           Exists(FolderOf(a));
 }
 
 bool Exists(const std::string& path)

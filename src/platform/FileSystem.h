@@ -20,6 +20,10 @@ std::string SystemReason(int error);
 // A message and the reason it happened, on a line of its own.
 std::string WithReason(const std::string& message, const std::string& reason);
 
+// The folder that holds `path`: what comes before its last '/', "/" for a name in the root, "." for a bare
+// name.
+std::string FolderOf(const std::string& path);
+
 // True when `a` and `b` name one file: the same device and inode once links are followed, or, for a name that
 // does not exist yet, the same directory entry (the same folder and file name).
 bool SameFile(const std::string& a, const std::string& b);

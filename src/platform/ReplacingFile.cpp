@@ -15,14 +15,6 @@ namespace tavo::platform {
 
 namespace {
 
-std::string directoryOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The file a link finally names; the path itself when it is no link or cannot be resolved (then writing it
 // fails with the system's own reason).
 std::string followLinks(const std::string& path)
@@ -37,7 +29,7 @@ std::string followLinks(const std::string& path)
         if (length < 0)
             return current;
         std::string next(target.data(), static_cast<std::size_t>(length));
-        current = next.starts_with('/') ? next : directoryOf(current) + "/" + next;
+        current = next.starts_with('/') ? next : FolderOf(current) + "/" + next;
     }
     return current;
 }
@@ -65,8 +57,12 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(followLinks(path
             reason_ = "It is not a regular file.";
             return;
         }
-        if ((s.st_mode & kAnyWrite) == 0 || ::access(target_.c_str(), W_OK) != 0) {
+        if ((s.st_mode & kAnyWrite) == 0) {
             reason_ = "The file is read-only.";
+            return;
+        }
+        if (::access(target_.c_str(), W_OK) != 0) {
+            fail(errno);
             return;
         }
         mode_ = s.st_mode & 07777u;
@@ -78,7 +74,7 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(followLinks(path
     }
 
     // A short, hidden name: the target's own name may already be as long as a name can be.
-    std::string pattern = directoryOf(target_) + "/.tavow-XXXXXX";
+    std::string pattern = FolderOf(target_) + "/.tavow-XXXXXX";
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) {
         fail(errno);

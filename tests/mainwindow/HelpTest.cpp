@@ -1,6 +1,7 @@
 #include "mainwindow/MainMenus.h"
 #include "platform/QtHelpEngine.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTextBrowser>
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "platform/InstantEventPump.h"
 #include "platform/KeyingMeter.h"
 #include "platform/ManualClock.h"
+#include "support/SoundFile.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -41,18 +42,6 @@ constexpr double kEnd = 1.0;  // [program s]
 double samplePosition(double programTime, int rate)
 {
     return (programTime / kClockScale + kRise / 2) * rate;
-}
-
-std::vector<float> readBack(const std::string& path, SF_INFO& info)
-{
-    info = SF_INFO{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return {};
-    std::vector<float> samples(static_cast<std::size_t>(info.frames));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
-    return samples;
 }
 
 struct FormatCase {
@@ -99,7 +88,7 @@ TEST(FileToneOutput, WritesEachFormatWithTheEdgesWhereTheStampsPutThem)
         }
 
         SF_INFO info;
-        const auto samples = readBack(path, info);
+        const auto samples = tavo::test::readSoundFile(path, info);
         ASSERT_FALSE(samples.empty());
         if (lower == ".wav") {  // written as RF64, downgraded to a plain WAV header below 4 GiB
             QFile wav(QString::fromStdString(path));
@@ -134,7 +123,7 @@ TEST(FileToneOutput, EndsASoundingToneCleanlyAtTheClocksPresent)
         EXPECT_EQ(opened.output->finish(), "");  // a second call changes nothing
     }
     SF_INFO info;
-    const auto samples = readBack(path, info);
+    const auto samples = tavo::test::readSoundFile(path, info);
     const auto found = tavo::test::findKeying(samples, 48000, kFrequency, 0.5);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_NEAR(found[1].position, samplePosition(0.5, 48000), 0.05);
@@ -159,7 +148,7 @@ TEST(FileToneOutput, AFileLeftUnfinishedLeavesTheOldOneAsItWas)
         opened.output->toneOff(0.5);
     }  // dropped before finish(): an interrupted render
     SF_INFO info;
-    EXPECT_TRUE(readBack(path, info).empty());
+    EXPECT_TRUE(tavo::test::readSoundFile(path, info).empty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.wav"});
     QFile old(QString::fromStdString(path));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));

@@ -14,6 +14,7 @@
 #include "sessions/StartupRecords.h"
 #include "support/FakeBoxes.h"
 #include "support/FakeServices.h"
+#include "support/SoundFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -354,18 +355,6 @@ std::vector<double> parisEdgesMs()
     return edges;
 }
 
-std::vector<float> samplesOf(const std::string& path, SF_INFO& info)
-{
-    info = SF_INFO{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return {};
-    std::vector<float> samples(static_cast<std::size_t>(info.frames));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
-    return samples;
-}
-
 TEST(HeadlessCommand, EachSoundFormatDecodesBackToTheSameTimeline)
 {
     struct Format {
@@ -389,7 +378,7 @@ TEST(HeadlessCommand, EachSoundFormatDecodesBackToTheSameTimeline)
         ASSERT_EQ(RunHeadlessCommand({"--render", f.name, "lesson.txt", "/S:13"}, out, err), 0) << err.str();
 
         SF_INFO info;
-        const std::vector<float> samples = samplesOf(f.name, info);
+        const std::vector<float> samples = test::readSoundFile(f.name, info);
         EXPECT_EQ(info.samplerate, 48000);
         const auto found = test::findKeying(samples, info.samplerate, pitch, 0.5);
         ASSERT_EQ(found.size(), expected.size());
