@@ -1,9 +1,9 @@
 // The text file reader: any bytes, arriving in any pieces, under any limits.
 //   byte 0: the line limit (0-254, 255 for none); byte 1: the line length (0-255); byte 2: the piece size
 //   (1-256); the rest: the file.
-// Checks: the limits hold, also for what the reader holds meanwhile; the pieces do not change the text; no
-// line keeps a line end or a Ctrl-Z; a text read whole and written back the way Save writes it reads back
-// the same.
+// Checks: the limits hold, also for what the reader holds meanwhile; the pieces do not change the text, nor
+// does reading it from a file; no line keeps a line end or a Ctrl-Z; a text read whole and written back the
+// way Save writes it reads back the same.
 #include "FuzzInput.h"
 
 #include "documents/TextFile.h"
@@ -11,7 +11,11 @@
 
 #include <QStringList>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <climits>
+#include <string>
 
 using namespace tavo;
 
@@ -40,6 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TAVO_FUZZ_CHECK(inPieces.lines == once.lines);
     TAVO_FUZZ_CHECK(inPieces.form == once.form);
     TAVO_FUZZ_CHECK(inPieces.more == once.more);
+
+    // The same bytes as a file on disk (in memory: a regular file all the same).
+    const int fd = ::memfd_create("text", MFD_CLOEXEC);
+    TAVO_FUZZ_CHECK(fd >= 0 && ::write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size()));
+    const documents::TextRead fromFile =
+        documents::ReadTextFile("/proc/self/fd/" + std::to_string(fd), maxLines, maxLength);
+    ::close(fd);
+    TAVO_FUZZ_CHECK(fromFile.status == documents::TextRead::Status::Ok);
+    TAVO_FUZZ_CHECK(fromFile.text.lines == once.lines && fromFile.text.form == once.form &&
+                    fromFile.text.more == once.more);
 
     TAVO_FUZZ_CHECK(once.lines.size() <= static_cast<std::size_t>(maxLines));
     for (const QString& line : once.lines) {
