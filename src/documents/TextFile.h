@@ -89,8 +89,9 @@ struct TextRead {
     DecodedText text;
     std::string reason;  // why, when not Ok
 };
-// Reads a text file as a stream, as TextLineReader keeps it. Regular files and pipes are read; a folder or a
-// device is refused as not opened, and reading stops with ReadFailed after kMaxTextBytesRead bytes.
+// Reads a text file as a stream, as TextLineReader keeps it. Regular files and pipes are read (a named pipe
+// that nobody writes to reads as empty rather than waiting for ever); a folder or a device is refused as not
+// opened, and reading stops with ReadFailed after kMaxTextBytesRead bytes.
 TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength);
 
 // Replaces the file whole or not at all (platform::ReplacingFile). Returns the reason of a failure as a
