@@ -1,15 +1,33 @@
 #include "mainwindow/Desktop.h"
-#include "sessions/RenderCommand.h"
+#include "sessions/HeadlessCommand.h"
 
 #include <QApplication>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 int main(int argc, char** argv)
 {
-    // "--render" and "--help" work without a display.
-    if (const QStringList arguments = tavo::sessions::ArgumentsOf(argc, argv);
-        tavo::sessions::IsRenderCommand(arguments))
-        return tavo::sessions::RunRenderCommand(arguments);
+    // A file-size limit then fails the write, which the program reports and cleans up after, instead of
+    // killing it with a temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
 
+    // The parameters as the bytes the system passed: a file name need not be valid UTF-8.
+    const std::vector<std::string> parameters(argv + std::min(argc, 1), argv + argc);
+    // "--render", "--generate" and "--help" work without a display.
+    if (tavo::sessions::IsHeadlessCommand(parameters))
+        return tavo::sessions::RunHeadlessCommand(parameters);
+
+    // Qt would end the program with an abort and a report about its platform plugins.
+    if (!tavo::mainwindow::HasDisplay()) {
+        std::fputs("tavow: there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+                   "set).\nWithout a window, tavow can --generate and --render: see \"tavow --help\".\n",
+                   stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
-    return tavo::mainwindow::RunDesktop(QApplication::arguments().mid(1));
+    return tavo::mainwindow::RunDesktop(parameters);
 }

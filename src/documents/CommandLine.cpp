@@ -1,10 +1,12 @@
 #include "documents/CommandLine.h"
 
 #include "documents/TextDocument.h"
-#include "documents/TextFile.h"
-#include "records/CodeAttributes.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "records/CharacterSelection.h"
+#include "records/CodeAttributes.h"
+
+#include <QFile>
 
 #include <limits>
 
@@ -12,59 +14,53 @@ namespace tavo::documents {
 
 namespace {
 
-constexpr qsizetype kMaxParameters = 4;
-constexpr qsizetype kMaxParameterLength = 80;  // [characters] of an option
+constexpr std::size_t kMaxParameters = 4;
+constexpr std::size_t kMaxParameterLength = 80;  // [characters] of an option
 constexpr int kHelpTopic = 6;
 constexpr int kMinCodeSpeed = 3, kMaxCodeSpeed = 50;  // [wpm]
 constexpr int kMinTone = 100, kMaxTone = 1000;        // [Hz]
 
-bool isHelp(const QString& p)
-{
-    return p == u"/H" || p == u"/h";
-}
+bool isHelp(std::string_view p) { return p == "/H" || p == "/h"; }
+bool isNoPause(std::string_view p) { return p == "/N" || p == "/n"; }
+bool isSpeed(std::string_view p) { return p.starts_with("/S:") || p.starts_with("/s:"); }
+bool isTone(std::string_view p) { return p.starts_with("/T:") || p.starts_with("/t:"); }
 
-bool isNoPause(const QString& p)
+int digitValue(char c, int base)
 {
-    return p == u"/N" || p == u"/n";
-}
-
-bool isSpeed(const QString& p)
-{
-    return p.startsWith(u"/S:") || p.startsWith(u"/s:");
-}
-
-bool isTone(const QString& p)
-{
-    return p.startsWith(u"/T:") || p.startsWith(u"/t:");
-}
-
-int digitValue(QChar c, int base)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (base == 16 && u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (base == 16 && u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
+std::string named(std::string_view parameter) { return "\"" + platform::ReadableName(parameter) + "\""; }
+
 }  // namespace
+
+Parameters ParametersFromText(const QStringList& words)
+{
+    Parameters parameters;
+    for (const QString& word : words)
+        parameters.push_back(QFile::encodeName(word).toStdString());
+    return parameters;
+}
 
 const char* const CommandLine::kUsage =
     "     TAVOW filename\n\r     TAVOW /H\n\r     TAVOW filespec /S:nn /T:nnnn /N\n\r\r"
     "/H-This help, /S:nn-Code speed (3-50 wpm), \r\n/T:nnn-Tone (100-1000 Hz), /N-No pause for \r\n"
     "unrecognized characters or extra spaces.";
 
-int ReadOptionNumber(const QString& text)
+int ReadOptionNumber(std::string_view text)
 {
-    qsizetype i = 0;
+    std::size_t i = 0;
     bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
     int base = 10;
-    if (i < text.size() && text[i] == u'$') {
+    if (i < text.size() && text[i] == '$') {
         base = 16;
         ++i;
     }
@@ -88,52 +84,58 @@ CommandLine::CommandLine(engine::TimingState& timing, selection::CharacterSelect
 {
 }
 
-CommandLine::Outcome CommandLine::ApplyCommandLine(const QStringList& parameters)
+CommandLine::Outcome CommandLine::ApplyCommandLine(const Parameters& parameters)
 {
-    const qsizetype count = parameters.size();
+    const std::size_t count = parameters.size();
     if (count == 0)
         return Outcome::Run;
     if (count > kMaxParameters)
-        return ShowCommandLineBox();
+        return invalid("more than " + std::to_string(kMaxParameters) + " parameters");
 
     bool noPauseSeen = false, speedSeen = false, toneSeen = false;
     // From the last parameter to the first; a stop leaves what later parameters set in force.
-    for (qsizetype k = count - 1; k >= 1; --k) {
-        const QString p = parameters[k].left(kMaxParameterLength);
+    for (std::size_t k = count - 1; k >= 1; --k) {
+        const std::string_view p = std::string_view(parameters[k]).substr(0, kMaxParameterLength);
         if (isNoPause(p) && !noPauseSeen) {
             noPauseSeen = true;
             selection_.NoPauseForUnrecognized = 1;
         } else if (isSpeed(p) && !speedSeen) {
             speedSeen = true;
-            const int speed = ReadOptionNumber(p.mid(3));
+            const int speed = ReadOptionNumber(p.substr(3));
             if (speed < kMinCodeSpeed || speed > kMaxCodeSpeed)
-                return ShowCommandLineBox();
+                return invalid(named(p) + ": the code speed must be a whole number from 3 to 50 (wpm)");
             if (!CheckCodeSpeedAgainstCharSpeed(speed))
                 return Outcome::Run;
             timing_.Live.CodeSpeed = static_cast<std::int16_t>(speed);
             engine::Update_Code_Attributes(speed, timing_.Live.CharSpeed, timing_.Live, timing_.DurationsEdited);
         } else if (isTone(p) && !toneSeen) {
             toneSeen = true;
-            const int tone = ReadOptionNumber(p.mid(3));
+            const int tone = ReadOptionNumber(p.substr(3));
             if (tone < kMinTone || tone > kMaxTone)
-                return ShowCommandLineBox();
+                return invalid(named(p) + ": the tone must be a whole number from 100 to 1000 (Hz)");
             timing_.Live.FreqOfTone = static_cast<std::int16_t>(tone);
             engine::Update_Code_Attributes(timing_.Live.CodeSpeed, timing_.Live.CharSpeed, timing_.Live,
                                            timing_.DurationsEdited);
+        } else if (isNoPause(p) || isSpeed(p) || isTone(p)) {
+            return invalid(named(p) + ": each option may be given once");
         } else {
-            return ShowCommandLineBox();
+            return invalid(named(p) + ": only /S:nn, /T:nnnn and /N may follow the file name");
         }
     }
 
-    const QString& first = parameters[0];
+    const std::string& first = parameters[0];
     if (isHelp(first)) {
         HelpRequested = true;
         return ShowCommandLineBox();
     }
-    const QString firstOption = first.left(kMaxParameterLength);
-    if (isNoPause(firstOption) || isSpeed(firstOption) || isTone(firstOption))
-        return ShowCommandLineBox();
-    document_.LoadTextFile(TextToPath(first));
+    // "/home/me/lesson.txt" is a file; "/HELP" or "/X" is a mistyped option.
+    if (first.starts_with('/') && !platform::Exists(first)) {
+        const std::string_view option = std::string_view(first).substr(0, kMaxParameterLength);
+        if (isNoPause(option) || isSpeed(option) || isTone(option))
+            return invalid(named(first) + ": the file name must come before the options");
+        return invalid(named(first) + ": neither /H nor an existing file");
+    }
+    document_.LoadTextFile(first);
     AutoTranslate = true;
     return Outcome::Run;
 }
@@ -145,6 +147,12 @@ bool CommandLine::CheckCodeSpeedAgainstCharSpeed(int speed)
     boxes_.error("TAVO's character speed of " + std::to_string(timing_.Live.CharSpeed) + " wpm must be " +
                  "\r\n" + "greater than or equal to the Code Speed.");
     return false;
+}
+
+CommandLine::Outcome CommandLine::invalid(std::string why)
+{
+    Invalid = std::move(why);
+    return ShowCommandLineBox();
 }
 
 CommandLine::Outcome CommandLine::ShowCommandLineBox()

@@ -3,6 +3,7 @@
 #include "documents/TextDocument.h"
 #include "documents/TextFile.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "records/SelectionBoxRules.h"
 #include "records/SelectionControls.h"
@@ -12,6 +13,7 @@ namespace tavo::documents {
 namespace {
 
 constexpr int kMaxLineLength = 255;  // [characters] kept of a line read
+constexpr int kMaxLinesRead = 200;   // the file has 136; what follows them is never read
 
 std::string quoted(const std::string& path) { return "\"" + platform::fromQString(PathToText(path)) + "\""; }
 
@@ -39,14 +41,16 @@ private:
 
 }  // namespace
 
-std::optional<std::string> ReadOptionsFile(const std::string& path, const OptionsTargets& targets, bool& opened)
+std::optional<std::string> ReadOptionsFile(const std::string& path, const OptionsTargets& targets,
+                                           std::string& whyNotRead)
 {
-    const FileRead read = ReadWholeFile(path);
-    opened = read.status == FileRead::Status::Ok;
-    if (!opened)
+    const TextRead read = ReadTextFile(path, kMaxLinesRead, kMaxLineLength);
+    whyNotRead.clear();
+    if (read.status != TextRead::Status::Ok) {
+        whyNotRead = read.reason.empty() ? std::string("It could not be read.") : read.reason;
         return std::nullopt;
-    const DecodedText text = DecodeTextFile(read.bytes, kMaxLineLength);
-    OptionsReader reader(QStringList(text.lines.begin(), text.lines.end()), targets);
+    }
+    OptionsReader reader(QStringList(read.text.lines.begin(), read.text.lines.end()), targets);
     std::optional<OptionsDamage> damage = reader.LoadOptionsFile();
     if (!damage && !reader.endedEarly())
         damage = reader.ReadSelectionLines();
@@ -62,10 +66,10 @@ OptionsCommands::OptionsCommands(TextDocument& document, const OptionsTargets& t
 
 void OptionsCommands::readFile(const std::string& path, bool silentWhenMissing)
 {
-    bool opened = false;
-    const auto damage = ReadOptionsFile(path, targets_, opened);
-    if (!opened && !silentWhenMissing)
-        boxes_.error("Could not access file " + quoted(path) + ".");
+    std::string whyNotRead;
+    const auto damage = ReadOptionsFile(path, targets_, whyNotRead);
+    if (!whyNotRead.empty() && !silentWhenMissing)
+        boxes_.error(platform::WithReason("Could not access file " + quoted(path) + ".", whyNotRead));
     if (damage)
         boxes_.error(*damage);
 }
@@ -86,19 +90,22 @@ void OptionsCommands::SaveOptions1Click()
     if (!document_.ChooseOptionsFileToSave())
         return;
     const std::string& path = document_.OptionsFileName;
-    if (const QString failure = WriteFileAtomically(path, SaveOptionsFile(targets_)); !failure.isEmpty())
-        boxes_.error("Cannot create file " + quoted(path) + ".\r\n" + platform::fromQString(failure));
+    if (const std::string failure = WriteFileAtomically(path, SaveOptionsFile(targets_)); !failure.empty())
+        boxes_.error(platform::WithReason("Cannot create file " + quoted(path) + ".", failure));
 }
 
 std::optional<std::string> ReadStartupOptionsWithoutWindows(engine::TimingState& timing,
                                                             selection::CharacterSelection& selection,
-                                                            sessions::RunState& run)
+                                                            sessions::RunState& run, std::string& memoFontName)
 {
     WindowlessOptions windows;
+    windows.setMemoFontName(OptionsWindows::Memo::Main, platform::toQString(memoFontName));
     selection::RecordSelectionBoxes boxes(selection);
     WindowlessItems items;
-    bool opened = false;
-    return ReadOptionsFile(kStartupOptionsFile, {timing, selection, run, windows, boxes, items}, opened);
+    std::string whyNotRead;  // as at start-up, a file that is not there is no news
+    auto damage = ReadOptionsFile(kStartupOptionsFile, {timing, selection, run, windows, boxes, items}, whyNotRead);
+    memoFontName = platform::fromQString(windows.memoFontName(OptionsWindows::Memo::Main));
+    return damage;
 }
 
 }  // namespace tavo::documents

@@ -42,16 +42,19 @@ private:
 // Reads the options file `path` as start-up and Load Options read it: lines 1 to 41, and 42 to 136 unless the
 // file ended after line 26. A damaged line stops the reading there, everything read before it staying in
 // force: the result is the message that names the file and the line (in Windows-1252, lines broken by CR LF).
-// Nothing when the file was read whole; `opened` tells whether it could be read at all.
-std::optional<std::string> ReadOptionsFile(const std::string& path, const OptionsTargets& targets, bool& opened);
+// Nothing when the file was read whole. A file that could not be read changes nothing: `whyNotRead` then
+// holds the system's reason (Windows-1252), and is empty otherwise.
+std::optional<std::string> ReadOptionsFile(const std::string& path, const OptionsTargets& targets,
+                                           std::string& whyNotRead);
 
 // The same reading of "tavow.def" from the current directory for the commands that have no windows (the
 // sound-file renderer, the practice-sheet generator), before their own command-line options: the records take
 // the file's values, the selection's boxes by the rules the dialogs follow (RecordSelectionBoxes), and the
-// windows' settings are passed over. Nothing when the file is missing or was read whole; otherwise the message
-// (Windows-1252, lines broken by CR LF) for the caller to print.
+// windows' settings are passed over but for the main memo's font name, which the generator asks for. Nothing
+// when the file is missing or was read whole; otherwise the message (Windows-1252, lines broken by CR LF) for
+// the caller to print.
 std::optional<std::string> ReadStartupOptionsWithoutWindows(engine::TimingState& timing,
                                                             selection::CharacterSelection& selection,
-                                                            sessions::RunState& run);
+                                                            sessions::RunState& run, std::string& memoFontName);
 
 }  // namespace tavo::documents

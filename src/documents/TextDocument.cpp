@@ -2,8 +2,8 @@
 
 #include "documents/DocumentView.h"
 #include "records/TextBuffer.h"
-#include "platform/Cp1252.h"
 #include "platform/FileDialogs.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 
 #include <QFile>
@@ -32,7 +32,7 @@ TextDocument::TextDocument(DocumentView& view, TextBuffer& buffer, platform::Mes
 
 std::string TextDocument::boxName(const std::string& path) const
 {
-    return platform::fromQString(PathToText(path));
+    return platform::ReadableName(path);
 }
 
 platform::Answer TextDocument::ConfirmSaveText()
@@ -63,16 +63,16 @@ void TextDocument::Open1Click()
     if (!chosen)
         return;
 
-    const FileRead read = ReadWholeFile(*chosen);
-    if (read.status == FileRead::Status::NotOpened) {
-        boxes_.error("Could not access file \"" + boxName(*chosen) + "\".");
+    const TextRead read = ReadTextFile(*chosen, kMaxMemoLines, kOpenLineLength);
+    if (read.status == TextRead::Status::NotOpened) {
+        boxes_.error(platform::WithReason("Could not access file \"" + boxName(*chosen) + "\".", read.reason));
         return;
     }
-    if (read.status == FileRead::Status::ReadFailed) {
-        boxes_.error("Read error on file \"" + boxName(*chosen) + "\".\r\n" + platform::fromQString(read.error));
+    if (read.status == TextRead::Status::ReadFailed) {
+        boxes_.error(platform::WithReason("Read error on file \"" + boxName(*chosen) + "\".", read.reason));
         return;
     }
-    const DecodedText text = DecodeTextFile(read.bytes, kOpenLineLength);
+    const DecodedText& text = read.text;
 
     CurrentFileName = *chosen;
     Form = text.form;
@@ -84,7 +84,7 @@ void TextDocument::Open1Click()
     // A freshly opened file is unchanged, whatever the question before it was answered.
     view_.setMemoModified(false);
     ShowFileNameInCaption();
-    if (taken < text.lines.size())
+    if (taken < text.lines.size() || text.more)
         boxes_.information(kFileTooLarge);
 
     CopyMemoToTextBuffer(
@@ -97,17 +97,17 @@ void TextDocument::Open1Click()
 
 bool TextDocument::LoadTextFile(const std::string& fileName)
 {
-    const FileRead read = ReadWholeFile(fileName);
-    if (read.status != FileRead::Status::Ok) {
-        boxes_.error("Could not access file \"" + boxName(fileName) + "\".");
+    const TextRead read = ReadTextFile(fileName, kMaxMemoLines, kMaxBufferLineLength);
+    if (read.status != TextRead::Status::Ok) {
+        boxes_.error(platform::WithReason("Could not access file \"" + boxName(fileName) + "\".", read.reason));
         return false;
     }
-    const DecodedText text = DecodeTextFile(read.bytes, kMaxBufferLineLength);
-    Form = text.form;
+    Form = read.text.form;
+    const std::vector<QString>& lines = read.text.lines;
     std::size_t taken = 0;
-    while (taken < text.lines.size() && view_.memoLineCount() < kMaxMemoLines)
-        view_.addMemoText(text.lines[taken++]);
-    if (taken < text.lines.size())
+    while (taken < lines.size() && view_.memoLineCount() < kMaxMemoLines)
+        view_.addMemoText(lines[taken++]);
+    if (taken < lines.size() || read.text.more)
         boxes_.information(kFileTooLarge);
     return true;
 }
@@ -145,9 +145,9 @@ bool TextDocument::writeMemoTo(const std::string& path)
 {
     FileForm form = Form;
     const QByteArray bytes = EncodeTextFile(view_.memoWholeText(), form);
-    const QString failure = WriteFileAtomically(path, bytes);
-    if (!failure.isEmpty()) {
-        boxes_.error("Cannot create file \"" + boxName(path) + "\".\r\n" + platform::fromQString(failure));
+    const std::string failure = WriteFileAtomically(path, bytes);
+    if (!failure.empty()) {
+        boxes_.error(platform::WithReason("Cannot create file \"" + boxName(path) + "\".", failure));
         return false;
     }
     Form = form;

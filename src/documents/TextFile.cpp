@@ -1,69 +1,163 @@
 #include "documents/TextFile.h"
 
-#include "records/UnicodeText.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
+#include "platform/ReplacingFile.h"
+#include "platform/Utf8.h"
+#include "records/UnicodeText.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <limits>
 
 namespace tavo::documents {
 
 namespace {
 
 constexpr char kCtrlZ = 26;
-constexpr char16_t kCR = 13;
-constexpr char16_t kLF = 10;
-const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
+constexpr char kCR = 13;
+constexpr char kLF = 10;
+constexpr std::string_view kUtf8Bom("\xEF\xBB\xBF", 3);
+constexpr std::size_t kMaxBytesPerCharacter = 4;  // in UTF-8
+constexpr std::size_t kReadChunk = 64 * 1024;     // [bytes]
 
-bool hasNonAscii(const QByteArray& bytes)
+bool hasNonAscii(std::string_view bytes)
 {
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-bool isValidUtf8(const QByteArray& bytes)
+// A line's kept bytes as UTF-8: a character cut off at the end of what was kept is dropped.
+QString decodeUtf8Line(std::string_view bytes, int maxLength)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes);  // decoding happens on conversion
-    Q_UNUSED(decoded);
-    return !decoder.hasError();
+    std::size_t whole = 0;
+    while (whole < bytes.size()) {
+        const auto c = platform::DecodeUtf8(bytes.substr(whole));
+        if (!c)
+            break;
+        whole += c->length;
+    }
+    // A U+FEFF at the start of a line is a character of the text: only the file's own mark was dropped.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(whole)));
+    return LeftCharacters(text, maxLength);
 }
 
-QString decodeWindows1252(const QByteArray& bytes)
+QString decodeWindows1252Line(std::string_view bytes, int maxLength)
 {
-    return FromCodes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return FromCodes(bytes.substr(0, static_cast<std::size_t>(maxLength)));
 }
 
 }  // namespace
 
+TextLineReader::TextLineReader(int maxLines, int maxLineLength)
+    : maxLines_(static_cast<std::size_t>(std::max(0, maxLines))), maxLineLength_(std::max(0, maxLineLength))
+{
+}
+
+std::size_t TextLineReader::keepLimit() const
+{
+    const auto length = static_cast<std::size_t>(maxLineLength_);
+    if (length > std::numeric_limits<std::size_t>::max() / kMaxBytesPerCharacter - kUtf8Bom.size())
+        return std::numeric_limits<std::size_t>::max();
+    // The first line may begin with a byte-order mark, which is no character of the text.
+    return length * kMaxBytesPerCharacter + (lines_.empty() ? kUtf8Bom.size() : 0);
+}
+
+bool TextLineReader::feed(std::string_view bytes)
+{
+    for (const char b : bytes) {
+        if (done_)
+            return false;
+        if (afterCR_) {
+            afterCR_ = false;
+            if (b == kLF)
+                continue;
+        }
+        if (b == kCtrlZ) {
+            if (lineStarted_)
+                endLine();
+            done_ = true;
+            return false;
+        }
+        if (lines_.size() >= maxLines_) {
+            more_ = true;
+            done_ = true;
+            return false;
+        }
+        if (b == kCR || b == kLF) {
+            endLine();
+            afterCR_ = b == kCR;
+            continue;
+        }
+        lineStarted_ = true;
+        if (current_.bytes.size() < keepLimit())
+            current_.bytes.push_back(b);
+        else
+            current_.cut = true;
+    }
+    return !done_;
+}
+
+void TextLineReader::endLine()
+{
+    lines_.push_back(std::move(current_));
+    current_ = RawLine{};
+    lineStarted_ = false;
+}
+
+std::size_t TextLineReader::heldBytes() const
+{
+    std::size_t held = current_.bytes.size();
+    for (const RawLine& line : lines_)
+        held += line.bytes.size();
+    return held;
+}
+
+DecodedText TextLineReader::finish()
+{
+    if (!done_ && lineStarted_ && lines_.size() < maxLines_)
+        endLine();
+    done_ = true;
+
+    DecodedText result;
+    result.more = more_;
+    bool nonAscii = false;
+    bool utf8 = true;
+    for (const RawLine& line : lines_) {
+        nonAscii = nonAscii || hasNonAscii(line.bytes);
+        utf8 = utf8 && (line.cut ? platform::IsUtf8AllowingCutEnd(line.bytes) : platform::IsUtf8(line.bytes));
+    }
+    if (nonAscii && utf8) {
+        result.form.encoding = FileForm::Encoding::Utf8;
+        result.form.byteOrderMark = !lines_.empty() && lines_.front().bytes.starts_with(kUtf8Bom);
+    }
+    result.lines.reserve(lines_.size());
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        std::string_view bytes = lines_[i].bytes;
+        if (i == 0 && result.form.byteOrderMark)
+            bytes.remove_prefix(kUtf8Bom.size());
+        result.lines.push_back(result.form.encoding == FileForm::Encoding::Utf8
+                                   ? decodeUtf8Line(bytes, maxLineLength_)
+                                   : decodeWindows1252Line(bytes, maxLineLength_));
+    }
+    lines_.clear();
+    return result;
+}
+
 DecodedText DecodeTextFile(const QByteArray& bytes, int maxLineLength)
 {
-    DecodedText result;
-    QByteArray content = bytes.left(bytes.indexOf(kCtrlZ) < 0 ? bytes.size() : bytes.indexOf(kCtrlZ));
-    QString text;
-    if (hasNonAscii(content) && isValidUtf8(content)) {
-        result.form.encoding = FileForm::Encoding::Utf8;
-        result.form.byteOrderMark = content.startsWith(kUtf8Bom);
-        if (result.form.byteOrderMark)
-            content.remove(0, kUtf8Bom.size());
-        text = QString::fromUtf8(content);
-    } else {
-        text = decodeWindows1252(content);
-    }
-
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text.at(end) != QChar(kCR) && text.at(end) != QChar(kLF))
-            ++end;
-        result.lines.push_back(LeftCharacters(text.mid(start, end - start), maxLineLength));
-        start = end + 1;
-        if (end < text.size() && text.at(end) == QChar(kCR) && start < text.size() && text.at(start) == QChar(kLF))
-            ++start;
-    }
-    return result;
+    TextLineReader reader(std::numeric_limits<int>::max(), maxLineLength);
+    reader.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return reader.finish();
 }
 
 QByteArray EncodeTextFile(const QString& wholeText, FileForm& form)
@@ -80,42 +174,66 @@ QByteArray EncodeTextFile(const QString& wholeText, FileForm& form)
     }
     QByteArray bytes = text.toUtf8();
     if (form.byteOrderMark)
-        bytes.prepend(kUtf8Bom);
+        bytes.prepend(kUtf8Bom.data(), static_cast<qsizetype>(kUtf8Bom.size()));
     return bytes;
 }
 
-FileRead ReadWholeFile(const std::string& path)
+TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength)
 {
-    FileRead result;
-    QFile file(PathToText(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.status = FileRead::Status::NotOpened;
-        result.error = file.errorString();
+    TextRead result;
+    const auto failed = [&result](TextRead::Status status, std::string reason) {
+        result.status = status;
+        result.reason = std::move(reason);
         return result;
+    };
+    // Not blocking on open: a pipe with no writer would otherwise hold the program here.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return failed(TextRead::Status::NotOpened, platform::SystemReason(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat s {};
+    if (::fstat(fd, &s) != 0)
+        return failed(TextRead::Status::NotOpened, platform::SystemReason(errno));
+    if (S_ISDIR(s.st_mode))
+        return failed(TextRead::Status::NotOpened, platform::SystemReason(EISDIR));
+    if (S_ISCHR(s.st_mode) || S_ISBLK(s.st_mode))
+        return failed(TextRead::Status::NotOpened, "It is a device, not a text file.");
+    if (!S_ISREG(s.st_mode) && !S_ISFIFO(s.st_mode))
+        return failed(TextRead::Status::NotOpened, "It is not a text file.");
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    TextLineReader reader(maxLines, maxLineLength);
+    std::array<char, kReadChunk> chunk{};
+    std::size_t total = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return failed(TextRead::Status::ReadFailed, platform::SystemReason(errno));
+        if (got == 0 || !reader.feed(std::string_view(chunk.data(), static_cast<std::size_t>(got))))
+            break;
+        total += static_cast<std::size_t>(got);
+        if (total >= kMaxTextBytesRead)
+            return failed(TextRead::Status::ReadFailed,
+                          "It is not a text file: line " + std::to_string(reader.lineCount() + 1) +
+                              " does not end within its first " + std::to_string(kMaxTextBytesRead >> 20) +
+                              " MiB.");
     }
-    result.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.status = FileRead::Status::ReadFailed;
-        result.error = file.errorString();
-        result.bytes.clear();
-    }
+    result.text = reader.finish();
     return result;
 }
 
-QString WriteFileAtomically(const std::string& path, const QByteArray& bytes)
+std::string WriteFileAtomically(const std::string& path, const QByteArray& bytes)
 {
-    QSaveFile file(PathToText(path));
-    // Unbuffered, so that a short write (a full disk, a size limit) shows in write()'s result: a buffered
-    // QSaveFile flushes at commit() and may report success for a file cut short.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit())
-        return file.errorString();
+    platform::ReplacingFile file(path);
+    if (!file.isOpen())
+        return file.reason();
+    if (!file.write(bytes.constData(), static_cast<std::size_t>(bytes.size())) || !file.commit())
+        return file.reason();
     return {};
 }
 

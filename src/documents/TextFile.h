@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavo::documents {
@@ -29,7 +30,47 @@ struct FileForm {
 struct DecodedText {
     std::vector<QString> lines;
     FileForm form;
+    bool more = false;  // text followed the last line that was kept
 };
+
+// Reads a file's lines as its bytes arrive, keeping only what it can use: at most `maxLines` lines, of each at
+// most the bytes that `maxLineLength` characters can take (four a character, as UTF-8 may need), and of what
+// follows only whether there is any. So what it holds stays bounded whatever the file. Whether the text is
+// UTF-8 or Windows-1252 is decided on the bytes kept.
+class TextLineReader {
+public:
+    TextLineReader(int maxLines, int maxLineLength);
+
+    // Takes the next bytes of the file. False once nothing further can change the result: the lines are all
+    // taken and it is known whether text follows, or a Ctrl-Z has ended the text.
+    bool feed(std::string_view bytes);
+    // The text, at the end of the file or once feed() returned false.
+    DecodedText finish();
+
+    // Lines completed so far.
+    int lineCount() const { return static_cast<int>(lines_.size()); }
+    // Bytes held at present, for the lines kept and the line being read.
+    std::size_t heldBytes() const;
+
+private:
+    struct RawLine {
+        std::string bytes;
+        bool cut = false;  // bytes beyond what was kept were dropped
+    };
+    void endLine();
+    std::size_t keepLimit() const;  // [bytes] of the line being read
+
+    std::size_t maxLines_;
+    int maxLineLength_;
+    std::vector<RawLine> lines_;
+    RawLine current_;
+    bool lineStarted_ = false;
+    bool afterCR_ = false;
+    bool more_ = false;
+    bool done_ = false;
+};
+
+// A whole file's bytes, every line kept.
 DecodedText DecodeTextFile(const QByteArray& bytes, int maxLineLength);
 
 // The bytes of a whole text (lines separated by '\n' or CR LF) written with CR LF between the lines and none
@@ -37,18 +78,25 @@ DecodedText DecodeTextFile(const QByteArray& bytes, int maxLineLength);
 // `form` is switched to UTF-8 so that the document stays in that form.
 QByteArray EncodeTextFile(const QString& wholeText, FileForm& form);
 
-// File access by native path (the bytes Linux uses).
-struct FileRead {
+// The most bytes read from one file: enough for 300 lines and a line of any sensible length, and an end to
+// files that never end, such as a pipe that streams without line ends.
+inline constexpr std::size_t kMaxTextBytesRead = std::size_t{64} << 20;
+
+// File access by native path (the bytes Linux uses). Reasons are sentences for the user, in Windows-1252.
+struct TextRead {
     enum class Status { Ok, NotOpened, ReadFailed };
     Status status = Status::Ok;
-    QByteArray bytes;
-    QString error;  // the system's reason when not Ok
+    DecodedText text;
+    std::string reason;  // why, when not Ok
 };
-FileRead ReadWholeFile(const std::string& path);
-// Replaces the file whole or not at all: the bytes go to a temporary file beside it, which is then renamed
-// over the old one, so a failure leaves the old file as it was. Returns the reason of a failure, or an empty
-// string.
-QString WriteFileAtomically(const std::string& path, const QByteArray& bytes);
+// Reads a text file as a stream, as TextLineReader keeps it. Regular files and pipes are read (a named pipe
+// that nobody writes to reads as empty rather than waiting for ever); a folder or a device is refused as not
+// opened, and reading stops with ReadFailed after kMaxTextBytesRead bytes.
+TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength);
+
+// Replaces the file whole or not at all (platform::ReplacingFile). Returns the reason of a failure as a
+// sentence in Windows-1252, or an empty string.
+std::string WriteFileAtomically(const std::string& path, const QByteArray& bytes);
 
 // A native path as text for boxes and captions, and back.
 QString PathToText(const std::string& path);

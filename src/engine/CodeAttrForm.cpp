@@ -338,13 +338,7 @@ void TCodeAttrForm::OKBitBtnClick()
         return;
     CodeAttributes& live = timing_.Live;
     live = timing_.DialogAttributes;
-    if (!timing_.DurationsEdited) {
-        Update_Code_Attributes(live.CodeSpeed, live.CharSpeed, live, timing_.DurationsEdited);
-    } else {
-        live.CodeSpeed = static_cast<std::int16_t>(ComputeCustomCodeSpeed(
-            live.DurationOfDots, live.DurationOfDashes, live.PauseAfterDotsDashes, live.PauseBetweenCharacters,
-            live.PauseBetweenWords));
-    }
+    DeriveTiming(live, timing_.DurationsEdited);
     if (testDepth_ > 0)
         saved_ = live;  // what the sounding Test puts back is now this commit
     showCustomTiming(timing_.DialogAttributes.CustomTiming);
@@ -366,13 +360,7 @@ void TCodeAttrForm::TestBitBtnClickClick()
         showCustomTiming(saved_.CustomTiming);
     }
 
-    if (!timing_.DurationsEdited) {
-        Update_Code_Attributes(dialog.CodeSpeed, dialog.CharSpeed, dialog, timing_.DurationsEdited);
-    } else {
-        dialog.CodeSpeed = static_cast<std::int16_t>(ComputeCustomCodeSpeed(
-            dialog.DurationOfDots, dialog.DurationOfDashes, dialog.PauseAfterDotsDashes,
-            dialog.PauseBetweenCharacters, dialog.PauseBetweenWords));
-    }
+    DeriveTiming(dialog, timing_.DurationsEdited);
     const CodeAttributes completed = dialog;
     display(CodeSpeed, completed);
     showCustomTiming(completed.CustomTiming);

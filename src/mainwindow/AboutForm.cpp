@@ -3,6 +3,7 @@
 #include "mainwindow/BevelPanel.h"
 #include "mainwindow/Pictures.h"
 #include "mainwindow/SplashTexts.h"
+#include "platform/PixelFont.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -35,13 +36,7 @@ void placeInside(QLabel* label, int x, int y)
     label->move(std::min(x, right - label->width()), y);
 }
 
-QFont pixelFont(const char* family, int pixels, bool bold)
-{
-    QFont f{QString::fromLatin1(family)};
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+using platform::pixelFont;
 
 }  // namespace
 

@@ -18,7 +18,15 @@
 
 namespace tavo::mainwindow {
 
-int RunDesktop(const QStringList& parameters, const DesktopOptions& options)
+bool HasDisplay()
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    return false;
+}
+
+int RunDesktop(const std::vector<std::string>& parameters, const DesktopOptions& options)
 {
     // The program ends when its main window closes, not when some other window happens to be the last shown.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -8,6 +8,7 @@
 #include "platform/HelpKey.h"
 #include "sessions/KBForm.h"
 #include "records/RunState.h"
+#include "platform/PixelFont.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -30,13 +31,7 @@ const QColor kBlankGrey(160, 160, 160);
 const QColor kWindowBlue(0, 0, 213);
 const QColor kFrameRed(255, 0, 0);
 
-QFont pixelFont(const char* family, int pixels, bool bold = false)
-{
-    QFont f{QString::fromLatin1(family)};
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+using platform::pixelFont;
 
 // The memo's font: "Courier", which Debian gives as Liberation Mono. At 10 points (13 pixels on the 96 dots
 // per inch that Qt lays out in) a character is 7.8 pixels wide, so a line of ten five-character groups (59

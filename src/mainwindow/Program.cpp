@@ -48,7 +48,7 @@ sessions::TKBForm* Program::keyboardCopyWindow() const { return kbForm_; }
 
 selection::SelectionBoxes& Program::selectionBoxes() { return *selectionDialogs_; }
 
-int Program::run(const QStringList& parameters)
+int Program::run(const std::vector<std::string>& parameters)
 {
     // The modules' start-up values: the timing record, the selection with Cancelled cleared, an empty
     // text buffer, the text named "UNTITLED" (the document's own start-up value) and no Keyboard Copy file.
@@ -59,7 +59,7 @@ int Program::run(const QStringList& parameters)
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
     hooks_.setHelpFile(kHelpFile);
     // The splash only when the command line is empty.
-    if (parameters.isEmpty())
+    if (parameters.empty())
         hooks_.showSplash();
     // The main window, shown at once, and the windows that live as long as it.
     createWindows();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavo::platform {
 struct Services;
@@ -78,8 +79,9 @@ public:
     static constexpr const char* kApplicationTitle = "Zarelo";
     static constexpr const char* kHelpFile = "tavow.hlp";
 
-    // The start-up sequence with the command line's parameters, then the message loop; the exit code.
-    int run(const QStringList& parameters);
+    // The start-up sequence with the command line's parameters (as the system passed them), then the
+    // message loop; the exit code.
+    int run(const std::vector<std::string>& parameters);
 
     ProgramRecords& records() { return records_; }
     TMainForm* mainForm() const { return mainForm_.get(); }

@@ -2,6 +2,7 @@
 
 #include "mainwindow/BevelPanel.h"
 #include "mainwindow/SplashTexts.h"
+#include "platform/PixelFont.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -12,13 +13,7 @@
 namespace tavo::mainwindow {
 namespace {
 
-QFont pixelFont(const char* family, int pixels, bool bold)
-{
-    QFont f{QString::fromLatin1(family)};
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+using platform::pixelFont;
 
 // A label centred across `width` at `y`, `height` high.
 QLabel* centredLabel(QWidget* parent, const char* text, const QFont& font, const QColor& color, int x, int y,

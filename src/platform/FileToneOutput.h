@@ -12,10 +12,15 @@ struct sf_private_tag;
 namespace tavo::platform {
 
 class Clock;
+class ReplacingFile;
 
 // The tone rendered into a sound file instead of played: the same renderer as the live outputs, driven by a
 // program clock that needs no real time (ManualClock moved by InstantEventPump), so a text renders far faster
 // than it would sound. Samples are written as soon as no later edge can change them.
+//
+// The file is written whole or not at all (ReplacingFile): an existing file keeps its old content until the
+// new one is complete. A WAV file that outgrows the 4 GiB a WAV header can count becomes RF64; a shorter one
+// stays plain WAV.
 class FileToneOutput : public ToneOutput {
 public:
     static constexpr int kDefaultSampleRate = 48000;
@@ -26,11 +31,13 @@ public:
     };
 
     // The format follows the extension: .wav (16-bit PCM), .flac, .ogg (Vorbis) and .mp3 where this system's
-    // libsndfile can write them. `path` is a native file name. The file's first sample plays at the clock's
-    // present reading.
+    // libsndfile can write them at `sampleRate`. `path` is a native file name. The file's first sample plays
+    // at the clock's present reading.
     static Opened open(const std::string& path, const Clock& clock, int sampleRate = kDefaultSampleRate);
-    // The extensions (with the dot, lower case) that open() can write here.
-    static std::vector<std::string> supportedExtensions();
+    // What open() would refuse for the name and rate alone, before any file is touched: a message, or "".
+    static std::string check(const std::string& path, int sampleRate);
+    // The extensions (with the dot, lower case) that open() can write here at `sampleRate`.
+    static std::vector<std::string> supportedExtensions(int sampleRate = kDefaultSampleRate);
 
     ~FileToneOutput() override;
     FileToneOutput(const FileToneOutput&) = delete;
@@ -43,18 +50,19 @@ public:
     // Any stamp no older than the previous one is placed exactly.
     double maxStampLag() const override;
 
-    // Renders up to the clock's present, ending a sounding tone there, and closes the file. Returns a message
-    // for the user when the file could not be written completely, or an empty string. Later calls return the
-    // same.
+    // Renders up to the clock's present, ending a sounding tone there, closes the file and puts it in place.
+    // Returns a message for the user when the file could not be written completely (then nothing was
+    // replaced), or an empty string. Later calls return the same.
     std::string finish();
 
 private:
-    FileToneOutput(sf_private_tag* file, const Clock& clock, int sampleRate, std::string path);
+    FileToneOutput(std::unique_ptr<ReplacingFile> file, sf_private_tag* sound, const Clock& clock, int sampleRate,
+                   std::string path);
     double positionOf(double stamp) const;  // [samples]
     void renderBefore(double position);
-    void close();
 
-    sf_private_tag* file_;
+    std::unique_ptr<ReplacingFile> file_;
+    sf_private_tag* sound_;
     const Clock& clock_;
     std::string path_;
     ToneRenderer renderer_;

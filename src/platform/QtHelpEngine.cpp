@@ -118,7 +118,7 @@ HelpFile HelpFile::parse(const QString& content)
     return file;
 }
 
-std::optional<QString> HelpFile::locate(const QString& name)
+QStringList HelpFile::folders()
 {
     QStringList folders;
     const QString dataDir = qEnvironmentVariable("TAVO_DATA_DIR");
@@ -126,7 +126,12 @@ std::optional<QString> HelpFile::locate(const QString& name)
         folders.append(dataDir);
     const QString exeDir = programFolder();
     folders << exeDir << exeDir + QStringLiteral("/data") << exeDir + QStringLiteral("/../share/tavo");
-    for (const QString& folder : folders) {
+    return folders;
+}
+
+std::optional<QString> HelpFile::locate(const QString& name)
+{
+    for (const QString& folder : folders()) {
         const QFileInfo candidate(QDir(folder), name);
         if (candidate.isFile())
             return candidate.absoluteFilePath();
@@ -158,7 +163,11 @@ bool QtHelpEngine::load()
 {
     const auto path = HelpFile::locate(QString::fromStdString(fileName_));
     if (!path) {
-        report_("Cannot find the help file " + fileName_ + ".");
+        QStringList looked;
+        for (const QString& folder : HelpFile::folders())
+            looked.append(QDir::cleanPath(folder));
+        report_("Cannot find the help file " + fileName_ + ".\r\nIt was looked for in " +
+                looked.join(QStringLiteral(", ")).toStdString() + ".");
         return false;
     }
     QFile f(*path);

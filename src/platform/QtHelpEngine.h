@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -31,6 +32,8 @@ public:
     // folder, its "data" subfolder and ../share/tavo beside it, in this order. Nothing when none has it. Works
     // with or without an application object.
     static std::optional<QString> locate(const QString& name);
+    // Those folders, in that order.
+    static QStringList folders();
 
     const Topic* topic(int number) const;
     const std::map<int, Topic>& topics() const { return topics_; }

@@ -2,28 +2,57 @@
 
 #include "platform/MessageBoxes.h"
 
+#include <algorithm>
 #include <array>
-#include <cmath>
+#include <bit>
 #include <cstdint>
-#include <limits>
 
 namespace tavo::engine {
 
 namespace {
 
-// Every real here is a long double: x86-64's 80-bit format carries the 64-bit significand the timing
-// depends on (for 3/13 the extra pause is 1709, not 1710, only at that precision).
-static_assert(std::numeric_limits<long double>::digits == 64, "the timing needs a 64-bit significand");
+// The derivations were defined on x86's 80-bit reals: a 64-bit significand, constants such as 0.13 held to the
+// nearest such value, products rounded to it before the final rounding. Their results are reproduced here
+// exactly with integers, so they are the same on every machine whatever its `long double`.
 
-long double roundHalfEven(long double x)
+// Round(n / d), nearest with ties to even, for n >= 0 and d > 0.
+long long roundedQuotient(long long n, long long d)
 {
-    return std::nearbyint(x);  // the default rounding mode: nearest, ties to even
+    long long q = n / d;
+    const long long twiceRest = 2 * (n % d);
+    if (twiceRest > d || (twiceRest == d && q % 2 != 0))
+        ++q;
+    return q;
 }
 
-// One unit [ms] at `speed` wpm; a word is 50 units.
+// One unit [ms] at `speed` wpm; a word is 50 units. 1025/speed lies on a half exactly or at least 1/(2 speed)
+// from one, far beyond the quotient's rounding error (1025/speed x 2^-64): the exact quotient rounds alike.
 std::int16_t unitMs(int speed)
 {
-    return static_cast<std::int16_t>(roundHalfEven(1025.0L / static_cast<long double>(speed)));
+    return static_cast<std::int16_t>(roundedQuotient(1025, speed));
+}
+
+// 13 % of `diff` [ms], as Round(diff x 0.13) with 0.13 and the product in a 64-bit significand.
+//
+// 0.13 is held as M / 2^66 with M = 9592306918328966840, which is 0.32 / 2^66 below it (13 x 2^66 - 100 M =
+// 32). When diff x 13/100 is not a whole number and a half, it lies at least 1/100 from one and the product's
+// errors (below 10^-12 here) cannot move its rounding. When it is exactly q + 1/2, the product lies below by
+// d = 32 |diff| / (100 x 2^66); rounded to 64 bits it stays below, and rounds down to q, when d exceeds half a
+// unit in the last place of q + 1/2, 2^(e-64) with 2^e <= q + 1/2 < 2^(e+1); otherwise it rounds back to
+// q + 1/2 exactly (a tie of the 64-bit rounding also goes there: its last significand bit is 0), and the
+// final rounding takes the even neighbour. d > 2^(e-64) is 2 |diff| > 25 x 2^e in integers.
+int thirteenPercent(int diff)
+{
+    const long long a = diff < 0 ? -static_cast<long long>(diff) : diff;
+    const long long q = a * 13 / 100;
+    const long long rest = a * 13 % 100;
+    long long rounded = q + (rest > 50 ? 1 : 0);
+    if (rest == 50) {
+        const auto e = static_cast<int>(std::bit_width(static_cast<unsigned long long>(q))) - 1;  // q >= 6 here
+        const bool staysOnTheHalf = 2 * a <= 25 * (1LL << e);
+        rounded = staysOnTheHalf && q % 2 != 0 ? q + 1 : q;
+    }
+    return static_cast<int>(diff < 0 ? -rounded : rounded);
 }
 
 }  // namespace
@@ -40,21 +69,33 @@ bool Update_Code_Attributes(int codeSpeed, int charSpeed, CodeAttributes& target
     target.PauseAfterDotsDashes = uC;
     // The time a 50-unit word loses at the character speed; 13 % of it lengthens each gap.
     const auto diff = static_cast<std::int16_t>(50 * uS - 50 * uC);
-    const auto extra = static_cast<int>(roundHalfEven(static_cast<long double>(diff) * 0.13L));
+    const int extra = thirteenPercent(diff);
     target.PauseBetweenCharacters = static_cast<std::int16_t>(3 * uS + extra);
     target.PauseBetweenWords = static_cast<std::int16_t>(7 * uS + extra);
     return true;
 }
 
+// Round(60 / T) with T = N x 1.18 / 1000 seconds held to 40 bits is Round(3000000 / (59 N)): that quotient is
+// never a half (59 does not divide 6000000) and lies at least 1/(118 N) from one, while holding T to 40 bits
+// moves it by less than 2^-39 of itself, at most 10^-7 / N.
 int ComputeCustomCodeSpeed(int dots, int dashes, int pauseAfter, int pauseBetweenCharacters, int pauseBetweenWords)
 {
     const long long n = 10LL * dots + 4LL * dashes + 9LL * pauseAfter + 4LL * pauseBetweenCharacters +
                         pauseBetweenWords;  // [ms] one model word
     if (n <= 0)
         return 0;
-    const long double seconds = roundTo40Bits(static_cast<long double>(n) * 1.18L / 1000.0L);
-    const long double speed = roundHalfEven(60.0L / seconds);
-    return speed > INT16_MAX ? INT16_MAX : static_cast<int>(speed);
+    return static_cast<int>(std::min<long long>(roundedQuotient(3000000, 59 * n), INT16_MAX));
+}
+
+void DeriveTiming(CodeAttributes& record, bool& durationsEdited)
+{
+    if (!durationsEdited) {
+        Update_Code_Attributes(record.CodeSpeed, record.CharSpeed, record, durationsEdited);
+        return;
+    }
+    record.CodeSpeed = static_cast<std::int16_t>(
+        ComputeCustomCodeSpeed(record.DurationOfDots, record.DurationOfDashes, record.PauseAfterDotsDashes,
+                               record.PauseBetweenCharacters, record.PauseBetweenWords));
 }
 
 bool TestForValidRanges(const CodeAttributes& a, platform::MessageBoxes& boxes)

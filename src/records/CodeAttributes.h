@@ -35,8 +35,8 @@ struct TimingState {
 };
 
 // Derives the five durations of `target` from a code speed and a character speed (spaced characters:
-// elements at the character speed, gaps stretched toward the code speed), in 64-bit-significand precision,
-// and clears `durationsEdited`; the results depend on that precision. A speed below 2 cannot be derived from
+// elements at the character speed, gaps stretched toward the code speed), exactly as 64-bit-significand
+// arithmetic gives them (computed with integers, so alike on every machine), and clears `durationsEdited`. A speed below 2 cannot be derived from
 // (one unit would not fit the record): the call is refused, changes nothing, the flag included, and the
 // result is false. Such a speed can only come from a hand-edited options file.
 bool Update_Code_Attributes(int codeSpeed, int charSpeed, CodeAttributes& target, bool& durationsEdited);
@@ -46,6 +46,10 @@ bool Update_Code_Attributes(int codeSpeed, int charSpeed, CodeAttributes& target
 // dialog's ranges give 1 to 113. Durations that add up to no time at all give 0; the result never exceeds
 // the record's 16-bit range.
 int ComputeCustomCodeSpeed(int dots, int dashes, int pauseAfter, int pauseBetweenCharacters, int pauseBetweenWords);
+
+// What OK and Test of the Code Attributes dialog derive before they use a record: the durations from the
+// speeds, or, once the durations were edited by hand (`durationsEdited`), the code speed from the durations.
+void DeriveTiming(CodeAttributes& record, bool& durationsEdited);
 
 // Checks the dialog's ranges in their fixed order; shows the first failure in an error box and returns true,
 // or returns false when every value is in range.

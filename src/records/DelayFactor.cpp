@@ -1,5 +1,6 @@
 #include "records/DelayFactor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -24,10 +25,13 @@ DelayFactor DelayFactor::fromValue(long double value)
 
 std::int32_t DelayFactor::scale(std::int32_t milliseconds) const
 {
-    // A 40-bit factor times a 16-bit duration is exact at 64 bits, so only the final rounding matters.
-    const long double product = std::nearbyint(value_ * static_cast<long double>(milliseconds));
-    constexpr long double lo = std::numeric_limits<std::int32_t>::min();
-    constexpr long double hi = std::numeric_limits<std::int32_t>::max();
+    // Round(value x ms), ties to even, of the exact product: a 40-bit factor and a 32-bit count are exact in a
+    // double, their product need not be, but its rounding error is exact too (fma), which settles the ties.
+    const auto factor = static_cast<double>(value_);
+    const auto ms = static_cast<double>(milliseconds);
+    const double product = factor * ms;
+    constexpr double lo = std::numeric_limits<std::int32_t>::min();
+    constexpr double hi = std::numeric_limits<std::int32_t>::max();
     if (std::isnan(product))
         return 0;
     // A factor loaded from a hand-edited options file may be huge; saturate rather than overflow.
@@ -35,7 +39,16 @@ std::int32_t DelayFactor::scale(std::int32_t milliseconds) const
         return std::numeric_limits<std::int32_t>::min();
     if (product >= hi)
         return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(product);
+    // The product's own rounding can only have made or unmade a tie: below 2^31 its error is under 2^-23,
+    // while a product that is not on a half lies at least a unit in its last place from one.
+    const double error = std::fma(factor, ms, -product);  // product + error is the exact product
+    double rounded = std::nearbyint(product);             // on a half: the even neighbour
+    const double half = product - rounded;                // exact
+    if (half == 0.5 && error > 0)
+        rounded += 1.0;
+    else if (half == -0.5 && error < 0)
+        rounded -= 1.0;
+    return static_cast<std::int32_t>(std::clamp(rounded, lo, hi));
 }
 
 }  // namespace tavo::engine

@@ -13,7 +13,8 @@ public:
     static DelayFactor fromValue(long double value);
 
     long double value() const { return value_; }
-    // Round(value x ms), nearest with ties to even, as a signed 32-bit count of milliseconds.
+    // Round(value x ms) of the exact product, nearest with ties to even, as a signed 32-bit count of
+    // milliseconds.
     std::int32_t scale(std::int32_t milliseconds) const;
 
     friend bool operator==(DelayFactor a, DelayFactor b) { return a.value_ == b.value_; }

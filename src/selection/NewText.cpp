@@ -17,9 +17,8 @@ NewTextCommand::NewTextCommand(const CharacterSelection& selection, documents::T
 {
 }
 
-bool NewTextCommand::nothingToGenerate() const
+bool NothingToGenerate(const CharacterSelection& s)
 {
-    const CharacterSelection& s = selection_;
     if (s.RandomCharacters != 1)
         return false;
     const bool noneSelected = s.Letters == 0 && s.Numbers == 0 && s.Punctuation == 0 && s.BarredSelected == 0 &&
@@ -30,7 +29,7 @@ bool NewTextCommand::nothingToGenerate() const
 
 void NewTextCommand::New1Click()
 {
-    if (nothingToGenerate()) {
+    if (NothingToGenerate(selection_)) {
         boxes_.beep();
         boxes_.information(kNothingSelected, kNothingSelectedHelpTopic);
         return;

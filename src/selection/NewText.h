@@ -32,6 +32,10 @@ inline constexpr const char* kNothingSelected =
     "Characters have not been selected. Make selections \r\nfrom the 'Code Generation' menu.";
 inline constexpr int kNothingSelectedHelpTopic = 9;
 
+// True when New must refuse to generate: random characters are asked for, but none are selected, or none
+// could ever complete a group (a dialog closed by its close box can leave such a selection in effect).
+bool NothingToGenerate(const CharacterSelection& selection);
+
 // File > New: a page of random practice groups, or an empty text to type into, by RandomCharacters.
 class NewTextCommand {
 public:
@@ -42,8 +46,6 @@ public:
     void New1Click();
 
 private:
-    bool nothingToGenerate() const;
-
     const CharacterSelection& selection_;
     documents::TextDocument& document_;
     documents::DocumentView& documentView_;

@@ -2,6 +2,7 @@
 
 #include "documents/TextFile.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -223,18 +224,19 @@ std::string CopyHistory::record(const HistoryEntry& entry)
     root.insert(u"version", kVersion);
     root.insert(u"sessions", sessions);
 
-    QString failure;
+    std::string failure;  // the reason, a sentence in Windows-1252
     const QString folder = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(folder))
-        failure = QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(folder));
+        failure = message(QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder)));
     else
         failure = documents::WriteFileAtomically(documents::TextToPath(path_), QJsonDocument(root).toJson());
-    if (failure.isEmpty())
+    if (failure.empty())
         return notice;
     if (!notice.empty())
         notice += "\r\n\r\n";
-    return notice + message(QStringLiteral("Cannot save the copy history %1: %2.")
-                                .arg(QDir::toNativeSeparators(path_), failure));
+    return notice + platform::WithReason(
+                        message(QStringLiteral("Cannot save the copy history %1.").arg(QDir::toNativeSeparators(path_))),
+                        failure);
 }
 
 QString DefaultCopyHistoryPath()

@@ -5,6 +5,7 @@
 #include "documents/TextFile.h"
 #include "engine/CodeEngine.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 #include "platform/FileDialogs.h"
 #include "platform/HelpEngine.h"
 #include "platform/HelpKey.h"
@@ -13,6 +14,7 @@
 #include "records/CharacterSelection.h"
 #include "sessions/KBFormDialogs.h"
 #include "records/RunState.h"
+#include "platform/PixelFont.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -41,13 +43,7 @@ constexpr const char* kStartHint = "Start code translation";
 // case-sensitive.
 constexpr const char* kSaveFilter = "Text files (*.TXT *.txt);;All files (*)";
 
-QFont pixelFont(const char* family, int pixels, bool bold)
-{
-    QFont f{QString::fromLatin1(family)};
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+using platform::pixelFont;
 
 // The memo's font: "Courier" of 16 pixels, which is 12 points on the 96 dots per inch that Qt lays out in;
 // in points, so that the options file, which keeps points, gives back the same font.
@@ -330,9 +326,10 @@ bool TKBForm::saveTo(const std::string& path)
     if (!text.isEmpty() && !text.endsWith(u'\n'))
         text += u'\n';
     documents::FileForm form;
-    if (documents::WriteFileAtomically(path, documents::EncodeTextFile(text, form)).isEmpty())
+    const std::string failure = documents::WriteFileAtomically(path, documents::EncodeTextFile(text, form));
+    if (failure.empty())
         return true;
-    services_.boxes.error("Cannot create file " + platform::fromQString(documents::PathToText(path)));
+    services_.boxes.error(platform::WithReason("Cannot create file " + platform::ReadableName(path), failure));
     return false;
 }
 

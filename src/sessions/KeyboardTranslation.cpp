@@ -2,6 +2,7 @@
 
 #include "documents/DocumentView.h"
 #include "engine/CharacterSender.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "records/CharacterSelection.h"
 #include "records/RunState.h"
@@ -65,8 +66,9 @@ bool KeyboardTranslation::saveScratch()
         form = {documents::FileForm::Encoding::Utf8, true};
         bytes = documents::EncodeTextFile(text, form);
     }
-    if (!documents::WriteFileAtomically(documents::kScratchFileName, bytes).isEmpty()) {
-        boxes_.error(std::string("Cannot create file ") + documents::kScratchFileName);
+    if (const std::string failure = documents::WriteFileAtomically(documents::kScratchFileName, bytes);
+        !failure.empty()) {
+        boxes_.error(platform::WithReason(std::string("Cannot create file ") + documents::kScratchFileName, failure));
         return false;
     }
     return true;
@@ -89,13 +91,13 @@ bool KeyboardTranslation::CancelRestore()
     if (!restorePending_)
         return true;
     restorePending_ = false;
-    const documents::FileRead read = documents::ReadWholeFile(documents::kScratchFileName);
-    if (read.status != documents::FileRead::Status::Ok) {
-        boxes_.error(std::string("Cannot open file ") + documents::kScratchFileName);
+    const documents::TextRead read = documents::ReadTextFile(documents::kScratchFileName, kNoLineLimit, kNoLineLimit);
+    if (read.status != documents::TextRead::Status::Ok) {
+        boxes_.error(platform::WithReason(std::string("Cannot open file ") + documents::kScratchFileName, read.reason));
         return false;
     }
     memo_.clearMemo();
-    for (const QString& line : documents::DecodeTextFile(read.bytes, kNoLineLimit).lines)
+    for (const QString& line : read.text.lines)
         memo_.addMemoText(line);
     return true;
 }

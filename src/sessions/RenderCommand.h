@@ -1,24 +1,27 @@
 #pragma once
 
-#include <QStringList>
+#include "documents/CommandLine.h"
 
 #include <iosfwd>
+#include <string>
 
 namespace tavo::sessions {
 
-// "tavow --render OUT FILE [/S:nn] [/T:nnnn] [/N] [--rate HZ]" sounds FILE as a start-up with
-// "FILE [/S:nn] [/T:nnnn] [/N]" would, into the sound file OUT instead of the speaker, on a clock that needs
-// no real time and with no window. "tavow --help" prints the command-line summary.
+class ConsoleBoxes;
+struct StartupRecords;
 
-// True when `arguments` (the program's name first, as argv has it) ask for one of these console commands;
-// main() checks this before it creates any window or application object.
-bool IsRenderCommand(const QStringList& arguments);
-// Runs the command and returns the process's exit status: 0 when done, 1 when the text could not be rendered
-// (the reason is printed on `err`), 2 for a malformed request. Needs no QApplication.
-int RunRenderCommand(const QStringList& arguments, std::ostream& out, std::ostream& err);
-int RunRenderCommand(const QStringList& arguments);
+struct RenderRequest {
+    std::string out;              // the sound file, a native path
+    documents::Parameters text;   // FILE [/S:nn] [/T:nnnn] [/N]
+    int sampleRate = 48000;       // [Hz]
+    bool showProgress = false;    // `err` is a terminal
+};
 
-// argv as a list, decoded the way Qt decodes the command line.
-QStringList ArgumentsOf(int argc, char** argv);
+// --render: applies `text` as the start-up command line would, loads the file with the same reader and sounds
+// it with the same text run, through a view without a screen, on a clock that needs no real time, into the
+// sound file. Prints what it made on `out` and every message on `err`; returns the exit status (0 done,
+// 1 the text or the sound file failed, 2 an invalid parameter).
+int RenderText(const RenderRequest& request, StartupRecords& records, ConsoleBoxes& boxes, std::ostream& out,
+               std::ostream& err);
 
 }  // namespace tavo::sessions

@@ -35,6 +35,8 @@ void RenderView::appendMemoText(const QString& text)
     const QStringList parts = withLineBreaks(text).split(u'\n');
     lines_.last() += parts.first();
     lines_.append(parts.mid(1));
+    if (echoed_)
+        echoed_();
 }
 
 void RenderView::addMemoText(const QString& text)

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace tavo::sessions {
 
 // The main window's memo and controls without a screen, for rendering a text to a sound file: the memo is a
@@ -45,11 +47,15 @@ public:
     void focusCopyMemoAtStart() override {}
     void focusCopyMemo() override {}
 
+    // Called after each echo of the run (a character or a line end added to the memo).
+    void setEchoHook(std::function<void()> hook) { echoed_ = std::move(hook); }
+
     const std::string& caption() const { return caption_; }
     bool memoVisible() const { return memoVisible_; }
     bool closed() const { return closed_; }
 
 private:
+    std::function<void()> echoed_;
     QStringList lines_;  // the text split at its line breaks; the last entry is what follows the last break
     bool modified_ = false;
     bool memoVisible_ = false;

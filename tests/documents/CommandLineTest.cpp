@@ -19,7 +19,7 @@ const std::string kInvalid = "error: INVALID COMMAND-LINE PARAMETER\n\r\r" + kUs
 const std::string kHelp = "information: COMMAND-LINE PARAMETERS\n\r\r" + kUsage;
 const std::string kTooFast =
     "error: TAVO's character speed of 13 wpm must be \r\ngreater than or equal to the Code Speed.";
-const std::string kNoFile = "error: Could not access file \"missing.txt\".";
+const std::string kNoFile = "error: Could not access file \"missing.txt\".\r\nNo such file or directory.";
 
 TEST(CommandLine, AppliesEveryRule)
 {
@@ -73,7 +73,10 @@ TEST(CommandLine, AppliesEveryRule)
         {{lesson, "/HELP"}, O::EndProgram, {kInvalid}, false, false, 3, 600, false},
         {{lesson, "/N", "/S:5", "/T:500", "/N"}, O::EndProgram, {kInvalid}, false, false, 3, 600, false},
         {{"missing.txt", "/S:5"}, O::Run, {kNoFile}, false, true, 5, 600, false},
-        {{"/HELP"}, O::Run, {"error: Could not access file \"/HELP\"."}, false, true, 3, 600, false},
+        // A first parameter beginning with "/" is a file only when it names one.
+        {{"/HELP"}, O::EndProgram, {kInvalid}, false, false, 3, 600, false},
+        {{"/X", "/N"}, O::EndProgram, {kInvalid}, false, false, 3, 600, true},
+        {{"/"}, O::Run, {"error: Could not access file \"/\".\r\nIs a directory."}, false, true, 3, 600, false},
     };
     for (const Case& c : cases) {
         const std::string name = c.params.join(u' ').toStdString();
@@ -86,7 +89,7 @@ TEST(CommandLine, AppliesEveryRule)
         TextDocument document(view, buffer, boxes, files);
         CommandLine commandLine(timing, selection, document, boxes);
 
-        EXPECT_EQ(commandLine.ApplyCommandLine(c.params), c.outcome) << name;
+        EXPECT_EQ(commandLine.ApplyCommandLine(ParametersFromText(c.params)), c.outcome) << name;
         std::vector<std::string> shown;
         for (const auto& b : boxes.shown) {
             shown.push_back(b.kind + ": " + b.text);
@@ -117,7 +120,7 @@ TEST(CommandLine, ReadsNumbersAsTheOldRuntimeDid)
     for (const Case c : {Case{"20", 20}, Case{"+20", 20}, Case{"-20", -20}, Case{"$14", 20}, Case{"$ff", 255},
                          Case{"", 0}, Case{"$", 0}, Case{"-", 0}, Case{"2 0", 0}, Case{"20x", 0}, Case{"1e3", 0},
                          Case{"99999999999", 0}, Case{"0x14", 0}, Case{"$1G", 0}})
-        EXPECT_EQ(ReadOptionNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+        EXPECT_EQ(ReadOptionNumber(c.text), c.value) << c.text;
 }
 
 }  // namespace

@@ -99,7 +99,8 @@ TEST_F(OptionsCommandsTest, LoadAsksForAFileAndNamesOneItCannotRead)
     EXPECT_EQ(world.files.requests[0].selectedFilter, kOptionsFilesEntry);
     ASSERT_EQ(world.boxes.shown.size(), 1u);
     EXPECT_EQ(world.boxes.shown[0].kind, "error");
-    EXPECT_EQ(world.boxes.shown[0].text, "Could not access file \"" + path("missing.def") + "\".");
+    EXPECT_EQ(world.boxes.shown[0].text,
+              "Could not access file \"" + path("missing.def") + "\".\r\nNo such file or directory.");
     EXPECT_EQ(timing.Live.CodeSpeed, 9);
 }
 
@@ -148,12 +149,15 @@ TEST_F(OptionsCommandsTest, TheCommandsWithoutWindowsReadTavowDefTheSameWay)
     engine::TimingState t;
     selection::CharacterSelection s;
     sessions::RunState r;
-    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r), std::nullopt) << "no file, no message";
+    std::string font = "Courier";
+    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r, font), std::nullopt) << "no file, no message";
     EXPECT_EQ(s, selection::CharacterSelection{});
+    EXPECT_EQ(font, "Courier");
 
     QFile::copy(QStringLiteral(TAVO_TESTS_DIR "/documents/options/full.def"), QStringLiteral("tavow.def"));
-    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r), std::nullopt);
+    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r, font), std::nullopt);
     EXPECT_EQ(t.Live.CodeSpeed, 15);
+    EXPECT_EQ(font, "Courier New Bold Ita") << "the main memo's font, cut to 20 characters";
     EXPECT_TRUE(r.KeyboardCopyOn);
     // The boxes by the dialogs' rules: the barred letters A, R and Z, the custom a, e, k, 0, ? and AR.
     EXPECT_EQ(s.CharacterMode, selection::kBarredMode);
@@ -165,7 +169,7 @@ TEST_F(OptionsCommandsTest, TheCommandsWithoutWindowsReadTavowDefTheSameWay)
 
     QFile::remove(QStringLiteral("tavow.def"));
     write("tavow.def", "TRUE\r\nTRUE\r\n");
-    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r),
+    EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r, font),
               "The options file \"tavow.def\" ends before line 3.\r\nThe settings before that line were loaded; the "
               "rest are unchanged.");
 }

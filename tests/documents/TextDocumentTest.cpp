@@ -123,7 +123,8 @@ TEST_F(TextDocumentTest, AFileThatCannotBeOpenedChangesNothing)
     view.lines = QStringList{"edited"};
     open(path("missing.txt"));
 
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"error: Could not access file \"" + path("missing.txt") + "\"."});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"error: Could not access file \"" + path("missing.txt") +
+                                                   "\".\r\nNo such file or directory."});
     EXPECT_EQ(doc.CurrentFileName, path("before.txt"));
     EXPECT_EQ(view.lines, QStringList{"edited"});
     doc.Save1Click();
@@ -263,7 +264,7 @@ TEST_F(TextDocumentTest, LoadTextFileAppendsWithoutRenaming)
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"information: File too large!\r\nOnly the first 300 lines loaded."});
 
     EXPECT_FALSE(doc.LoadTextFile(path("none.txt")));
-    EXPECT_EQ(boxTexts().back(), "error: Could not access file \"" + path("none.txt") + "\".");
+    EXPECT_EQ(boxTexts().back(), "error: Could not access file \"" + path("none.txt") + "\".\r\nNo such file or directory.");
 }
 
 TEST_F(TextDocumentTest, WarnsWhenTheMemoPasses300Lines)

@@ -3,7 +3,14 @@
 #include "records/UnicodeText.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
 
 namespace tavo::documents {
 namespace {
@@ -68,7 +75,9 @@ TEST(TextFile, EveryWindows1252CodeInALineSurvivesReadAndWrite)
 
 TEST(TextFile, AUtf8FileIsWrittenBackAsItWasRead)
 {
-    for (std::string file : {"\xEF\xBB\xBFpi\xC5\x82ka\r\n\x14", "\xCE\xB1\xCE\xB2\r\n\r\nc"}) {
+    // A U+FEFF that begins a later line is text, not a byte-order mark.
+    for (std::string file : {"\xEF\xBB\xBFpi\xC5\x82ka\r\n\x14", "\xCE\xB1\xCE\xB2\r\n\r\nc",
+                             "\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF" "b"}) {
         const DecodedText text = DecodeTextFile(bytesOf(file), 255);
         QStringList lines(text.lines.begin(), text.lines.end());
         FileForm form = text.form;
@@ -82,6 +91,104 @@ TEST(TextFile, ATextWindows1252CannotHoldIsWrittenAsUtf8)
     FileForm form;
     EXPECT_EQ(EncodeTextFile(QString::fromUcs4(U"\u00E9\n\u0142"), form), bytesOf("\xC3\xA9\r\n\xC5\x82"));
     EXPECT_EQ(form.encoding, Encoding::Utf8);
+}
+
+// The same text however the bytes arrive, and the end of the kept lines known exactly.
+TEST(TextFile, ReadsAStreamKeepingAtMostTheLinesItMayUse)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int maxLines;
+        std::vector<QString> lines;
+        bool more;
+    };
+    const Case cases[] = {
+        {"exactly the lines it may keep", "a\r\nb\r\nc\r\n", 3, {"a", "b", "c"}, false},
+        {"one line more", "a\r\nb\r\nc\r\nd", 3, {"a", "b", "c"}, true},
+        {"an empty line more", "a\r\nb\r\nc\r\n\r\n", 3, {"a", "b", "c"}, true},
+        {"a Ctrl-Z after the last line", "a\r\nb\r\nc\r\n\x1A\r\nd", 3, {"a", "b", "c"}, false},
+        {"an LF after the last CR belongs to it", "a\rb\rc\r\n", 3, {"a", "b", "c"}, false},
+        {"no lines at all", "x", 0, {}, true},
+        {"a UTF-8 character cut by the line's length", "\xC5\x82\xC5\x82\xC5\x82", 2,
+         {QString::fromUcs4(U"\u0142\u0142\u0142").left(2)}, false},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, c.bytes.size() + 1}) {
+            SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunk));
+            TextLineReader reader(c.maxLines, 2);
+            for (std::size_t at = 0; at < c.bytes.size() && reader.feed(std::string_view(c.bytes).substr(at, chunk));)
+                at += chunk;
+            const DecodedText text = reader.finish();
+            EXPECT_EQ(text.lines, c.lines);
+            EXPECT_EQ(text.more, c.more);
+        }
+    }
+}
+
+// A million lines, or a single line of 100 MB: the reader holds no more than 300 lines of 255 characters
+// (four bytes a character at most) and stops once it knows the text goes on.
+TEST(TextFile, AMillionLinesAreReadInBoundedMemory)
+{
+    constexpr std::size_t kBound = 300 * (4 * 255) + 3;
+    std::string chunk;
+    for (int i = 0; i < 1000; ++i)
+        chunk += "line " + std::to_string(i) + " of a long file, long enough to be cut at 255 characters? no.\r\n";
+    TextLineReader lines(300, 255);
+    std::size_t held = 0;
+    int fed = 0;
+    for (; fed < 1000 && lines.feed(chunk); ++fed)  // 1000 chunks of 1000 lines
+        held = std::max(held, lines.heldBytes());
+    EXPECT_LE(held, kBound);
+    EXPECT_EQ(fed, 0);  // the first chunk already held line 301
+    const DecodedText text = lines.finish();
+    EXPECT_EQ(text.lines.size(), 300u);
+    EXPECT_TRUE(text.more);
+
+    TextLineReader oneLine(300, 255);
+    const std::string megabyte(1 << 20, 'x');
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(oneLine.feed(megabyte));
+        EXPECT_LE(oneLine.heldBytes(), 4u * 255 + 3);
+    }
+    EXPECT_EQ(oneLine.finish().lines, std::vector<QString>{QString(255, u'x')});
+
+    // The same from a file on disk.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("million.txt").toStdString();
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        for (int i = 0; i < 1000; ++i)
+            std::fwrite(chunk.data(), 1, chunk.size(), f);
+        std::fclose(f);
+    }
+    const TextRead read = ReadTextFile(path, 300, 255);
+    ASSERT_EQ(read.status, TextRead::Status::Ok) << read.reason;
+    EXPECT_EQ(read.text.lines.size(), 300u);
+    EXPECT_EQ(read.text.lines[299], "line 299 of a long file, long enough to be cut at 255 characters? no.");
+    EXPECT_TRUE(read.text.more);
+}
+
+// A pipe that streams without ever ending a line (as "tavow --render out.wav <(cat /dev/zero)" would give) is
+// given up after 64 MiB, with the reason.
+TEST(TextFile, APipeWithoutLineEndsEndsWithAMessage)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([in = ends[1]] {
+        const std::string zeros(1 << 16, '\0');
+        while (::write(in, zeros.data(), zeros.size()) > 0) {
+        }
+        ::close(in);
+    });
+    const TextRead read = ReadTextFile("/proc/self/fd/" + std::to_string(ends[0]), 300, 255);
+    ::close(ends[0]);  // the writer's next write fails, and it ends
+    writer.join();
+    std::signal(SIGPIPE, previous);
+    EXPECT_EQ(read.status, TextRead::Status::ReadFailed);
+    EXPECT_EQ(read.reason, "It is not a text file: line 1 does not end within its first 64 MiB.");
 }
 
 TEST(TextBuffer, KeepsTheTextOfCharactersWithoutACode)

@@ -3,6 +3,7 @@
 #include "sessions/CopyHistoryForm.h"
 #include "sessions/CopyScoreForm.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextBrowser>
@@ -121,7 +122,13 @@ TEST(HelpEngine, ReportsAMissingFileAndGoesOn)
     std::vector<std::string> reports;
     help.setErrorReporter([&](const std::string& r) { reports.push_back(r); });
     help.showTopic(1);
-    EXPECT_EQ(reports, std::vector<std::string>{"Cannot find the help file no-such-file.hlp."});
+    ASSERT_EQ(reports.size(), 1u);
+    // Where it was looked for, so the user can put it there: TAVO_DATA_DIR first.
+    EXPECT_EQ(reports[0].rfind("Cannot find the help file no-such-file.hlp.\r\nIt was looked for in " +
+                                   QDir::cleanPath(qEnvironmentVariable("TAVO_DATA_DIR")).toStdString() + ", ",
+                               0),
+              0u)
+        << reports[0];
     EXPECT_EQ(help.window(), nullptr);
 }
 

@@ -24,8 +24,8 @@ struct ProgramFixture : ::testing::Test {
     {
         // Start-up reads "tavow.def" from the current directory: an empty one of its own.
         QDir::setCurrent(dir.path());
-        lesson = dir.filePath("LESSON.TXT");
-        QFile f(lesson);
+        lesson = dir.filePath("LESSON.TXT").toStdString();
+        QFile f(QString::fromStdString(lesson));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("AB\r\nC\r\n");
     }
@@ -65,7 +65,7 @@ struct ProgramFixture : ::testing::Test {
 
     QString previousDirectory = QDir::currentPath();
     QTemporaryDir dir;
-    QString lesson;
+    std::string lesson;
     test::FakeWorld world;
     Shutdown shutdown{world.clock, world.tone};
     platform::Services services{shutdown.clock(), world.pump,  shutdown.tone(), world.boxes,

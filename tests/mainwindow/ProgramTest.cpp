@@ -192,7 +192,7 @@ TEST_F(ProgramFixture, TheWindowsRunSoundsItsTimelineAndPausesOnItsButtons)
                 QTest::mouseClick(p.mainForm()->StartBitBtn, Qt::LeftButton);
             });
         }
-        p.run({f.fileName()});
+        p.run({f.fileName().toStdString()});
 
         Marks marks;
         for (const auto& m : w.tone.marks())

@@ -4,14 +4,18 @@
 #include "platform/InstantEventPump.h"
 #include "platform/KeyingMeter.h"
 #include "platform/ManualClock.h"
+#include "support/SoundFile.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,18 +42,6 @@ constexpr double kEnd = 1.0;  // [program s]
 double samplePosition(double programTime, int rate)
 {
     return (programTime / kClockScale + kRise / 2) * rate;
-}
-
-std::vector<float> readBack(const std::string& path, SF_INFO& info)
-{
-    info = SF_INFO{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return {};
-    std::vector<float> samples(static_cast<std::size_t>(info.frames));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
-    return samples;
 }
 
 struct FormatCase {
@@ -96,8 +88,15 @@ TEST(FileToneOutput, WritesEachFormatWithTheEdgesWhereTheStampsPutThem)
         }
 
         SF_INFO info;
-        const auto samples = readBack(path, info);
+        const auto samples = tavo::test::readSoundFile(path, info);
         ASSERT_FALSE(samples.empty());
+        if (lower == ".wav") {  // written as RF64, downgraded to a plain WAV header below 4 GiB
+            QFile wav(QString::fromStdString(path));
+            ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+            const QByteArray header = wav.read(12);
+            EXPECT_EQ(header.left(4), "RIFF");
+            EXPECT_EQ(header.mid(8, 4), "WAVE");
+        }
         EXPECT_EQ(info.samplerate, c.rate);
         EXPECT_EQ(info.channels, 1);
         EXPECT_EQ(info.frames, static_cast<sf_count_t>(std::ceil(samplePosition(kEnd, c.rate))));
@@ -124,11 +123,36 @@ TEST(FileToneOutput, EndsASoundingToneCleanlyAtTheClocksPresent)
         EXPECT_EQ(opened.output->finish(), "");  // a second call changes nothing
     }
     SF_INFO info;
-    const auto samples = readBack(path, info);
+    const auto samples = tavo::test::readSoundFile(path, info);
     const auto found = tavo::test::findKeying(samples, 48000, kFrequency, 0.5);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_NEAR(found[1].position, samplePosition(0.5, 48000), 0.05);
     EXPECT_EQ(samples.back(), 0.0f);
+}
+
+TEST(FileToneOutput, AFileLeftUnfinishedLeavesTheOldOneAsItWas)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("old.wav").toStdString();
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fputs("old", f);
+        std::fclose(f);
+    }
+    ManualClock clock;
+    {
+        auto opened = FileToneOutput::open(path, clock);
+        ASSERT_TRUE(opened.output);
+        opened.output->toneOn(kFrequency, 0.0);
+        clock.advanceTo(0.5);
+        opened.output->toneOff(0.5);
+    }  // dropped before finish(): an interrupted render
+    SF_INFO info;
+    EXPECT_TRUE(tavo::test::readSoundFile(path, info).empty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.wav"});
+    QFile old(QString::fromStdString(path));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
 }
 
 TEST(FileToneOutput, ReportsFilesItCannotWrite)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace tavo::engine {
 namespace {
@@ -236,6 +237,88 @@ TEST(DelayFactor, ScalesDurationsRoundingTiesToEven)
         SCOPED_TRACE(testing::Message() << static_cast<double>(c.factor) << " x " << c.ms);
         EXPECT_EQ(DelayFactor::fromValue(c.factor).scale(c.ms), c.scaled);
     }
+}
+
+// The derivations as x86's 80-bit reals compute them, the form in which they were first defined; only where
+// `long double` has that 64-bit significand.
+constexpr bool kExtendedReals = std::numeric_limits<long double>::digits == 64;
+
+Durations extendedDerivation(int code, int chr)
+{
+    const auto unit = [](int speed) { return static_cast<int>(std::nearbyint(1025.0L / speed)); };
+    const int uS = unit(code), uC = unit(chr);
+    const auto diff = static_cast<std::int16_t>(50 * uS - 50 * uC);
+    const auto extra = static_cast<int>(std::nearbyint(static_cast<long double>(diff) * 0.13L));
+    return {uC, 3 * uC, uC, 3 * uS + extra, 7 * uS + extra};
+}
+
+int extendedCustomSpeed(long long n)
+{
+    return static_cast<int>(std::nearbyint(60.0L / roundTo40Bits(static_cast<long double>(n) * 1.18L / 1000.0L)));
+}
+
+// Every speed pair and every model word, on every machine: the integer derivations agree with the 80-bit
+// reals wherever this machine has them, and everywhere with a digest of what those gave on x86-64. The
+// durations depend on the speeds only through their units, so every speed's unit is checked, and then every
+// pair of units (one speed standing for each).
+TEST(CodeAttributes, DerivesTheSameDurationsOnEveryMachine)
+{
+    std::uint64_t digest = 14695981039346656037u;  // FNV-1a
+    const auto mix = [&digest](long long v) {
+        digest = (digest ^ static_cast<std::uint64_t>(v)) * 1099511628211u;
+    };
+    int mismatches = 0;
+    std::vector<int> oneSpeedPerUnit;
+    int lastUnit = -1;
+    for (int speed = 2; speed <= 32767; ++speed) {
+        CodeAttributes a;
+        bool edited = true;
+        Update_Code_Attributes(speed, speed, a, edited);
+        mix(a.DurationOfDots);
+        if (kExtendedReals)
+            mismatches += a.DurationOfDots != extendedDerivation(speed, speed).dots;
+        if (a.DurationOfDots != lastUnit)  // units only fall as the speed rises
+            oneSpeedPerUnit.push_back(speed);
+        lastUnit = a.DurationOfDots;
+    }
+    for (const int code : oneSpeedPerUnit) {
+        for (const int chr : oneSpeedPerUnit) {
+            CodeAttributes a;
+            bool edited = true;
+            Update_Code_Attributes(code, chr, a, edited);
+            for (const std::int16_t v : {a.DurationOfDots, a.DurationOfDashes, a.PauseAfterDotsDashes,
+                                         a.PauseBetweenCharacters, a.PauseBetweenWords})
+                mix(v);
+            if (kExtendedReals) {
+                const Durations x = extendedDerivation(code, chr);
+                mismatches += a.PauseBetweenCharacters != static_cast<std::int16_t>(x.betweenCharacters) ||
+                              a.PauseBetweenWords != static_cast<std::int16_t>(x.betweenWords);
+            }
+        }
+    }
+    EXPECT_EQ(oneSpeedPerUnit.size(), 63u);  // from 512 ms at 2 wpm down to 0 ms
+    // Every model word the dialog's ranges allow (450 to 37500 ms) and beyond, to what 16-bit durations give.
+    for (int n = 1; n <= 28 * 32767; ++n) {
+        const int speed = ComputeCustomCodeSpeed(0, 0, 0, 0, n);
+        mix(speed);
+        if (kExtendedReals)
+            mismatches += speed != std::min(extendedCustomSpeed(n), 32767);
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(digest, 1331425049699740749u);
+}
+
+TEST(DelayFactor, ScalesExactlyOnEveryMachine)
+{
+    if (!kExtendedReals)
+        GTEST_SKIP() << "the 80-bit reference needs x86's long double";
+    int mismatches = 0;
+    for (const long double factor : {1.0L, 1.5L, 2.5L, 1.1L, 3.3L, 9.99L, 7.123456789L, 1.0L / 3})
+        for (std::int32_t ms = -40000; ms <= 40000; ++ms) {
+            const DelayFactor d = DelayFactor::fromValue(factor);
+            mismatches += d.scale(ms) != static_cast<std::int32_t>(std::nearbyint(d.value() * ms));
+        }
+    EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

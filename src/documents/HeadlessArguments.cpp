@@ -1,0 +1,160 @@
+#include "documents/HeadlessArguments.h"
+
+#include "platform/FileSystem.h"
+
+#include <array>
+#include <charconv>
+
+namespace tavo::documents {
+
+namespace {
+
+std::string named(std::string_view word) { return "\"" + platform::ReadableName(word) + "\""; }
+
+// A start-up option as it may open the sounded text's words when the generated text stands in for FILE.
+bool isTextOption(std::string_view p)
+{
+    return p == "/N" || p == "/n" || p.starts_with("/S:") || p.starts_with("/s:") || p.starts_with("/T:") ||
+           p.starts_with("/t:");
+}
+
+std::optional<int> readRate(std::string_view text)
+{
+    int rate = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rate);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || rate < kMinSampleRate ||
+        rate > kMaxSampleRate)
+        return std::nullopt;
+    return rate;
+}
+
+enum class Option { Help, Generate, Seed, Render, Rate };
+struct OptionSpec {
+    std::string_view name;
+    Option option;
+    bool takesValue;
+    const char* valueName;  // what the value is, for the message when it is missing
+};
+constexpr std::array<OptionSpec, 5> kOptions{{
+    {"--help", Option::Help, false, ""},
+    {"--generate", Option::Generate, true, "the name of the text file to write"},
+    {"--seed", Option::Seed, true, "a number"},
+    {"--render", Option::Render, true, "the name of the sound file to write"},
+    {"--rate", Option::Rate, true, "a sample rate in Hz"},
+}};
+
+}  // namespace
+
+bool IsHeadless(const Parameters& words)
+{
+    for (const std::string& word : words)
+        if (word.starts_with("--"))
+            return true;
+    return false;
+}
+
+std::optional<std::uint32_t> ReadSeed(std::string_view text)
+{
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    std::uint32_t seed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed, base);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    return seed;
+}
+
+HeadlessParse ParseHeadless(const Parameters& words)
+{
+    HeadlessParse parse;
+    HeadlessRequest& request = parse.request;
+    std::array<bool, kOptions.size()> seen{};
+    const auto fail = [&parse](std::string why) {
+        parse.error = std::move(why);
+        return parse;
+    };
+
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (!word.starts_with("--")) {
+            request.text.push_back(word);
+            continue;
+        }
+        const std::size_t equals = word.find('=');
+        const std::string_view name = std::string_view(word).substr(0, equals);
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : kOptions)
+            if (s.name == name)
+                spec = &s;
+        if (spec == nullptr)
+            return fail(named(name) + ": there is no such option");
+        if (seen[static_cast<std::size_t>(spec->option)])
+            return fail(named(name) + ": the option is given twice");
+        seen[static_cast<std::size_t>(spec->option)] = true;
+
+        std::string value;
+        if (!spec->takesValue) {
+            if (equals != std::string::npos)
+                return fail(named(word) + ": " + std::string(name) + " takes no value");
+        } else if (equals != std::string::npos) {
+            value = word.substr(equals + 1);
+        } else if (i + 1 < words.size()) {
+            value = words[++i];
+        } else {
+            return fail(named(name) + ": " + spec->valueName + " must follow it");
+        }
+        const std::string given = named(std::string(name) + " " + value);
+        switch (spec->option) {
+        case Option::Help:
+            request.help = true;
+            break;
+        case Option::Generate:
+            if (value.empty())
+                return fail(named(name) + ": " + spec->valueName + " must follow it");
+            request.generateOut = value;
+            break;
+        case Option::Render:
+            if (value.empty())
+                return fail(named(name) + ": " + spec->valueName + " must follow it");
+            request.renderOut = value;
+            break;
+        case Option::Seed:
+            request.seed = ReadSeed(value);
+            if (!request.seed)
+                return fail(given + ": the seed must be a whole number from 0 to 4294967295, or 0x and up to "
+                                    "eight hexadecimal digits");
+            break;
+        case Option::Rate:
+            if (const auto rate = readRate(value))
+                request.sampleRate = *rate;
+            else
+                return fail(given + ": the sample rate must be a whole number from " +
+                            std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " (Hz)");
+            break;
+        }
+    }
+    if (request.help)
+        return parse;
+
+    if (request.seed && !request.generateOut)
+        return fail("\"--seed\" goes with --generate");
+    if (seen[static_cast<std::size_t>(Option::Rate)] && !request.renderOut)
+        return fail("\"--rate\" goes with --render");
+    if (!request.renderOut) {
+        if (!request.generateOut)
+            return fail("nothing to do: give --render, --generate or --help");
+        if (!request.text.empty())
+            return fail(named(request.text.front()) + ": a text to sound goes with --render");
+        return parse;
+    }
+    if (request.generateOut && (request.text.empty() || isTextOption(request.text.front())))
+        request.text.insert(request.text.begin(), *request.generateOut);
+    if (request.text.empty())
+        return fail("\"--render\": the text file to sound must follow the sound file's name");
+    return parse;
+}
+
+}  // namespace tavo::documents

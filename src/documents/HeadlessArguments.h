@@ -1,0 +1,44 @@
+#pragma once
+
+#include "documents/CommandLine.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tavo::documents {
+
+// What the program is asked to do without a window:
+//   --help                        the usage, on the terminal
+//   --generate OUT [--seed N]     a page of practice groups, as File > New makes it, written as a text file
+//   --render OUT [FILE] [/S:nn] [/T:nnnn] [/N] [--rate HZ]
+//                                 FILE sounded, as a start-up with "FILE /S:nn ..." would sound it, into the
+//                                 sound file OUT; with --generate, FILE may be left out: the generated text
+// The "--" options and their values may stand anywhere, as "--rate 8000" or "--rate=8000"; the other words
+// are the start-up command line of the sounded text, by its own rules.
+struct HeadlessRequest {
+    bool help = false;
+    std::optional<std::string> generateOut;  // native path
+    std::optional<std::uint32_t> seed;       // of the generator; otherwise from the time of day
+    std::optional<std::string> renderOut;    // native path
+    int sampleRate = 48000;                  // [Hz]
+    Parameters text;                         // FILE [/S:nn] [/T:nnnn] [/N], for --render
+};
+
+inline constexpr int kMinSampleRate = 8000, kMaxSampleRate = 384000;  // [Hz]
+
+struct HeadlessParse {
+    HeadlessRequest request;
+    // Empty when the request is sound; otherwise the word that was wrong and why, in plain words
+    // (Windows-1252), e.g. "--rate 12": the sample rate must be a whole number from 8000 to 384000 (Hz).
+    std::string error;
+};
+
+// True when the words ask for a command without a window: one of them begins with "--".
+bool IsHeadless(const Parameters& words);
+HeadlessParse ParseHeadless(const Parameters& words);
+
+// A seed as --seed takes it: decimal, or "0x" and hexadecimal digits; nothing when it is no 32-bit number.
+std::optional<std::uint32_t> ReadSeed(std::string_view text);
+
+}  // namespace tavo::documents

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavo::platform {
+
+// What the program needs to know of files by name. Names are native Linux paths: the bytes the user gave,
+// which need not be valid UTF-8.
+
+// A name as readable Windows-1252 text for a message: UTF-8 is decoded; a byte that is not part of valid UTF-8
+// shows as \xNN, a control character as \xNN (or \uNNNN), and a character that Windows-1252 cannot hold as
+// \uNNNN, so that every name stays on one line and can be told apart from its neighbours.
+std::string ReadableName(std::string_view path);
+
+// The system's reason for the error number `error` ("No such file or directory."), as a sentence in
+// Windows-1252.
+std::string SystemReason(int error);
+
+// A message and the reason it happened, on a line of its own.
+std::string WithReason(const std::string& message, const std::string& reason);
+
+// The folder that holds `path`: what comes before its last '/', "/" for a name in the root, "." for a bare
+// name.
+std::string FolderOf(const std::string& path);
+
+// True when `a` and `b` name one file: the same device and inode once links are followed, or, for a name that
+// does not exist yet, the same directory entry (the same folder and file name).
+bool SameFile(const std::string& a, const std::string& b);
+
+// True when `path` names something that exists (a file, folder, device...), links followed.
+bool Exists(const std::string& path);
+
+}  // namespace tavo::platform

@@ -1,0 +1,145 @@
+#include "platform/ReplacingFile.h"
+
+#include "platform/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace tavo::platform {
+
+namespace {
+
+// The file a link finally names; the path itself when it is no link or cannot be resolved (then writing it
+// fails with the system's own reason).
+std::string followLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {  // the system's own limit on links in a row
+        struct stat s {};
+        if (::lstat(current.c_str(), &s) != 0 || !S_ISLNK(s.st_mode))
+            return current;
+        std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size() - 1);
+        if (length < 0)
+            return current;
+        std::string next(target.data(), static_cast<std::size_t>(length));
+        current = next.starts_with('/') ? next : FolderOf(current) + "/" + next;
+    }
+    return current;
+}
+
+unsigned newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666u & ~static_cast<unsigned>(mask);
+}
+
+constexpr unsigned kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(const std::string& path) : target_(followLinks(path))
+{
+    struct stat s {};
+    if (::stat(target_.c_str(), &s) == 0) {
+        if (S_ISDIR(s.st_mode)) {
+            fail(EISDIR);
+            return;
+        }
+        if (!S_ISREG(s.st_mode)) {
+            reason_ = "It is not a regular file.";
+            return;
+        }
+        if ((s.st_mode & kAnyWrite) == 0) {
+            reason_ = "The file is read-only.";
+            return;
+        }
+        if (::access(target_.c_str(), W_OK) != 0) {
+            fail(errno);
+            return;
+        }
+        mode_ = s.st_mode & 07777u;
+    } else if (errno != ENOENT) {
+        fail(errno);
+        return;
+    } else {
+        mode_ = newFileMode();
+    }
+
+    // A short, hidden name: the target's own name may already be as long as a name can be.
+    std::string pattern = FolderOf(target_) + "/.tavow-XXXXXX";
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        fail(errno);
+        return;
+    }
+    temporary_ = pattern;
+}
+
+ReplacingFile::~ReplacingFile() { cancel(); }
+
+bool ReplacingFile::fail(int error)
+{
+    reason_ = SystemReason(error);
+    return false;
+}
+
+bool ReplacingFile::write(const char* data, std::size_t size)
+{
+    if (fd_ < 0)
+        return false;
+    while (size > 0) {
+        const ssize_t written = ::write(fd_, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return fail(written < 0 ? errno : ENOSPC);
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool ReplacingFile::commit()
+{
+    if (fd_ < 0)
+        return false;
+    int error = 0;
+    if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(fd_) != 0)
+        error = errno;
+    if (::close(fd_) != 0 && error == 0)
+        error = errno;
+    fd_ = -1;
+    if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(temporary_.c_str());
+    temporary_.clear();
+    if (error != 0)
+        return fail(error);
+    reason_.clear();
+    return true;
+}
+
+void ReplacingFile::cancel()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+}  // namespace tavo::platform

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+namespace tavo::platform {
+
+// Writes a file whole or not at all. The bytes go to a temporary file beside the target, which is renamed over
+// it only once everything is written and on disk; any failure removes the temporary file and leaves an
+// existing target exactly as it was. A link is followed: its target is replaced and the link stays.
+//
+// Only a regular file is replaced, and only one that may be written: a folder, a device or a read-only file
+// is refused before anything is written, even where the system would let the owner or the superuser rename
+// over it.
+class ReplacingFile {
+public:
+    // Prepares to write `path` (a native path); isOpen() tells whether that worked, and reason() why not.
+    explicit ReplacingFile(const std::string& path);
+    ~ReplacingFile();  // cancels unless committed
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    // The temporary file, for writers that need a descriptor of their own (such as a sound-file library).
+    int descriptor() const { return fd_; }
+
+    // Appends bytes; false (with a reason) when the system took fewer.
+    bool write(const char* data, std::size_t size);
+    // Makes the written bytes the file: flushed to disk, given the old file's permissions (or the usual ones
+    // for a new file), then renamed over the target. False with a reason when any step fails; the temporary
+    // file is gone either way.
+    bool commit();
+    // Drops everything written; the target stays as it was.
+    void cancel();
+
+    // Why the last step failed, as a sentence for the user (Windows-1252); empty after success.
+    const std::string& reason() const { return reason_; }
+    // The file that is replaced: the path given, or the target of the link it names.
+    const std::string& target() const { return target_; }
+
+private:
+    bool fail(int error);
+
+    std::string target_;
+    std::string temporary_;
+    unsigned mode_ = 0;  // permissions the finished file gets
+    int fd_ = -1;
+    std::string reason_;
+};
+
+}  // namespace tavo::platform

@@ -1,0 +1,113 @@
+#include "sessions/HeadlessCommand.h"
+
+#include "documents/HeadlessArguments.h"
+#include "platform/FileSystem.h"
+#include "platform/FileToneOutput.h"
+#include "platform/QtHelpEngine.h"
+#include "selection/RandomSource.h"
+#include "sessions/ConsoleBoxes.h"
+#include "sessions/GenerateCommand.h"
+#include "sessions/RenderCommand.h"
+#include "sessions/StartupRecords.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+namespace tavo::sessions {
+
+const char* const kHeadlessUsage =
+    "Usage:\n"
+    "  tavow [FILE [/S:nn] [/T:nnnn] [/N]]\n"
+    "      Open the window and sound FILE at once: code speed nn (3-50 wpm), tone nnnn (100-1000 Hz),\n"
+    "      no pause after unrecognized characters.\n"
+    "  tavow /H\n"
+    "      Open the window with this command line's summary in a box.\n"
+    "  tavow --generate OUT [--seed N]\n"
+    "      Write a page of practice groups, as File > New makes it, to the text file OUT. The seed N\n"
+    "      (0-4294967295, or 0x and hexadecimal digits) makes the same page again; without it the time of\n"
+    "      day seeds the generator.\n"
+    "  tavow --render OUT FILE [/S:nn] [/T:nnnn] [/N] [--rate HZ]\n"
+    "      Sound FILE into the sound file OUT with no window: .wav, .flac, .ogg or .mp3, as this system can\n"
+    "      write them, at 48000 Hz unless --rate gives another rate (8000-384000).\n"
+    "  tavow --generate TEXT [--seed N] --render SOUND [/S:nn] [/T:nnnn] [/N] [--rate HZ]\n"
+    "      Both in one go: the practice text is written to TEXT, then sounded into SOUND.\n"
+    "  tavow --help\n"
+    "      This summary, and where the help file was found.\n"
+    "The options beginning with -- may stand anywhere, also as --rate=HZ. An output file is replaced only\n"
+    "once it is complete. Exit status: 0 done, 1 a file could not be read or written, 2 a wrong parameter.\n"
+    "Example: tavow --generate lesson.txt --seed 7 --render lesson.mp3 /S:12 /T:700\n";
+
+const char* const kTryHelp = "Try \"tavow --help\" for the usage.\n";
+
+namespace {
+
+// Two outputs on one file, or an output on the text it sounds, would lose a file: refused before anything is
+// written. The message, or "".
+std::string clash(const documents::HeadlessRequest& request)
+{
+    const auto name = [](const std::string& path) { return "\"" + platform::ReadableName(path) + "\""; };
+    if (!request.renderOut)
+        return {};
+    const std::string& sound = *request.renderOut;
+    if (request.generateOut && platform::SameFile(sound, *request.generateOut))
+        return "Cannot write " + name(sound) + ": --generate writes the text to that file.";
+    if (!request.text.empty() && platform::SameFile(sound, request.text.front()))
+        return "Cannot write " + name(sound) + ": it is the text file to be sounded.";
+    return {};
+}
+
+}  // namespace
+
+bool IsHeadlessCommand(const documents::Parameters& words) { return documents::IsHeadless(words); }
+
+int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, std::ostream& err, bool errIsTerminal)
+{
+    const documents::HeadlessParse parse = documents::ParseHeadless(words);
+    if (!parse.error.empty()) {
+        err << ConsoleLine(parse.error + ".") << '\n' << kTryHelp;
+        return kExitUsage;
+    }
+    const documents::HeadlessRequest& request = parse.request;
+    if (request.help) {
+        out << kHeadlessUsage;
+        // Where the help window will look: the first thing to know when it says it has no help file.
+        const auto helpFile = platform::HelpFile::locate(QStringLiteral("tavow.hlp"));
+        out << "Help file: " << (helpFile ? helpFile->toStdString() : std::string("tavow.hlp not found")) << '\n';
+        return 0;
+    }
+    if (const std::string problem = clash(request); !problem.empty()) {
+        err << ConsoleLine(problem) << '\n';
+        return kExitUsage;
+    }
+    // A sound file this system cannot write is known before the text is generated.
+    if (request.renderOut)
+        if (const std::string problem = platform::FileToneOutput::check(*request.renderOut, request.sampleRate);
+            !problem.empty()) {
+            err << ConsoleLine(problem) << '\n';
+            return kExitFailed;
+        }
+
+    ConsoleBoxes boxes;
+    StartupRecords records = LoadStartupRecords(boxes);
+    boxes.flush(err);
+    if (request.generateOut) {
+        const std::uint32_t seed =
+            request.seed.value_or(selection::SeedFromTimeOfDay(selection::CurrentTimeOfDay()));
+        if (!GeneratePracticeText(*request.generateOut, seed, records, boxes)) {
+            boxes.flush(err);
+            return kExitFailed;
+        }
+        out << ConsoleName(*request.generateOut) << ": practice text, seed " << seed << '\n';
+    }
+    if (!request.renderOut)
+        return 0;
+    return RenderText({*request.renderOut, request.text, request.sampleRate, errIsTerminal}, records, boxes, out, err);
+}
+
+int RunHeadlessCommand(const documents::Parameters& words)
+{
+    return RunHeadlessCommand(words, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+}
+
+}  // namespace tavo::sessions

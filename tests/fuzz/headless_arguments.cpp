@@ -1,0 +1,31 @@
+// The arguments of the commands without a window: any words (separated by NUL bytes).
+// Checks: a request that is accepted has something to do and everything it needs; one that is refused says
+// why; the seed reads back as it is written.
+#include "FuzzInput.h"
+
+#include "documents/HeadlessArguments.h"
+
+#include <string>
+
+using namespace tavo;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const documents::Parameters words = fuzz::wordsOf(fuzz::bytesOf(data, size));
+    const documents::HeadlessParse parse = documents::ParseHeadless(words);
+    const documents::HeadlessRequest& r = parse.request;
+    if (!parse.error.empty() || r.help)
+        return 0;
+    TAVO_FUZZ_CHECK(documents::IsHeadless(words));
+    TAVO_FUZZ_CHECK(r.renderOut || r.generateOut);
+    TAVO_FUZZ_CHECK(!r.seed || r.generateOut);
+    TAVO_FUZZ_CHECK(r.sampleRate >= documents::kMinSampleRate && r.sampleRate <= documents::kMaxSampleRate);
+    TAVO_FUZZ_CHECK(!r.renderOut || !r.text.empty());
+    TAVO_FUZZ_CHECK(r.renderOut || r.text.empty());
+    if (r.renderOut)
+        TAVO_FUZZ_CHECK(!r.renderOut->empty());
+    if (r.seed) {
+        TAVO_FUZZ_CHECK(documents::ReadSeed(std::to_string(*r.seed)) == r.seed);
+    }
+    return 0;
+}

@@ -1,0 +1,117 @@
+#include "platform/FileSystem.h"
+#include "platform/ReplacingFile.h"
+#include "platform/Utf8.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace tavo::platform {
+namespace {
+
+TEST(FileSystem, ShowsAnyNameReadablyOnOneLine)
+{
+    struct Case {
+        std::string bytes;
+        std::string shown;  // Windows-1252
+    };
+    const Case cases[] = {
+        {"lesson.txt", "lesson.txt"},
+        {"caf\xC3\xA9.txt", "caf\xE9.txt"},             // UTF-8 é, shown as the Windows-1252 é
+        {"caf\xE9.txt", "caf\\xE9.txt"},                // a byte that is not UTF-8
+        {"\xE2\x82\xAC", "\x80"},                       // the euro sign has a Windows-1252 code
+        {"\xCE\xB1\xCE\xB2", "\\u03B1\\u03B2"},         // Greek has none
+        {"\xF0\x9F\x98\x80", "\\u1F600"},               // nor has an emoji
+        {"two\nlines\t", "two\\x0Alines\\x09"},         // control characters
+        {"\xC2\x85", "\\u0085"},                        // a C1 control
+        {"\xC0\xAF", "\\xC0\\xAF"},                     // an overlong form is no UTF-8
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},            // nor is a surrogate
+        {"\xE2\x82", "\\xE2\\x82"},                     // a character cut short
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadableName(c.bytes), c.shown) << c.bytes;
+}
+
+TEST(FileSystem, TellsValidUtf8FromACharacterCutOffAtTheEnd)
+{
+    EXPECT_TRUE(IsUtf8("a\xC5\x82"));
+    EXPECT_FALSE(IsUtf8("a\xC5"));
+    EXPECT_TRUE(IsUtf8AllowingCutEnd("a\xC5"));
+    EXPECT_TRUE(IsUtf8AllowingCutEnd("a\xF0\x9F\x98"));
+    EXPECT_FALSE(IsUtf8AllowingCutEnd("a\xE0\x80"));      // could only become an overlong form
+    EXPECT_FALSE(IsUtf8AllowingCutEnd("a\xC5" "b"));      // cut short before more text
+    EXPECT_FALSE(IsUtf8AllowingCutEnd("\xF4\x90"));       // beyond U+10FFFF
+}
+
+class ReplacingFileTest : public ::testing::Test {
+protected:
+    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+    static std::string read(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static unsigned modeOf(const std::string& p)
+    {
+        struct stat s {};
+        ::lstat(p.c_str(), &s);
+        return s.st_mode & 07777u;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ReplacingFileTest, ReplacesTheTargetOfALinkAndKeepsPermissions)
+{
+    std::ofstream(path("target.txt")) << "old";
+    ::chmod(path("target.txt").c_str(), 0640);
+    ASSERT_EQ(::symlink("target.txt", path("link.txt").c_str()), 0);
+    {
+        ReplacingFile file(path("link.txt"));
+        ASSERT_TRUE(file.isOpen()) << file.reason();
+        EXPECT_EQ(file.target(), path("target.txt"));
+        ASSERT_TRUE(file.write("new", 3));
+        EXPECT_EQ(read(path("target.txt")), "old");  // nothing changes before the commit
+        ASSERT_TRUE(file.commit()) << file.reason();
+    }
+    EXPECT_EQ(read(path("target.txt")), "new");
+    EXPECT_EQ(modeOf(path("target.txt")), 0640u);
+    char target[64] = {};
+    EXPECT_EQ(std::string(target, static_cast<std::size_t>(::readlink(path("link.txt").c_str(), target, 63))),
+              "target.txt");
+}
+
+TEST_F(ReplacingFileTest, ANewFileGetsTheUsualPermissionsAndACancelLeavesNothing)
+{
+    const mode_t mask = ::umask(022);
+    {
+        ReplacingFile file(path("new.txt"));
+        ASSERT_TRUE(file.write("text", 4));
+        ASSERT_TRUE(file.commit());
+    }
+    {
+        ReplacingFile file(path("dropped.txt"));
+        ASSERT_TRUE(file.write("text", 4));
+    }  // never committed
+    ::umask(mask);
+    EXPECT_EQ(modeOf(path("new.txt")), 0644u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"new.txt"});
+}
+
+TEST_F(ReplacingFileTest, TellsTwoNamesOfOneFileApart)
+{
+    std::ofstream(path("a.txt")) << "a";
+    ASSERT_EQ(::link(path("a.txt").c_str(), path("hard.txt").c_str()), 0);
+    EXPECT_TRUE(SameFile(path("a.txt"), path("hard.txt")));
+    EXPECT_TRUE(SameFile(path("a.txt"), dir.path().toStdString() + "/./a.txt"));
+    EXPECT_TRUE(SameFile(path("new.txt"), dir.path().toStdString() + "/../" +
+                                              QDir(dir.path()).dirName().toStdString() + "/new.txt"));
+    EXPECT_FALSE(SameFile(path("a.txt"), path("new.txt")));
+    EXPECT_FALSE(SameFile(path("new.txt"), path("other.txt")));
+}
+
+}  // namespace
+}  // namespace tavo::platform
