@@ -44,7 +44,8 @@ private:
 std::optional<std::string> ReadOptionsFile(const std::string& path, const OptionsTargets& targets,
                                            std::string& whyNotRead)
 {
-    const TextRead read = ReadTextFile(path, kMaxLinesRead, kMaxLineLength);
+    // Save Options writes Windows-1252; a name it wrote must not come back as the UTF-8 its bytes may also spell.
+    const TextRead read = ReadTextFile(path, kMaxLinesRead, kMaxLineLength, TextLineReader::Encoding::Windows1252);
     whyNotRead.clear();
     if (read.status != TextRead::Status::Ok) {
         whyNotRead = read.reason.empty() ? std::string("It could not be read.") : read.reason;

@@ -58,8 +58,9 @@ QString decodeWindows1252Line(std::string_view bytes, int maxLength)
 
 }  // namespace
 
-TextLineReader::TextLineReader(int maxLines, int maxLineLength)
-    : maxLines_(static_cast<std::size_t>(std::max(0, maxLines))), maxLineLength_(std::max(0, maxLineLength))
+TextLineReader::TextLineReader(int maxLines, int maxLineLength, Encoding encoding)
+    : maxLines_(static_cast<std::size_t>(std::max(0, maxLines))), maxLineLength_(std::max(0, maxLineLength)),
+      encoding_(encoding)
 {
 }
 
@@ -136,7 +137,7 @@ DecodedText TextLineReader::finish()
         nonAscii = nonAscii || hasNonAscii(line.bytes);
         utf8 = utf8 && (line.cut ? platform::IsUtf8AllowingCutEnd(line.bytes) : platform::IsUtf8(line.bytes));
     }
-    if (nonAscii && utf8) {
+    if (encoding_ == Encoding::Detect && nonAscii && utf8) {
         result.form.encoding = FileForm::Encoding::Utf8;
         result.form.byteOrderMark = !lines_.empty() && lines_.front().bytes.starts_with(kUtf8Bom);
     }
@@ -178,7 +179,7 @@ QByteArray EncodeTextFile(const QString& wholeText, FileForm& form)
     return bytes;
 }
 
-TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength)
+TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength, TextLineReader::Encoding encoding)
 {
     TextRead result;
     const auto failed = [&result](TextRead::Status status, std::string reason) {
@@ -205,7 +206,7 @@ TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength)
         return failed(TextRead::Status::NotOpened, "It is not a text file.");
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
-    TextLineReader reader(maxLines, maxLineLength);
+    TextLineReader reader(maxLines, maxLineLength, encoding);
     std::array<char, kReadChunk> chunk{};
     std::size_t total = 0;
     for (;;) {

@@ -39,7 +39,11 @@ struct DecodedText {
 // UTF-8 or Windows-1252 is decided on the bytes kept.
 class TextLineReader {
 public:
-    TextLineReader(int maxLines, int maxLineLength);
+    // A file is read as UTF-8 when its bytes are UTF-8 with characters beyond ASCII, else as Windows-1252;
+    // a file of the program's own that is always written in Windows-1252 is read as such, whatever its bytes.
+    enum class Encoding { Detect, Windows1252 };
+
+    TextLineReader(int maxLines, int maxLineLength, Encoding encoding = Encoding::Detect);
 
     // Takes the next bytes of the file. False once nothing further can change the result: the lines are all
     // taken and it is known whether text follows, or a Ctrl-Z has ended the text.
@@ -62,6 +66,7 @@ private:
 
     std::size_t maxLines_;
     int maxLineLength_;
+    Encoding encoding_;
     std::vector<RawLine> lines_;
     RawLine current_;
     bool lineStarted_ = false;
@@ -92,7 +97,8 @@ struct TextRead {
 // Reads a text file as a stream, as TextLineReader keeps it. Regular files and pipes are read (a named pipe
 // that nobody writes to reads as empty rather than waiting for ever); a folder or a device is refused as not
 // opened, and reading stops with ReadFailed after kMaxTextBytesRead bytes.
-TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength);
+TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength,
+                      TextLineReader::Encoding encoding = TextLineReader::Encoding::Detect);
 
 // Replaces the file whole or not at all (platform::ReplacingFile). Returns the reason of a failure as a
 // sentence in Windows-1252, or an empty string.

@@ -121,6 +121,20 @@ TEST_F(OptionsCommandsTest, LoadAppliesTheFileAndPutsTheCodeGenerationMarksRight
     EXPECT_EQ(items.checked, (std::array<bool, 3>{false, true, false}));
 }
 
+// The file is Windows-1252: a font name whose bytes happen to spell UTF-8 as well ("Ã©" is the UTF-8 of "é")
+// comes back as it was saved.
+TEST_F(OptionsCommandsTest, AFontNameComesBackAsSavedWhateverItsBytesSpell)
+{
+    test::OptionsWorld other;
+    other.windows.setMemoFontName(OptionsWindows::Memo::Main, QString::fromUtf8("Caf\u00C3\u00A9 Mono"));
+    write(path("other.def"), SaveOptionsFile(other.targets()));
+
+    world.files.openAnswers = {path("other.def")};
+    options.LoadOptions1Click();
+    EXPECT_TRUE(world.boxes.shown.empty());
+    EXPECT_EQ(settings.windows.memoFontName(OptionsWindows::Memo::Main), QString::fromUtf8("Caf\u00C3\u00A9 Mono"));
+}
+
 TEST_F(OptionsCommandsTest, StartUpReadsTavowDefSilentlyWhenMissingAndSaysWhereItIsDamaged)
 {
     timing.Live.CodeSpeed = 9;

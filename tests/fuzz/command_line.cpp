@@ -27,6 +27,7 @@ class Memo : public documents::DocumentView {
 public:
     int memoLineCount() const override { return static_cast<int>(lines.size()); }
     QString memoText(int index) const override { return lines.value(index); }
+    bool memoLineContinues(int) const override { return false; }
     void addMemoText(const QString& text) override { lines.append(text); }
     void clearMemo() override { lines.clear(); }
     QString memoWholeText() const override { return lines.join(u'\n'); }
