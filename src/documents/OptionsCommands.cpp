@@ -26,19 +26,6 @@ std::string damageMessage(const std::string& path, const OptionsDamage& damage)
     return what + "\r\nThe settings before that line were loaded; the rest are unchanged.";
 }
 
-// The Code Generation items of a command without windows: only their marks are kept.
-class WindowlessItems : public selection::CodeGenerationItems {
-public:
-    bool itemChecked(selection::CodeGenerationItem item) const override { return checked_[static_cast<int>(item)]; }
-    void setItemChecked(selection::CodeGenerationItem item, bool checked) override
-    {
-        checked_[static_cast<int>(item)] = checked;
-    }
-
-private:
-    bool checked_[3] = {true, false, false};
-};
-
 }  // namespace
 
 std::optional<std::string> ReadOptionsFile(const std::string& path, const OptionsTargets& targets,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/OptionsFile.h"
+#include "records/SelectionControls.h"
 
 #include <optional>
 #include <string>
@@ -38,6 +39,20 @@ private:
     OptionsTargets targets_;
     platform::MessageBoxes& boxes_;
 };
+
+// The Code Generation items of a command without windows: only their marks are kept.
+class WindowlessItems : public selection::CodeGenerationItems {
+public:
+    bool itemChecked(selection::CodeGenerationItem item) const override { return checked_[static_cast<int>(item)]; }
+    void setItemChecked(selection::CodeGenerationItem item, bool checked) override
+    {
+        checked_[static_cast<int>(item)] = checked;
+    }
+
+private:
+    bool checked_[3] = {true, false, false};
+};
+
 
 // Reads the options file `path` as start-up and Load Options read it: lines 1 to 41, and 42 to 136 unless the
 // file ended after line 26. A damaged line stops the reading there, everything read before it staying in

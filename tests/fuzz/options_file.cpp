@@ -9,7 +9,6 @@
 #include "records/CodeAttributes.h"
 #include "records/RunState.h"
 #include "records/SelectionBoxRules.h"
-#include "records/SelectionControls.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,18 +18,6 @@
 using namespace tavo;
 
 namespace {
-
-class Items : public selection::CodeGenerationItems {
-public:
-    bool itemChecked(selection::CodeGenerationItem item) const override { return checked_[static_cast<int>(item)]; }
-    void setItemChecked(selection::CodeGenerationItem item, bool checked) override
-    {
-        checked_[static_cast<int>(item)] = checked;
-    }
-
-private:
-    bool checked_[3] = {true, false, false};
-};
 
 // The state the program starts in, and what the options file is read into.
 struct State {
@@ -43,7 +30,7 @@ struct State {
     sessions::RunState run;
     documents::WindowlessOptions windows;
     selection::RecordSelectionBoxes boxes{selection};
-    Items items;
+    documents::WindowlessItems items;
 };
 
 // Reads `bytes` from a file, as the program reads one. False when the reading stopped at a damaged line.
