@@ -9,6 +9,7 @@
 #include "sessions/CopyHistoryForm.h"
 #include "sessions/CopyScoreForm.h"
 #include "sessions/KBForm.h"
+#include "sessions/KeyboardCopyRun.h"
 #include "sessions/KeyboardTestDoubles.h"
 #include "sessions/PractiseBar.h"
 #include "sessions/SelectionBoxesDouble.h"
@@ -40,16 +41,12 @@ using Window = RunView::Window;
 
 // A text run with Options > Keyboard Copy checked, the real Keyboard Copy window, and copy scoring wired to
 // both as the program wires them, with its history in a temporary folder.
-class CopyScoringTest : public ::testing::Test {
+class CopyScoringTest : public ::testing::Test, protected kbtest::KeyboardCopyRun {
 protected:
     CopyScoringTest()
     {
-        copy.setHooks({[this] { textRun.StartBitBtnClick(Window::KeyboardCopy); },
-                       [this] { textRun.PauseBitBtnClick(Window::KeyboardCopy); }, {}});
         copy.setScoringHooks([this] { scoring.ScoreCopyClick(); }, [this] { scoring.CopyHistoryClick(); });
-        run.KeyboardCopyOn = true;
     }
-    ~CopyScoringTest() override { copy.close(); }
 
     // Types `text` at the end of the copy at `ms` into the run.
     void typeAt(double ms, const QString& text)
@@ -75,18 +72,6 @@ protected:
     QString historyPath() const { return home.filePath(QStringLiteral("copy-history.json")); }
 
     QTemporaryDir home;
-    test::FakeWorld world;
-    engine::CodeAttributes timing;
-    RunState run;
-    selection::CharacterSelection selection;
-    documents::TextBuffer buffer;
-    kbtest::ScriptedFonts fonts;
-    kbtest::ScriptedColors colors;
-    engine::CodeEngine engine{world.clock, world.pump, world.tone, timing};
-    engine::CharacterSender sender{engine, run, selection};
-    TKBForm copy{world.services, engine, fonts, colors};
-    kbtest::MainView view{&copy};
-    TextRun textRun{view, engine, sender, run, selection, buffer, world.pump};
     QDateTime now = QDateTime::fromString(QStringLiteral("2025-05-06T19:30:00+02:00"), Qt::ISODate);
     CopyHistory history{historyPath(), [this] { return now; }};
     CopyScoring scoring{textRun, copy, history, world.boxes, world.help, [this] { return now; }, nullptr};

@@ -3,6 +3,7 @@
 #include "engine/CodeEngine.h"
 #include "records/CharacterSelection.h"
 #include "sessions/KBForm.h"
+#include "sessions/KeyboardCopyRun.h"
 #include "sessions/KeyboardTestDoubles.h"
 #include "records/RunState.h"
 #include "sessions/TextRun.h"
@@ -18,18 +19,8 @@ namespace {
 using Button = RunView::Button;
 using Window = RunView::Window;
 
-// A text run with Options > Keyboard Copy checked, the Keyboard Copy window real and its buttons wired to the
-// run as the main window wires them.
-class KBFormRunTest : public ::testing::Test {
+class KBFormRunTest : public ::testing::Test, protected kbtest::KeyboardCopyRun {
 protected:
-    KBFormRunTest()
-    {
-        copy.setHooks({[this] { textRun.StartBitBtnClick(Window::KeyboardCopy); },
-                       [this] { textRun.PauseBitBtnClick(Window::KeyboardCopy); }, {}});
-        run.KeyboardCopyOn = true;
-    }
-    ~KBFormRunTest() override { copy.close(); }
-
     // Start, Pause and Help of the main window, then of the Keyboard Copy window, as '1' (enabled) or '0'.
     std::string buttons() const
     {
@@ -39,19 +30,6 @@ protected:
                 row += view.buttonEnabled(w, b) ? '1' : '0';
         return row;
     }
-
-    test::FakeWorld world;
-    engine::CodeAttributes timing;
-    RunState run;
-    selection::CharacterSelection selection;
-    documents::TextBuffer buffer;
-    kbtest::ScriptedFonts fonts;
-    kbtest::ScriptedColors colors;
-    engine::CodeEngine engine{world.clock, world.pump, world.tone, timing};
-    engine::CharacterSender sender{engine, run, selection};
-    TKBForm copy{world.services, engine, fonts, colors};
-    kbtest::MainView view{&copy};
-    TextRun textRun{view, engine, sender, run, selection, buffer, world.pump};
 };
 
 TEST_F(KBFormRunTest, TheWindowOpensEmptyAndItsButtonsPauseAndResume)
