@@ -32,7 +32,7 @@ public:
         LatencyPlanner::Settings latency;
         PlaybackMapping::Settings mapping;
         // [program s] of idle before the device may be paused. Waking it costs the next tone the few
-        // milliseconds the device takes to play again (about 6 ms with a sound server), so it plays on through
+        // milliseconds the device takes to play again (6–8 ms with a sound server), so it plays on through
         // any gap a run sounds (a word gap at 3 wpm lasts 4.1 s) and through the pauses of practice, and is
         // paused only once the program has been left idle.
         double pauseAfter = 30.0;
@@ -85,8 +85,8 @@ public:
     const PlaybackMapping& mapping() const { return mapping_; }
 
 private:
-    // Playing: edges are taken. Paused: the device asks for nothing; nothing sounds or waits. Waking: asked
-    // to play again; edges wait until the mapping has anchored anew.
+    // Playing: edges are taken. Paused: the device asks for nothing; nothing sounds, and no tone-on waits
+    // (an off or a cut may). Waking: asked to play again; edges wait until the mapping has anchored anew.
     enum class Phase { Playing, Paused, Waking };
 
     void post(double frequency, double stamp);
