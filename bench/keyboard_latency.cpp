@@ -3,7 +3,10 @@
 // keyboard would deliver them, at idle and while an earlier character sounds, and go the program's whole way:
 // the memo's key event, keyboard translation, the sender, the code engine and the tone output.
 //
-// Usage: keyboard_latency [silent|live] [KEYS]   (default: silent 40)
+// Usage: keyboard_latency [silent|live] [KEYS] [GAP]   (default: silent 40)
+//   GAP     idle keys only, GAP seconds apart (longer than the idle span after which the live output pauses
+//           its stream, it measures the key that wakes the stream); without it idle keys come 0.6-0.7 s apart
+//           and nested keys follow.
 //   silent  the silent sink; its samples are kept and the first tone is found in them. The device latency
 //           is how far ahead of playing the sink makes its samples (the end of each block).
 //   live    the live tone output as the program opens it (the sound server); the first tone is where the
@@ -231,6 +234,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const bool useLive = argc > 1 && std::strcmp(argv[1], "live") == 0;
     const int keys = argc > 2 ? std::max(2, std::atoi(argv[2])) : 40;
+    const double gap = argc > 3 ? std::atof(argv[3]) : 0.0;  // [real s] between idle keys; 0: the usual spacing
 
     QTemporaryDir scratchDir;  // keyboard translation writes its scratch file into the current directory
     QDir::setCurrent(scratchDir.path());
@@ -294,7 +298,7 @@ int main(int argc, char** argv)
     QObject::connect(&driver, &QTimer::timeout, &app, [&] {
         if (step < keys) {
             postKey(view.memo, 'e', false, clock, tap);
-        } else if (step < 2 * keys) {
+        } else if (step < 2 * keys && gap <= 0.0) {
             postKey(view.memo, 'o', false, clock, tap);  // 'o' counts as an idle key too
             QTimer::singleShot(250, Qt::PreciseTimer, &app, [&] { postKey(view.memo, 'e', true, clock, tap); });
         } else {
@@ -302,9 +306,10 @@ int main(int argc, char** argv)
             QTimer::singleShot(500, &app, &QCoreApplication::quit);
         }
         ++step;
-        driver.setInterval(step < keys ? 600 + (step * 37) % 100 : 1300 + (step * 37) % 100);
+        const int idleSpacing = gap > 0.0 ? static_cast<int>(gap * 1000) : 600;  // [real ms]
+        driver.setInterval(step < keys ? idleSpacing + (step * 37) % 100 : 1300 + (step * 37) % 100);
     });
-    driver.start(1000);
+    driver.start(gap > 0.0 ? static_cast<int>(gap * 1000) : 1000);
     app.exec();
 
     // The 50 % points of the silent sink's rises, as program times.

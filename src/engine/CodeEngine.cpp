@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::uint16_t kHighestIgnoredFrequency = 18;  // [Hz] its divisor would not fit 16 bits
 constexpr std::uint32_t kDivisorDividend = 1193181;     // the interval timer's input clock, as always divided
-constexpr double kReadyPollSeconds = 0.005;             // [program s] how often a wait for the output looks
+// [program s] how often a wait for the output looks: often, as a key that wakes a paused device waits here
+constexpr double kReadyPollSeconds = 0.001;
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 #include "platform/ToneRenderer.h"
 
+#include <utility>
+
 namespace tavo::platform {
 
 DeviceToneStream::Settings DeviceToneStream::settingsFor(double sampleRate, double period, double buffer,
@@ -19,14 +21,84 @@ DeviceToneStream::Settings DeviceToneStream::settingsFor(double sampleRate, doub
 }
 
 DeviceToneStream::DeviceToneStream(const Settings& settings)
-    : stream_(settings.sampleRate, settings.latency.rise), mapping_(settings.mapping), planner_(settings.latency)
+    : stream_(settings.sampleRate, settings.latency.rise),
+      mapping_(settings.mapping),
+      planner_(settings.latency),
+      pauseAfter_(settings.pauseAfter)
 {
+}
+
+void DeviceToneStream::toneOn(double frequencyHz, double stamp)
+{
+    post(frequencyHz, stamp);
+    wake();
 }
 
 void DeviceToneStream::post(double frequency, double stamp)
 {
-    stream_.post({stamp, frequency, startsSchedule_});
-    startsSchedule_ = false;
+    // An off or a cut is queued even while the device looks paused, without waking it: the audio thread may
+    // be calling a pause off for a tone-on queued just before (pauseWhenIdle), and that tone must end. Only
+    // one such edge is queued in a row, so that window commands at idle cannot fill the queue of a device
+    // paused for hours; the ones after it would act on silence.
+    if (frequency > 0.0) {
+        quietQueued_ = false;
+    } else if (paused()) {
+        if (quietQueued_)
+            return;
+        quietQueued_ = true;
+    }
+    // A cut is no edge of a schedule: it leaves the start of the next to the tone that follows.
+    const bool starts = frequency != ToneEdge::kCut && std::exchange(startsSchedule_, false);
+    stream_.post({stamp, frequency, starts});
+}
+
+bool DeviceToneStream::ready()
+{
+    wake();
+    return steady() && phase_.load(std::memory_order_acquire) == Phase::Playing;
+}
+
+void DeviceToneStream::wake()
+{
+    // Always a read-modify-write, also where the phase stays as it is. The edge is queued before it, and the
+    // audio thread marks a pause with one before it looks at the queue (pauseWhenIdle): whichever of the two
+    // comes second in the phase's order sees the other's work, so no edge waits on a paused device.
+    Phase seen = phase_.load(std::memory_order_relaxed);
+    while (!phase_.compare_exchange_weak(seen, seen == Phase::Paused ? Phase::Waking : seen)) {
+    }
+    if (seen == Phase::Paused && waker_)
+        waker_();
+}
+
+bool DeviceToneStream::pauseWhenIdle(double now)
+{
+    if (devicePaused_ || !idle_ || now - idleSince_ < pauseAfter_ || !steady())
+        return false;
+    Phase playing = Phase::Playing;
+    if (!phase_.compare_exchange_strong(playing, Phase::Paused))
+        return false;
+    if (!stream_.idle()) {
+        // An edge came meanwhile: the device plays on (a wake-up that saw the pause finds it playing).
+        phase_.store(Phase::Playing);
+        idle_ = false;
+        return false;
+    }
+    devicePaused_ = true;
+    return true;
+}
+
+bool DeviceToneStream::resume()
+{
+    if (!devicePaused_)
+        return false;
+    devicePaused_ = false;
+    idle_ = false;
+    silentSinceWake_ = true;
+    mapping_.restart();
+    // Also after a wake-up meant for a pause that was called off (the user-interface thread may not have seen
+    // this pause): the stream is playing again once the mapping has anchored.
+    phase_.store(Phase::Waking);
+    return true;
 }
 
 double DeviceToneStream::place(const ToneEdge& edge)
@@ -44,10 +116,17 @@ double DeviceToneStream::place(const ToneEdge& edge)
 void DeviceToneStream::render(float* out, std::size_t frames, double now, std::optional<double> played,
                               bool discontinuity)
 {
+    if (devicePaused_) {
+        // A request that crossed the pause on its way: silence, and no reading of a clock that stands still.
+        stream_.fillWithoutEdges(out, frames);
+        return;
+    }
     const bool wasSteady = steady_.load(std::memory_order_relaxed);
     if (played)
         mapping_.observe(now, now - *played * kClockScale, discontinuity);
-    if (discontinuity && wasSteady)
+    // Running dry in the silence after a wake-up (the device plays what it held before this thread is fully
+    // awake) cut nothing: it is no reason for a longer buffer, and no notice.
+    if (discontinuity && wasSteady && !silentSinceWake_)
         planner_.underrun(now);
     if (!mapping_.anchored()) {
         stream_.fillWithoutEdges(out, frames);
@@ -60,7 +139,19 @@ void DeviceToneStream::render(float* out, std::size_t frames, double now, std::o
         planner_.scheduleStarts();
         steady_.store(true, std::memory_order_release);
     }
+    if (phase_.load(std::memory_order_acquire) == Phase::Waking) {
+        // Playing again with the mapping anchored anew (or a pause called off): the edges may come.
+        planner_.scheduleStarts();
+        phase_.store(Phase::Playing, std::memory_order_release);
+    }
     stream_.fill(out, frames, [this](const ToneEdge& e) { return place(e); });
+    if (!stream_.idle()) {
+        idle_ = false;
+        silentSinceWake_ = false;
+    } else if (!idle_) {
+        idle_ = true;
+        idleSince_ = now;
+    }
 }
 
 }  // namespace tavo::platform

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 namespace tavo::platform {
@@ -18,13 +19,26 @@ namespace tavo::platform {
 // L. Both change only where the rhythm allows: L and the mapping's origin when a schedule starts with
 // nothing sounding, the origin by at most a sample inside a space (to follow the drift of the device's
 // clock). Until the mapping has settled no edge is taken and steady() is false.
+//
+// A device that may stop asking for samples (a sound server's stream can be corked) is paused once nothing
+// has sounded or been handed over for a while, so that an idle program does not wake every few milliseconds.
+// The first tone-on handed over, or a look at ready(), wakes it again through the owner's waker; edges are
+// then taken only once the device's clock has been read anew, where the mapping re-anchors (nothing sounds
+// across a pause, so the rhythm allows it).
 class DeviceToneStream {
 public:
     struct Settings {
         double sampleRate = 48000.0;
         LatencyPlanner::Settings latency;
         PlaybackMapping::Settings mapping;
+        // [program s] of idle before the device may be paused. Waking it costs the next tone the few
+        // milliseconds the device takes to play again (6–8 ms with a sound server), so it plays on through
+        // any gap a run sounds (a word gap at 3 wpm lasts 4.1 s) and through the pauses of practice, and is
+        // paused only once the program has been left idle.
+        double pauseAfter = 30.0;
     };
+    // Asks the device to play again; called on the user-interface thread, must not block.
+    using Waker = std::function<void()>;
 
     // The settings of a device that asks for samples every `period`, filling `buffer` ahead of playing (which
     // underruns may grow to `maxBuffer`) [real s]; `latency` [program s] when the user fixed L.
@@ -33,13 +47,21 @@ public:
 
     explicit DeviceToneStream(const Settings& settings);
 
+    // Before the device starts: how a paused device is woken.
+    void setWaker(Waker waker) { waker_ = std::move(waker); }
+
     // User-interface thread.
-    void toneOn(double frequencyHz, double stamp) { post(frequencyHz, stamp); }
+    void toneOn(double frequencyHz, double stamp);
     void toneOff(double stamp) { post(0.0, stamp); }
-    void cut() { stream_.post({0.0, ToneEdge::kCut, false}); }
+    void cut() { post(ToneEdge::kCut, 0.0); }
     void newSchedule() { startsSchedule_ = true; }
+    // Edges handed over now are placed exactly: the device plays steadily and is not paused. Wakes a paused
+    // device.
+    bool ready();
 
     // Any thread.
+    bool paused() const { return phase_.load(std::memory_order_acquire) == Phase::Paused; }
+    bool waking() const { return phase_.load(std::memory_order_acquire) == Phase::Waking; }
     double latency() const { return planner_.latency(); }
     double maxStampLag() const { return planner_.maxStampLag(); }
     bool steady() const { return steady_.load(std::memory_order_acquire); }
@@ -51,20 +73,40 @@ public:
     // device's playback position then [real s of samples, counted from the stream's first]; no position when
     // the device gave none that can be trusted. `discontinuity`: the device reported an underrun.
     void render(float* out, std::size_t frames, double now, std::optional<double> played, bool discontinuity);
+    // Audio thread, after render(): true when the device is to be paused now (it has been idle long enough);
+    // the stream then counts as paused until wake-up.
+    bool pauseWhenIdle(double now);
+    // Audio thread, once woken: true when the device was paused and is to be asked to play again.
+    bool resume();
     // Audio thread.
+    bool idle() const { return stream_.idle(); }  // nothing sounds, nothing waits to be taken
     std::int64_t position() const { return stream_.position(); }  // samples filled so far
     double buffer() const { return planner_.buffer(); }           // [real s] the device buffer to ask for
     const PlaybackMapping& mapping() const { return mapping_; }
 
 private:
+    // Playing: edges are taken. Paused: the device asks for nothing; nothing sounds, and no tone-on waits
+    // (an off or a cut may). Waking: asked to play again; edges wait until the mapping has anchored anew.
+    enum class Phase { Playing, Paused, Waking };
+
     void post(double frequency, double stamp);
+    void wake();
     double place(const ToneEdge& edge);
 
     ToneStream stream_;
-    bool startsSchedule_ = true;  // user-interface thread
+    Waker waker_;
+    std::atomic<Phase> phase_{Phase::Playing};
+    // User-interface thread.
+    bool startsSchedule_ = true;
+    bool quietQueued_ = false;  // an off or a cut was queued on a paused device, and no tone-on since
     // Audio thread.
     PlaybackMapping mapping_;
     LatencyPlanner planner_;
+    double pauseAfter_;
+    bool idle_ = false;       // nothing sounds, nothing waits to be taken
+    double idleSince_ = 0.0;  // [program s]
+    bool devicePaused_ = false;  // the device was told to stop asking for samples
+    bool silentSinceWake_ = false;  // woken, and nothing taken or sounded since
     std::atomic<bool> steady_{false};
 };
 

@@ -120,7 +120,11 @@ bool LiveToneOutput::ready()
 {
     Lock lock(mutex_);
     settle(lock);
-    return !opening_ && !candidate_;
+    if (opening_ || candidate_)
+        return false;
+    // A device paused while the program was idle is woken here; it plays again within milliseconds, or
+    // turns unhealthy and is given up above.
+    return active_ == nullptr || active_->ready();
 }
 
 void LiveToneOutput::toneOn(double frequencyHz, double stamp)

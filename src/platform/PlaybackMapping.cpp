@@ -21,6 +21,12 @@ void PlaybackMapping::moveEstimate(double at, double origin)
     followCount_ = 0;
 }
 
+void PlaybackMapping::restart()
+{
+    anchored_ = false;
+    resuming_ = true;
+}
+
 void PlaybackMapping::correctInSpace(double maxStep)
 {
     const double error = estimate_ - origin_;
@@ -34,6 +40,13 @@ void PlaybackMapping::observe(double at, double origin, bool discontinuity)
         return;
     const double since = std::max(0.0, at - lastAt_);
     lastAt_ = at;
+    if (resuming_) {
+        moveEstimate(at, origin);
+        origin_ = origin;
+        anchored_ = true;
+        resuming_ = false;
+        return;
+    }
     if (!anchored_) {
         if (settleCount_ == 0 || discontinuity) {
             restartSettling(at, origin);

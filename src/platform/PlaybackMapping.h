@@ -43,6 +43,12 @@ public:
 
     // Nothing is scheduled: the origin in force jumps to the estimate.
     void reanchor() { origin_ = estimate_; }
+    // The device was paused (it played nothing for a while) and plays again: what was known no longer holds.
+    // Its owner reports the clock only once it has been read anew, so the next report anchors at once (the
+    // key that woke the device waits for nothing more); the estimate then follows the reports after it as
+    // after a jump, so a first report that was off bends no rhythm, it only moves where the first schedule
+    // plays.
+    void restart();
     // Inside a space: the origin in force moves toward the estimate by at most `maxStep` [program s], once
     // it is further off than the dead band (the estimate's own jitter is no reason to bend a space).
     void correctInSpace(double maxStep);
@@ -53,6 +59,7 @@ private:
 
     Settings settings_;
     bool anchored_ = false;
+    bool resuming_ = false;  // settling after a pause: the first report anchors
     double origin_ = 0.0;
     double estimate_ = 0.0;
     double lastAt_ = 0.0;

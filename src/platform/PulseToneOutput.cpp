@@ -4,6 +4,10 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +25,13 @@ constexpr auto kConnectTimeout = std::chrono::seconds(2);
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 // The server asks for samples every few milliseconds; a second without a request means it has stopped.
 constexpr auto kRequestSilence = std::chrono::milliseconds(1000);
+// A corked stream plays again within milliseconds of being woken; a server that must first wake its sound
+// card from suspension (or a Bluetooth headset) takes longer, but not this long.
+constexpr auto kResumeSilence = std::chrono::milliseconds(3000);
+// The playback position is asked of the server at first every 10 ms, then ever less often, up to every
+// 1.5 s (as the library itself would), and never while the stream is corked.
+constexpr double kFirstTimingInterval = 0.010;  // [program s]
+constexpr double kLastTimingInterval = 1.5;     // [program s]
 // A playback position further than this from what was written is no reading (the library's clock can
 // jump to about 2^64 microseconds after a burst of underflows).
 constexpr double kImplausibleSeconds = 5.0;
@@ -70,12 +81,23 @@ struct PulseCallbacks {
     }
     static void writable(pa_stream*, std::size_t bytes, void* user) { static_cast<PulseToneOutput*>(user)->fill(bytes); }
     static void underflow(pa_stream*, void* user) { static_cast<PulseToneOutput*>(user)->underflow_ = true; }
+    static void wake(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* user)
+    {
+        static_cast<PulseToneOutput*>(user)->woken();
+    }
 };
 
 PulseToneOutput::PulseToneOutput(const SteadyClock& clock, std::optional<double> latency)
     : clock_(clock),
       stream_(DeviceToneStream::settingsFor(kSampleRate, kPeriodSeconds, kBufferSeconds, kMaxBufferSeconds, latency))
 {
+    stream_.setWaker([this] {
+        wokenAt_ = steadyTicks();  // see healthy()
+        const std::uint64_t one = 1;
+        if (::write(wakeFd_, &one, sizeof one) < 0) {
+            // Only a counter at its limit refuses, and then a wake-up is pending anyway.
+        }
+    });
 }
 
 std::unique_ptr<PulseToneOutput> PulseToneOutput::open(const SteadyClock& clock, std::optional<double> latency,
@@ -94,8 +116,15 @@ bool PulseToneOutput::connect(std::string& whyNot)
         whyNot = "the sound server's client library does not start";
         return false;
     }
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0) {
+        whyNot = "no event descriptor for the sound thread";
+        return false;
+    }
     pa_threaded_mainloop_lock(mainloop_);
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "Zarelo");
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+    wakeEvent_ = api->io_new(api, wakeFd_, PA_IO_EVENT_INPUT, &PulseCallbacks::wake, this);
+    context_ = pa_context_new(api, "Zarelo");
     bool started = context_ != nullptr;
     if (started) {
         pa_context_set_state_callback(context_, &PulseCallbacks::context, this);
@@ -141,8 +170,10 @@ void PulseToneOutput::createStream()
     attr.prebuf = 0;
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);
+    // The library's automatic timing updates would go on every 1.5 s while the stream is corked: they are
+    // asked for here instead, while it plays (updateTiming()).
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                                      PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_NOT_MONOTONIC);
+                                                      PA_STREAM_NOT_MONOTONIC);
     if (pa_stream_connect_playback(handle_, nullptr, &attr, flags, nullptr, nullptr) < 0)
         state_ = -1;
 }
@@ -154,13 +185,19 @@ void PulseToneOutput::fill(std::size_t bytes)
     const double now = clock_.now();
     pa_usec_t usec = 0;
     std::optional<double> played;
-    if (pa_stream_get_time(handle_, &usec) >= 0) {
+    // After an uncork the library's clock is read only once the server has answered the timing request sent
+    // behind the uncork: before that it may still stand where the stream was corked.
+    if (awaitingTiming_ && !timingRequestRunning())
+        awaitingTiming_ = false;
+    if (!awaitingTiming_ && pa_stream_get_time(handle_, &usec) >= 0) {
         const double position = static_cast<double>(usec) * 1e-6;
         const double written = static_cast<double>(stream_.position()) / kSampleRate;
         if (std::abs(position - written) < kImplausibleSeconds)
             played = position;
     }
     bool underflow = underflow_.exchange(false);
+    if (underflow)
+        updateTimingSoon();
     while (bytes >= sizeof(float)) {
         void* data = nullptr;
         std::size_t size = bytes;
@@ -177,8 +214,68 @@ void PulseToneOutput::fill(std::size_t bytes)
         pa_stream_write(handle_, data, frames * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
         bytes -= frames * sizeof(float);
     }
+    updateTiming(now);
     if (stream_.buffer() != askedBuffer_)
         askBuffer(stream_.buffer());
+    if (stream_.pauseWhenIdle(now)) {
+        if (pa_operation* op = pa_stream_cork(handle_, 1, nullptr, nullptr))
+            pa_operation_unref(op);
+    }
+}
+
+void PulseToneOutput::woken()
+{
+    std::uint64_t count = 0;
+    if (::read(wakeFd_, &count, sizeof count) < 0) {
+        // Nothing to read: an earlier wake-up took it.
+    }
+    if (handle_ == nullptr || state_ != 1 || !stream_.resume())
+        return;
+    if (pa_operation* op = pa_stream_cork(handle_, 0, nullptr, nullptr))
+        pa_operation_unref(op);
+    // Asked right behind the uncork, the server's answer tells where playing goes on, mostly before its first
+    // request comes, so the mapping can anchor on that request's reading.
+    updateTimingSoon();
+    requestTiming(clock_.now());
+    awaitingTiming_ = true;
+}
+
+void PulseToneOutput::updateTimingSoon()
+{
+    timingInterval_ = kFirstTimingInterval;
+    nextTimingUpdate_ = 0.0;
+}
+
+void PulseToneOutput::updateTiming(double now)
+{
+    if (now < nextTimingUpdate_)
+        return;
+    if (timingRequestRunning())
+        return;  // the server has not answered the last one yet
+    requestTiming(now);
+}
+
+bool PulseToneOutput::timingRequestRunning() const
+{
+    return timingRequest_ != nullptr && pa_operation_get_state(timingRequest_) == PA_OPERATION_RUNNING;
+}
+
+void PulseToneOutput::dropTimingRequest()
+{
+    if (timingRequest_ == nullptr)
+        return;
+    if (timingRequestRunning())
+        pa_operation_cancel(timingRequest_);
+    pa_operation_unref(timingRequest_);
+    timingRequest_ = nullptr;
+}
+
+void PulseToneOutput::requestTiming(double now)
+{
+    dropTimingRequest();
+    timingRequest_ = pa_stream_update_timing_info(handle_, nullptr, nullptr);
+    nextTimingUpdate_ = now + timingInterval_;
+    timingInterval_ = std::min(kLastTimingInterval, timingInterval_ * 2);
 }
 
 void PulseToneOutput::askBuffer(double seconds)
@@ -189,6 +286,7 @@ void PulseToneOutput::askBuffer(double seconds)
     attr.minreq = static_cast<std::uint32_t>(-1);
     if (pa_operation* op = pa_stream_set_buffer_attr(handle_, &attr, nullptr, nullptr))
         pa_operation_unref(op);
+    updateTimingSoon();
 }
 
 PulseToneOutput::~PulseToneOutput()
@@ -196,6 +294,9 @@ PulseToneOutput::~PulseToneOutput()
     if (mainloop_ == nullptr)
         return;
     pa_threaded_mainloop_lock(mainloop_);
+    if (wakeEvent_ != nullptr)
+        pa_threaded_mainloop_get_api(mainloop_)->io_free(wakeEvent_);
+    dropTimingRequest();
     if (handle_ != nullptr) {
         pa_stream_set_write_callback(handle_, nullptr, nullptr);
         pa_stream_set_underflow_callback(handle_, nullptr, nullptr);
@@ -211,14 +312,20 @@ PulseToneOutput::~PulseToneOutput()
     pa_threaded_mainloop_unlock(mainloop_);
     pa_threaded_mainloop_stop(mainloop_);
     pa_threaded_mainloop_free(mainloop_);
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
 }
 
 bool PulseToneOutput::healthy()
 {
     if (state_ != 1)
         return false;
-    if (!stream_.steady())
+    // A corked stream is asked for nothing; should the server go meanwhile, the stream fails with it.
+    if (!stream_.steady() || stream_.paused())
         return true;
+    // A woken stream must play again, its clock read anew, within a bounded time.
+    if (stream_.waking())
+        return SteadyClock::Real::duration(steadyTicks() - wokenAt_) < kResumeSilence;
     const auto silentFor = SteadyClock::Real::duration(steadyTicks() - lastCallback_.load(std::memory_order_relaxed));
     return silentFor < kRequestSilence;
 }

@@ -10,6 +10,8 @@
 #include <string>
 
 struct pa_context;
+struct pa_io_event;
+struct pa_operation;
 struct pa_stream;
 struct pa_threaded_mainloop;
 
@@ -19,9 +21,11 @@ class SteadyClock;
 struct PulseCallbacks;
 
 // The tone through the desktop's sound server (PulseAudio, or PipeWire's server of the same protocol) with
-// its own client library: one mono float stream, opened at start-up and kept running (silence while no tone
-// sounds), asking the server for a short buffer. The library's thread fills the buffer as the server asks;
-// the stream's playback clock, read with each request, maps stamps to samples (DeviceToneStream).
+// its own client library: one mono float stream, opened at start-up and kept open, asking the server for a
+// short buffer. The library's thread fills the buffer as the server asks; the stream's playback clock, read
+// with each request, maps stamps to samples (DeviceToneStream). Once the program has been idle for a while
+// (DeviceToneStream::Settings::pauseAfter) the stream is corked, so that neither this program nor the server
+// wakes while the program is idle; the next tone uncorks it, which takes a few milliseconds.
 //
 // Nothing here waits for the server except open(), which runs on a thread of its own and gives up after
 // a bounded time; should the server stop or hang later, healthy() turns false and the caller goes on
@@ -42,6 +46,7 @@ public:
     void newSchedule() override { stream_.newSchedule(); }
     double latency() const override { return stream_.latency(); }
     double maxStampLag() const override { return stream_.maxStampLag(); }
+    bool ready() override { return stream_.ready(); }
     bool steady() const override { return stream_.steady(); }
     bool healthy() override;
     std::string takeNotice() override;
@@ -58,19 +63,34 @@ private:
 
     PulseToneOutput(const SteadyClock& clock, std::optional<double> latency);
     bool connect(std::string& whyNot);
-    void createStream();              // library thread
-    void fill(std::size_t bytes);     // library thread
-    void askBuffer(double seconds);   // library thread
+    // Library thread.
+    void createStream();
+    void fill(std::size_t bytes);
+    void askBuffer(double seconds);
+    void woken();                    // the user-interface thread asked a corked stream to play again
+    void updateTiming(double now);   // asks the server for its playback position when one is due
+    void updateTimingSoon();         // ... from now on in quick succession (the position has changed)
+    void requestTiming(double now);  // asks now, dropping an answer still awaited
+    bool timingRequestRunning() const;
+    void dropTimingRequest();
 
     const SteadyClock& clock_;
     DeviceToneStream stream_;
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* handle_ = nullptr;
-    double askedBuffer_ = 0.0;  // library thread [real s]
+    int wakeFd_ = -1;                   // an eventfd the user-interface thread writes to wake a corked stream
+    pa_io_event* wakeEvent_ = nullptr;
+    // Library thread.
+    double askedBuffer_ = 0.0;          // [real s]
+    pa_operation* timingRequest_ = nullptr;
+    double nextTimingUpdate_ = 0.0;     // [program s]
+    double timingInterval_ = 0.0;       // [program s]
+    bool awaitingTiming_ = false;       // uncorked; the answer to the timing request behind it has not come
     std::atomic<int> state_{0};  // 0 connecting, 1 stream ready, -1 failed
     std::atomic<bool> underflow_{false};
-    std::atomic<std::int64_t> lastCallback_{0};  // [steady_clock ticks]
+    std::atomic<std::int64_t> lastCallback_{0};  // [steady_clock ticks] the latest request of the server
+    std::int64_t wokenAt_ = 0;  // user-interface thread [steady_clock ticks] the latest wake-up of a corked stream
     bool noticed_ = false;
 };
 

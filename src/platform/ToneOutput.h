@@ -26,9 +26,10 @@ public:
     virtual void cut(double stamp) { toneOff(stamp); }
     // The edges that follow do not chain to the ones before.
     virtual void newSchedule() {}
-    // False while the output cannot yet place edges exactly (a sound device still starting); a caller about to
-    // start a schedule then waits, dispatching events, until it is true. Never false for long: an output that
-    // cannot get ready gives up its device and becomes ready without it.
+    // False while the output cannot yet place edges exactly (a sound device still starting, or waking from a
+    // pause it took while idle: asking wakes it); a caller about to sound then waits, dispatching events,
+    // until it is true. Never false for long: an output that cannot get ready gives up its device and becomes
+    // ready without it.
     virtual bool ready() { return true; }
 
     // The fixed delay L [program seconds] between a stamp and the sound it causes.

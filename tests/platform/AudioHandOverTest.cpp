@@ -95,6 +95,74 @@ TEST(AudioHandOver, ADeviceStreamTakesEdgesWhileItRenders)
     EXPECT_TRUE(stream.steady());
 }
 
+// The audio side pauses its device whenever it has been idle for a few requests and waits, as a corked stream
+// does, for the waker; the other thread hands over tones now and then after such a pause and at any moment in
+// between. No tone may be left waiting on a paused device.
+TEST(AudioHandOver, APausedDeviceIsWokenForEveryToneHandedOver)
+{
+    DeviceToneStream::Settings settings;
+    settings.pauseAfter = 0.02;  // [program s] four requests
+    DeviceToneStream stream(settings);
+    std::atomic<bool> wakeUp{false};
+    std::atomic<int> wakes{0};
+    stream.setWaker([&] {
+        wakes.fetch_add(1);
+        wakeUp.store(true);
+    });
+    std::atomic<double> clock{0.0};  // [program s] moved by the audio thread
+    std::atomic<bool> done{false};
+    int pauses = 0;
+    bool stuck = false;
+
+    std::thread audio([&] {
+        std::vector<float> buffer(240);
+        bool paused = false;
+        for (int i = 0;;) {
+            if (paused) {
+                if (wakeUp.exchange(false)) {
+                    paused = false;
+                    EXPECT_TRUE(stream.resume());
+                } else if (done.load()) {
+                    stuck = !stream.idle();  // an edge handed over that nobody will take
+                    return;
+                } else {
+                    std::this_thread::yield();
+                    continue;
+                }
+            }
+            ++i;
+            const double now = i * 0.005 * kClockScale;
+            stream.render(buffer.data(), buffer.size(), now, i * 0.005 - 0.02, false);
+            clock.store(now);
+            if (stream.pauseWhenIdle(now)) {
+                paused = true;
+                ++pauses;
+            }
+        }
+    });
+
+    for (int i = 0; i < 3000; ++i) {
+        const double stamp = clock.load();
+        if (i % 7 == 0)
+            (void)stream.ready();
+        stream.toneOn(600.0, stamp);
+        stream.toneOff(stamp + 0.001);
+        if (i % 5 == 0)
+            stream.cut();
+        if (i % 10 == 0) {
+            while (!stream.paused())  // idle until the audio side pauses
+                std::this_thread::yield();
+        }
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_FALSE(stuck);
+    // The pause path was taken (how often depends on how the threads ran: a pause seen as it is called off
+    // also ends an idle wait).
+    EXPECT_GT(pauses, 0);
+    EXPECT_GT(wakes.load(), 0);
+}
+
 TEST(AudioHandOver, TheSilentSinkTakesEdgesFromAnotherThreadAndStopsCleanly)
 {
     SteadyClock clock;

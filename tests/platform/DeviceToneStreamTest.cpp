@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 using namespace tavo::platform;
@@ -20,16 +23,28 @@ constexpr double kFirstPlays = 0.100; // [real s] when sample 0 plays
 
 // A sound device in virtual time: its crystal runs `drift` fast, and at real time `jumpAt` its playback stands
 // still for `jump` seconds (an underrun it reports). It asks for each buffer kBuffer before that buffer plays
-// and reports with each request the sample it is playing.
+// and reports with each request the sample it is playing. Paused by the stream while idle, it stops playing
+// and asking until it is woken; then it plays on, `resumeDelay` after the wake-up, from the first sample it
+// had not played; its first request brings no report when `firstReportMissing` (as a sound server's
+// output gives none until the server has answered where playing goes on), else one off by `firstReportError`.
 struct DeviceSim {
     double drift = 0.0;
     double jumpAt = std::numeric_limits<double>::infinity();
     double jump = 0.0;
+    double resumeDelay = 0.003;      // [real s]
+    bool firstReportMissing = true;
+    double firstReportError = 0.0;   // [real s]
+    bool dryNext = false;            // the next request reports an underrun (and nothing stands still)
 
     DeviceToneStream stream{settings()};
     std::vector<float> samples;
-    bool jumped = false;
+    int pauses = 0;
+    int wakes = 0;
 
+    DeviceSim()
+    {
+        stream.setWaker([this] { ++wakes; });
+    }
     static DeviceToneStream::Settings settings()
     {
         DeviceToneStream::Settings s;
@@ -38,48 +53,117 @@ struct DeviceSim {
         s.latency.period = static_cast<double>(kFrames) / kRate;
         return s;
     }
-    double jumpSample() const { return (jumpAt - kFirstPlays) * (1 + drift) * kRate; }
     // Real time at which sample `n` plays.
     double playsAt(double n) const
     {
-        const double t = kFirstPlays + n / ((1 + drift) * kRate);
-        return n >= jumpSample() ? t + jump : t;
+        double t = kFirstPlays + n / ((1 + drift) * kRate);
+        for (const Shift& s : shifts_)
+            t += n >= s.from ? s.delay : 0.0;
+        return t;
     }
-    // The sample playing at real time `t`.
+    // The sample playing at real time `t`: in the last stretch of continuous playing begun by then, and no
+    // further than that stretch's end.
     double playingAt(double t) const
     {
-        if (t < jumpAt)
-            return (t - kFirstPlays) * (1 + drift) * kRate;
-        return std::max(jumpSample(), (t - jump - kFirstPlays) * (1 + drift) * kRate);
+        double n = 0.0;
+        double delay = 0.0;
+        for (std::size_t k = 0; k <= shifts_.size(); ++k) {
+            const double from = k == 0 ? 0.0 : shifts_[k - 1].from;
+            delay += k == 0 ? 0.0 : shifts_[k - 1].delay;
+            if (t < kFirstPlays + from / ((1 + drift) * kRate) + delay)
+                break;
+            const double end = k < shifts_.size() ? shifts_[k].from : std::numeric_limits<double>::infinity();
+            n = std::clamp((t - kFirstPlays - delay) * (1 + drift) * kRate, from, end);
+        }
+        return n;
     }
-    // Runs the device until real time `until`; before each request posts the edges whose stamp has come.
     struct Edge {
         double stamp;
         double frequency;
         bool startsSchedule;
     };
+    // Runs the device until real time `until`. The user-interface thread hands over each edge once its stamp
+    // has come (before the next request), a tone-on only once the stream is ready, as the engine waits for it.
     void run(double until, const std::vector<Edge>& edges, std::size_t& next)
     {
+        if (std::isfinite(jumpAt) && !jumpAdded_) {
+            jumpAdded_ = true;
+            shifts_.push_back({(jumpAt - kFirstPlays) * (1 + drift) * kRate, jump});
+        }
         std::vector<float> buffer(kFrames);
         while (true) {
-            const double asked = playsAt(static_cast<double>(samples.size() + kFrames)) - kBuffer;  // real s
+            if (paused_) {
+                // Nothing is asked: the next thing to happen is the next edge's stamp.
+                if (next == edges.size() || edges[next].stamp / kClockScale > until)
+                    return;
+                const double at = edges[next].stamp / kClockScale;
+                const int wakesBefore = wakes;
+                handOver(edges, next, edges[next].stamp);
+                if (wakes > wakesBefore)
+                    resumeAt(at + resumeDelay);
+                continue;
+            }
+            const double asked =
+                std::max(playsAt(static_cast<double>(samples.size() + kFrames)) - kBuffer, resumedAt_);  // real s
             if (asked > until)
                 return;
             const double now = asked * kClockScale;
-            for (; next < edges.size() && edges[next].stamp <= now; ++next) {
-                if (edges[next].startsSchedule)
-                    stream.newSchedule();
-                if (edges[next].frequency > 0)
-                    stream.toneOn(edges[next].frequency, edges[next].stamp);
-                else
-                    stream.toneOff(edges[next].stamp);
-            }
-            const bool underrun = !jumped && asked >= jumpAt + jump;
-            jumped = jumped || underrun;
-            stream.render(buffer.data(), kFrames, now, playingAt(asked) / kRate, underrun);
+            handOver(edges, next, now);
+            const bool underrun = (!jumped_ && asked >= jumpAt + jump) || std::exchange(dryNext, false);
+            jumped_ = jumped_ || underrun;
+            const double error = std::exchange(reportError_, 0.0);
+            std::optional<double> played = playingAt(asked) / kRate + error;
+            if (std::exchange(reportMissing_, false))
+                played.reset();
+            stream.render(buffer.data(), kFrames, now, played, underrun);
             samples.insert(samples.end(), buffer.begin(), buffer.end());
+            if (stream.pauseWhenIdle(now)) {
+                paused_ = true;
+                pausedAt_ = asked;
+                ++pauses;
+            }
         }
     }
+
+    // Woken: plays on at real time `at` from where it stood when paused.
+    void resumeAt(double at)
+    {
+        const double from = playingAt(pausedAt_);
+        shifts_.push_back({from, at - playsAt(from)});
+        paused_ = false;
+        resumedAt_ = at;
+        reportError_ = firstReportError;
+        reportMissing_ = firstReportMissing;
+        EXPECT_TRUE(stream.resume());
+    }
+
+private:
+    struct Shift {
+        double from;   // [samples] from this sample on
+        double delay;  // [real s] everything plays this much later
+    };
+    void handOver(const std::vector<Edge>& edges, std::size_t& next, double now)
+    {
+        for (; next < edges.size() && edges[next].stamp <= now; ++next) {
+            const Edge& e = edges[next];
+            if (e.frequency > 0 && !stream.ready())
+                return;
+            if (e.startsSchedule)
+                stream.newSchedule();
+            if (e.frequency > 0)
+                stream.toneOn(e.frequency, e.stamp);
+            else
+                stream.toneOff(e.stamp);
+        }
+    }
+    std::vector<Shift> shifts_;
+    bool jumpAdded_ = false;
+    bool jumped_ = false;
+    bool paused_ = false;
+    double pausedAt_ = 0.0;   // [real s]
+    double resumedAt_ = 0.0;  // [real s]
+    double reportError_ = 0.0;
+    bool reportMissing_ = false;
 };
 
 // A schedule of marks and spaces of 60 ms and 60 or 180 ms from `start` [program s] for `seconds`.
@@ -196,4 +280,146 @@ TEST(DeviceToneStream, ACutDropsWhatWasHandedOverAndFadesOutAtOnce)
     EXPECT_FALSE(found[1].rising);
     // The fall's middle lies half a ramp after the first sample filled after the cut.
     EXPECT_NEAR(found[1].position, static_cast<double>(cutAt) + 0.0025 * kRate, 1.0);
+}
+
+namespace {
+
+// Marks of 60 ms from `start` [program s] with spaces of `space` [program s] between them, until `end`.
+std::vector<DeviceSim::Edge> spacedMarks(double start, double end, double space)
+{
+    std::vector<DeviceSim::Edge> edges;
+    for (double t = start; t < end; t += 0.060 + space) {
+        edges.push_back({t, 700.0, t == start});
+        edges.push_back({t + 0.060, 0.0, false});
+    }
+    return edges;
+}
+
+std::vector<DeviceSim::Edge> joined(std::vector<DeviceSim::Edge> a, const std::vector<DeviceSim::Edge>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+TEST(DeviceToneStream, PausesTheDeviceOnlyWhenIdleLongerThanAnyGapAndSoundsTheNextMarkWhole)
+{
+    struct Case {
+        const char* name;
+        std::vector<DeviceSim::Edge> edges;
+        double until;  // [real s]
+        int pauses;
+    };
+    const std::vector<Case> cases = {
+        // The word gap at 3 wpm, the longest the program derives: the device keeps playing.
+        {"a run with 4.2 s gaps", spacedMarks(1.0, 20.0, 4.2), 21.0, 0},
+        {"idle between two schedules", joined(schedule(1.0, 3.0), schedule(40.0, 3.0)), 44.0, 1},
+        {"a pause of practice", joined(schedule(1.0, 3.0), schedule(30.0, 3.0)), 34.0, 0},
+        // A tone that sounds (a tuning tone) is no idle, however long it lasts.
+        {"a mark held 40 s", {{1.0, 700.0, true}, {41.0, 0.0, false}}, 42.0, 0},
+        // A hand-set gap longer than the idle span: the device pauses inside the schedule and the stamps
+        // after the gap keep their places.
+        {"one schedule with a 32 s space", spacedMarks(1.0, 70.0, 32.0), 70.0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceSim device;
+        std::size_t next = 0;
+        device.run(c.until, c.edges, next);
+        ASSERT_EQ(next, c.edges.size());
+        EXPECT_EQ(device.pauses, c.pauses);
+        EXPECT_EQ(device.wakes, c.pauses);
+        // Every edge sounds at its stamp + L, the first after each pause included, so every mark is whole.
+        const Found f = measure(device, c.edges, 0, device.samples.size(), 0, c.edges.size(), device.stream.latency());
+        EXPECT_LT(largest(f.marks), 0.05);
+        EXPECT_LT(largest(f.placement), 0.1);
+    }
+}
+
+TEST(DeviceToneStream, OnlyATonePausedOrAskingReadyWakesThePausedDevice)
+{
+    DeviceSim device;
+    std::size_t next = 0;
+    device.run(40.0, schedule(1.0, 1.0), next);
+    ASSERT_EQ(device.pauses, 1);
+    ASSERT_TRUE(device.stream.paused());
+    // Pause and the window commands cut or turn the tone off at idle, here more often than the queue holds
+    // edges: nothing sounds, nothing to wake for.
+    for (std::size_t i = 0; i < EdgeQueue::kCapacity; ++i) {
+        device.stream.toneOff(40.0);
+        device.stream.cut();
+    }
+    EXPECT_EQ(device.wakes, 0);
+    EXPECT_FALSE(device.stream.ready());  // the engine asks before a tone: the device is woken, once
+    EXPECT_FALSE(device.stream.ready());
+    EXPECT_EQ(device.wakes, 1);
+    device.stream.toneOn(700.0, 40.0);
+    EXPECT_EQ(device.wakes, 1);
+    EXPECT_TRUE(device.stream.waking());
+    // The tone sounds once the device plays again.
+    const std::size_t from = device.samples.size();
+    device.resumeAt(40.003);
+    device.run(41.0, {}, next = 0);
+    const auto found =
+        tavo::test::findKeying(device.samples.data() + from, device.samples.size() - from, kRate, 700.0, 0.5);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].rising);
+}
+
+TEST(DeviceToneStream, TheFirstMarkAfterAPauseIsWholeWhateverTheFirstReport)
+{
+    struct Case {
+        const char* name;
+        bool missing;
+        double error;  // [real s]
+    };
+    // A first report that is off anchors the mapping, but the schedule that woke the device starts with the
+    // next request, where the estimate already follows the reports after it.
+    for (const Case& c : {Case{"no first report", true, 0.0}, Case{"an exact one", false, 0.0},
+                          Case{"one 4 ms off", false, 0.004}}) {
+        SCOPED_TRACE(c.name);
+        DeviceSim device;
+        device.firstReportMissing = c.missing;
+        device.firstReportError = c.error;
+        const auto edges = joined(schedule(1.0, 1.0), schedule(40.0, 2.0));
+        std::size_t next = 0;
+        device.run(39.5, edges, next);
+        ASSERT_EQ(device.pauses, 1);
+        const std::size_t from = device.samples.size();
+        const std::size_t firstAfter = next;
+        device.run(43.0, edges, next);
+        const Found f = measure(device, edges, from, device.samples.size(), firstAfter, edges.size(),
+                                device.stream.latency());
+        EXPECT_LT(largest(f.marks), 0.05);
+        EXPECT_LT(largest(f.spaces), 1.05);
+        EXPECT_LT(largest(f.placement), 0.1);
+    }
+}
+
+TEST(DeviceToneStream, RunningDryInTheSilenceAfterAWakeUpAsksNoLongerBuffer)
+{
+    struct Case {
+        const char* name;
+        std::vector<DeviceSim::Edge> edges;  // handed over after the wake-up
+        bool grown;
+    };
+    const std::vector<Case> cases = {
+        {"before anything sounds", {}, false},
+        {"once the tone that woke it was taken", {{40.01, 700.0, true}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceSim device;
+        std::size_t next = 0;
+        device.run(40.0, schedule(1.0, 1.0), next);
+        ASSERT_EQ(device.pauses, 1);
+        EXPECT_FALSE(device.stream.ready());
+        device.resumeAt(40.003);
+        next = 0;
+        device.run(40.2, c.edges, next);
+        device.dryNext = true;
+        device.run(40.3, c.edges, next);
+        EXPECT_EQ(device.stream.bufferGrown(), c.grown);
+    }
 }

@@ -38,6 +38,8 @@ public:
         bool becomesSteady = true;
         int edgesBeforeFailing = INT_MAX;
         std::string trade;  // a notice it gives once
+        int asksBeforeReady = 0;        // as a device paused while idle: not ready until woken and playing
+        bool failsWhileWaking = false;  // ... or never playing again and turning unhealthy meanwhile
     };
     struct Edge {
         double frequency;  // 0 for off, -1 for a cut
@@ -53,11 +55,17 @@ public:
     void cut(double stamp) override { edges.push_back({-1.0, stamp}); }
     double latency() const override { return 0.150; }
     double maxStampLag() const override { return 0.010; }
+    bool ready() override { return ++asked > script_.asksBeforeReady; }
     bool steady() const override { return script_.becomesSteady; }
-    bool healthy() override { return static_cast<int>(edges.size()) < script_.edgesBeforeFailing; }
+    bool healthy() override
+    {
+        return static_cast<int>(edges.size()) < script_.edgesBeforeFailing &&
+               !(script_.failsWhileWaking && asked >= 3);
+    }
     std::string takeNotice() override { return std::exchange(script_.trade, {}); }
 
     std::vector<Edge>& edges;
+    int asked = 0;  // looks at ready()
 
 private:
     Log log_;
@@ -149,6 +157,29 @@ TEST(LiveToneOutput, UsesTheDeviceWhileItPlaysAndFallsBackToSilenceOnceWithOneNo
         if (silent) {
             EXPECT_GT(h.output->maxStampLag(), 0.0);
         }
+    }
+}
+
+TEST(LiveToneOutput, IsReadyOnlyOnceAPausedDeviceIsWokenAndGivesUpOneThatDoesNotPlayAgain)
+{
+    struct Case {
+        const char* name;
+        DeviceDouble::Script script;
+        std::size_t edgesOnDevice;
+        std::size_t notices;
+    };
+    DeviceDouble::Script wakes;
+    wakes.asksBeforeReady = 5;
+    DeviceDouble::Script neverPlays;
+    neverPlays.asksBeforeReady = INT_MAX;
+    neverPlays.failsWhileWaking = true;
+    for (const Case& c : {Case{"wakes", wakes, 8, 0}, Case{"does not play again", neverPlays, 0, 1}}) {
+        SCOPED_TRACE(c.name);
+        Harness h({c.script}, {50ms, 1h});
+        h.key(8);  // waits until ready, as the engine does, then sounds
+        EXPECT_EQ(h.edgesOn(0), c.edgesOnDevice);
+        EXPECT_EQ(h.notices.size(), c.notices);
+        EXPECT_EQ(h.output->silent(), c.edgesOnDevice == 0);
     }
 }
 

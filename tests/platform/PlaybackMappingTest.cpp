@@ -120,3 +120,26 @@ TEST(PlaybackMapping, TheOriginInForceMovesOnlyWhereTheCallerLetsIt)
     mapping.correctInSpace(sample);
     EXPECT_EQ(mapping.origin(), before);
 }
+
+TEST(PlaybackMapping, AfterAPauseAnchorsOnTheFirstReportAndTheEstimateFollowsTheNext)
+{
+    constexpr double kRequest = 0.005;  // [s] a sound server's request period
+    PlaybackMapping mapping;
+    for (int i = 0; i * kPeriod <= 1.0; ++i)
+        mapping.observe(i * kPeriod, kTruth + jitter(i), false);
+    ASSERT_TRUE(mapping.anchored());
+
+    // The device stood still for 7 s: sample 0 now plays 7 s later. The first report is 4 ms off.
+    mapping.restart();
+    EXPECT_FALSE(mapping.anchored());
+    const double resumed = 8.0;
+    const double moved = kTruth + 7.0;
+    mapping.observe(resumed, moved + 0.004, false);
+    ASSERT_TRUE(mapping.anchored());
+    EXPECT_EQ(mapping.origin(), moved + 0.004);
+    for (int k = 1; k <= 20; ++k)
+        mapping.observe(resumed + k * kRequest, moved + jitter(k), false);
+    // The estimate has left the stray report behind at once; the origin in force waits for a space.
+    EXPECT_NEAR(mapping.estimate(), moved, 0.0003);
+    EXPECT_EQ(mapping.origin(), moved + 0.004);
+}
