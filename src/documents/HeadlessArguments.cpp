@@ -29,13 +29,13 @@ std::optional<int> readRate(std::string_view text)
 }
 
 enum class Option { Help, Generate, Seed, Render, Rate };
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;
     Option option;
     bool takesValue;
     const char* valueName;  // what the value is, for the message when it is missing
 };
-constexpr std::array<OptionSpec, 5> kOptions{{
+constexpr std::array<KnownOption, 5> kOptions{{
     {"--help", Option::Help, false, ""},
     {"--generate", Option::Generate, true, "the name of the text file to write"},
     {"--seed", Option::Seed, true, "a number"},
@@ -85,18 +85,18 @@ HeadlessParse ParseHeadless(const Parameters& words)
         }
         const std::size_t equals = word.find('=');
         const std::string_view name = std::string_view(word).substr(0, equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : kOptions)
+        const KnownOption* known = nullptr;
+        for (const KnownOption& s : kOptions)
             if (s.name == name)
-                spec = &s;
-        if (spec == nullptr)
+                known = &s;
+        if (known == nullptr)
             return fail(named(name) + ": there is no such option");
-        if (seen[static_cast<std::size_t>(spec->option)])
+        if (seen[static_cast<std::size_t>(known->option)])
             return fail(named(name) + ": the option is given twice");
-        seen[static_cast<std::size_t>(spec->option)] = true;
+        seen[static_cast<std::size_t>(known->option)] = true;
 
         std::string value;
-        if (!spec->takesValue) {
+        if (!known->takesValue) {
             if (equals != std::string::npos)
                 return fail(named(word) + ": " + std::string(name) + " takes no value");
         } else if (equals != std::string::npos) {
@@ -104,21 +104,21 @@ HeadlessParse ParseHeadless(const Parameters& words)
         } else if (i + 1 < words.size()) {
             value = words[++i];
         } else {
-            return fail(named(name) + ": " + spec->valueName + " must follow it");
+            return fail(named(name) + ": " + known->valueName + " must follow it");
         }
         const std::string given = named(std::string(name) + " " + value);
-        switch (spec->option) {
+        switch (known->option) {
         case Option::Help:
             request.help = true;
             break;
         case Option::Generate:
             if (value.empty())
-                return fail(named(name) + ": " + spec->valueName + " must follow it");
+                return fail(named(name) + ": " + known->valueName + " must follow it");
             request.generateOut = value;
             break;
         case Option::Render:
             if (value.empty())
-                return fail(named(name) + ": " + spec->valueName + " must follow it");
+                return fail(named(name) + ": " + known->valueName + " must follow it");
             request.renderOut = value;
             break;
         case Option::Seed:

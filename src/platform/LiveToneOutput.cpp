@@ -43,22 +43,32 @@ void LiveToneOutput::startOpening(Lock&)
         opener_.join();  // finished: only a finished attempt is followed by another
     opening_ = true;
     openerDone_ = false;
-    attemptStart_ = std::chrono::steady_clock::now();
+    attemptStart_ = timing_.now();
     opener_ = std::thread([this] {
         std::string whyNot;
         std::unique_ptr<RealtimeToneOutput> device = openDevice_(whyNot);
-        Lock lock(mutex_);
-        openerDone_ = true;
-        if (!opening_)
-            return;  // given up meanwhile: the device closes here
-        candidate_ = std::move(device);
-        whyNot_ = whyNot;
+        {
+            Lock lock(mutex_);
+            openerDone_ = true;
+            if (opening_) {
+                candidate_ = std::move(device);
+                whyNot_ = whyNot;
+            }
+        }
+        openerFinished_.notify_all();
+        // A device given up meanwhile closes here.
     });
+}
+
+bool LiveToneOutput::waitForOpening(std::chrono::milliseconds limit)
+{
+    Lock lock(mutex_);
+    return openerFinished_.wait_for(lock, limit, [this] { return !opening_ || openerDone_; });
 }
 
 void LiveToneOutput::settle(Lock&)
 {
-    const bool late = std::chrono::steady_clock::now() - attemptStart_ > timing_.ready;
+    const bool late = timing_.now() - attemptStart_ > timing_.ready;
     if (opening_ && (openerDone_ || late)) {
         opening_ = false;
         if (!candidate_ && !reopening_) {
@@ -107,7 +117,7 @@ void LiveToneOutput::newSchedule()
 {
     Lock lock(mutex_);
     settle(lock);
-    const bool due = std::chrono::steady_clock::now() - attemptStart_ >= timing_.retry;
+    const bool due = timing_.now() - attemptStart_ >= timing_.retry;
     if (lost_ && !opening_ && !candidate_ && due) {
         reopening_ = true;
         startOpening(lock);

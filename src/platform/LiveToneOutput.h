@@ -4,6 +4,7 @@
 #include "platform/RealtimeToneOutput.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,8 @@ class SilentToneOutput;
 struct LiveToneTiming {
     std::chrono::milliseconds ready{4000};  // a device that does not play steadily by then is given up
     std::chrono::milliseconds retry{3000};  // the least time between looks for a lost device
+    // Where those spans are measured.
+    std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
 
 // The tone output of the live program: the desktop's sound server, else the sound device, else the silent
@@ -54,6 +57,11 @@ public:
     double latency() const override;
     double maxStampLag() const override;
 
+    // Blocks until the attempt to open a device has ended, opened or not, for at most `limit`; true when it has.
+    // For callers with nothing else to do meanwhile; the program itself never waits here, it asks ready()
+    // while dispatching events.
+    bool waitForOpening(std::chrono::milliseconds limit);
+
     // True while the silent sink sounds in place of a device.
     bool silent() const;
     // The device in use, if any (for the benchmarks' reports).
@@ -82,6 +90,7 @@ private:
     std::thread opener_;
     bool opening_ = false;
     bool openerDone_ = false;
+    std::condition_variable openerFinished_;  // openerDone_ was set
     bool reopening_ = false;  // looking again for a device that was lost
     std::chrono::steady_clock::time_point attemptStart_;
     std::unique_ptr<RealtimeToneOutput> candidate_;  // opened, waiting to play steadily

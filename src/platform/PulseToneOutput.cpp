@@ -152,8 +152,8 @@ bool PulseToneOutput::connect(std::string& whyNot)
 
 void PulseToneOutput::createStream()
 {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kSampleRate, 1};
-    handle_ = pa_stream_new(context_, "Morse code", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kSampleRate, 1};
+    handle_ = pa_stream_new(context_, "Morse code", &format, nullptr);
     if (handle_ == nullptr) {
         state_ = -1;
         return;

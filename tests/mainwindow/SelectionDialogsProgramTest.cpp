@@ -96,7 +96,8 @@ TEST_F(SelectionProgramFixture, TheDialogsExistFromStartUpAndTheMenusOpenThem)
     // custom-selection-in-front.png.
     if (const char* dir = std::getenv("TAVO_SCREENSHOT_DIR")) {
         form().move(0, 0);
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&custom()));
+        QCoreApplication::processEvents();  // the paint that exposure asked for
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
         EXPECT_TRUE(screen.save(QString::fromLocal8Bit(dir) + "/custom-selection-in-front.png"));
     }

@@ -2,8 +2,6 @@
 #include "mainwindow/TitleForm.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -13,15 +11,6 @@
 
 namespace tavo::mainwindow {
 namespace {
-
-// Dispatches events until `done` holds or a second has passed.
-bool eventually(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(1000);
-    while (!done() && !deadline.hasExpired())
-        QTest::qWait(5);
-    return done();
-}
 
 TEST(Splash, HasItsSizeAndTextsAndItsTimerRunsForEightSeconds)
 {
@@ -40,8 +29,9 @@ TEST(Splash, ClosesWhenItsTimerFires)
 {
     TTitleForm splash;
     splash.show();
-    splash.HiTime1->setInterval(1);  // the timer as it fires after 8 s, without the wait
-    ASSERT_TRUE(eventually([&] { return !splash.isVisible(); }));
+    // The timer as it fires after 8 s, without the wait.
+    ASSERT_TRUE(QMetaObject::invokeMethod(splash.HiTime1, "timeout", Qt::DirectConnection));
+    EXPECT_FALSE(splash.isVisible());
     EXPECT_FALSE(splash.HiTime1->isActive());
 }
 
@@ -67,10 +57,10 @@ TEST(Splash, ShownModallyItReturnsWhenClicked)
     TTitleForm splash;
     QTimer::singleShot(0, &splash, [&] { QTest::mouseClick(splash.Label1, Qt::LeftButton); });
     splash.HiTime1->setInterval(2000);  // should the click miss, the timer still ends the showing
-    QElapsedTimer shown;
-    shown.start();
+    int timerEnded = 0;
+    QObject::connect(splash.HiTime1, &QTimer::timeout, [&timerEnded] { ++timerEnded; });
     splash.exec();
-    EXPECT_LT(shown.elapsed(), 1500);
+    EXPECT_EQ(timerEnded, 0) << "the click, not the timer, ended the showing";
     EXPECT_FALSE(splash.isVisible());
 }
 

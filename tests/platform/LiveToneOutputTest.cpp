@@ -74,8 +74,9 @@ private:
 
 // A live output whose device opens as each attempt's script says; the last script repeats.
 struct Harness {
-    explicit Harness(std::vector<DeviceDouble::Script> attempts, LiveToneTiming timing = {})
+    explicit Harness(std::vector<DeviceDouble::Script> attempts, LiveToneTiming timing = {}) : ready(timing.ready)
     {
+        timing.now = [this] { return now; };
         output = std::make_unique<LiveToneOutput>(
             clock,
             [this, attempts](std::string& whyNot) -> std::unique_ptr<RealtimeToneOutput> {
@@ -90,13 +91,19 @@ struct Harness {
             },
             std::nullopt, [this](const std::string& text) { notices.push_back(text); }, timing);
     }
-    // As the engine does before it sounds: waits (here sleeping, bounded) until the output is ready.
+    // As the engine does before it sounds: waits until the output is ready. The doubles open at once and
+    // become ready within a few asks, so once the opening has ended a handful of asks settle it; a device that
+    // still is not ready is given up when the time for it has passed.
     bool waitReady()
     {
-        for (int i = 0; i < 20000; ++i) {
-            if (output->ready())
-                return true;
-            std::this_thread::sleep_for(1ms);
+        if (!output->waitForOpening(20s))
+            return false;
+        for (int look = 0; look < 2; ++look) {
+            for (int i = 0; i < 100; ++i) {
+                if (output->ready())
+                    return true;
+            }
+            now += ready + 1ms;
         }
         return false;
     }
@@ -116,6 +123,8 @@ struct Harness {
     std::size_t edgesOn(std::size_t device) const { return device < devices.size() ? devices[device]->size() : 0; }
 
     SteadyClock clock;
+    std::chrono::milliseconds ready;            // the time a device has to play steadily
+    std::chrono::steady_clock::time_point now;  // where the output measures it, advanced by waitReady()
     std::atomic<std::size_t> opened{0};
     // What each device opened was given; written by the opener before the output takes the device up.
     std::vector<DeviceDouble::Log> devices;
@@ -203,12 +212,8 @@ TEST(LiveToneOutput, IsNotReadyWhileTheDeviceOpensAndNeverWaitsForItItself)
     output.toneOff(clock.now());
     EXPECT_FALSE(output.ready());
     gate.unlock();
-    bool ready = false;
-    for (int i = 0; i < 20000 && !ready; ++i) {
-        ready = output.ready();
-        std::this_thread::sleep_for(1ms);
-    }
-    EXPECT_TRUE(ready);
+    ASSERT_TRUE(output.waitForOpening(20s));
+    EXPECT_TRUE(output.ready());
     EXPECT_FALSE(output.silent());
     EXPECT_TRUE(notices.empty());
 }
@@ -248,8 +253,8 @@ TEST(LiveToneOutput, WithoutASoundCardTheFactoryRunsSilentlyWithOneQuietNotice)
     testing::internal::CaptureStderr();
     auto output = createLiveToneOutput(clock);
     output->newSchedule();
-    for (int i = 0; i < 20000 && !output->ready(); ++i)
-        std::this_thread::sleep_for(1ms);
+    output->waitForOpening(20s);
+    output->ready();  // takes up what the opening gave
     for (int i = 0; i < 4; ++i) {
         output->toneOn(600, clock.now());
         output->toneOff(clock.now());
