@@ -15,7 +15,8 @@ namespace {
 constexpr int kMaxLineLength = 255;  // [characters] kept of a line read
 constexpr int kMaxLinesRead = 200;   // the file has 136; what follows them is never read
 
-std::string quoted(const std::string& path) { return "\"" + platform::fromQString(PathToText(path)) + "\""; }
+// A file name in a message, as the other file commands show theirs.
+std::string quoted(const std::string& path) { return "\"" + platform::ReadableName(path) + "\""; }
 
 std::string damageMessage(const std::string& path, const OptionsDamage& damage)
 {

@@ -28,6 +28,13 @@ platform::MemoDisplay& WindowOptions::display(Memo which) const
     return which == Memo::Main ? main_.display() : copy_.display();
 }
 
+void WindowOptions::changeFont(Memo which, const std::function<void(QFont&)>& change)
+{
+    QFont f = memo(which).font();
+    change(f);
+    memo(which).setFont(f);
+}
+
 platform::ColorValue WindowOptions::memoColor(Memo m) const { return display(m).background(); }
 void WindowOptions::setMemoColor(Memo m, platform::ColorValue value) { display(m).setBackground(value); }
 platform::ColorValue WindowOptions::memoFontColor(Memo m) const { return display(m).textColor(); }
@@ -37,9 +44,7 @@ QString WindowOptions::memoFontName(Memo m) const { return memo(m).font().family
 
 void WindowOptions::setMemoFontName(Memo m, const QString& name)
 {
-    QFont f = memo(m).font();
-    f.setFamily(name);
-    memo(m).setFont(f);
+    changeFont(m, [&](QFont& f) { f.setFamily(name); });
 }
 
 int WindowOptions::memoFontSize(Memo m) const
@@ -50,9 +55,7 @@ int WindowOptions::memoFontSize(Memo m) const
 
 void WindowOptions::setMemoFontSize(Memo m, int points)
 {
-    QFont f = memo(m).font();
-    f.setPointSize(points);
-    memo(m).setFont(f);
+    changeFont(m, [&](QFont& f) { f.setPointSize(points); });
 }
 
 documents::FontStyle WindowOptions::memoFontStyle(Memo m) const
@@ -63,12 +66,12 @@ documents::FontStyle WindowOptions::memoFontStyle(Memo m) const
 
 void WindowOptions::setMemoFontStyle(Memo m, documents::FontStyle style)
 {
-    QFont f = memo(m).font();
-    f.setBold(style.bold);
-    f.setItalic(style.italic);
-    f.setUnderline(style.underline);
-    f.setStrikeOut(style.strikeOut);
-    memo(m).setFont(f);
+    changeFont(m, [&](QFont& f) {
+        f.setBold(style.bold);
+        f.setItalic(style.italic);
+        f.setUnderline(style.underline);
+        f.setStrikeOut(style.strikeOut);
+    });
 }
 
 platform::ScrollBars WindowOptions::memoScrollBars(Memo m) const { return memo(m).scrollBars(); }

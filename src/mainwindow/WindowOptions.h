@@ -2,6 +2,10 @@
 
 #include "documents/OptionsWindows.h"
 
+#include <functional>
+
+class QFont;
+
 namespace tavo::platform {
 class MemoDisplay;
 class MemoEdit;
@@ -48,6 +52,8 @@ public:
 private:
     platform::MemoEdit& memo(Memo which) const;
     platform::MemoDisplay& display(Memo which) const;
+    // The memo's font with one change made to it.
+    void changeFont(Memo which, const std::function<void(QFont&)>& change);
 
     TMainForm& main_;
     sessions::TKBForm& copy_;
