@@ -67,7 +67,6 @@ public:
     bool steady() const { return steady_.load(std::memory_order_acquire); }
     bool bufferGrown() const { return planner_.grown(); }
     double sampleRate() const { return stream_.sampleRate(); }
-    double riseSeconds() const { return stream_.riseSeconds(); }
 
     // Audio thread: fills the next `frames` samples. `now` [program s] is read right before `played`, the
     // device's playback position then [real s of samples, counted from the stream's first]; no position when
@@ -82,7 +81,6 @@ public:
     bool idle() const { return stream_.idle(); }  // nothing sounds, nothing waits to be taken
     std::int64_t position() const { return stream_.position(); }  // samples filled so far
     double buffer() const { return planner_.buffer(); }           // [real s] the device buffer to ask for
-    const PlaybackMapping& mapping() const { return mapping_; }
 
 private:
     // Playing: edges are taken. Paused: the device asks for nothing; nothing sounds, and no tone-on waits

@@ -89,15 +89,20 @@ void LiveToneOutput::settle(Lock&)
     }
     if (!opening_ && !candidate_)
         reopening_ = false;
-    if (device_ && !device_->healthy()) {
-        device_.reset();
-        lost_ = true;
-        useSilence("The sound stopped: Zarelo goes on silently and looks for the sound again at the next sound.");
-    }
+    dropStoppedDevice();
     if (device_) {
         if (const std::string trade = device_->takeNotice(); !trade.empty())
             notice_(trade);
     }
+}
+
+void LiveToneOutput::dropStoppedDevice()
+{
+    if (!device_ || device_->healthy())
+        return;
+    device_.reset();
+    lost_ = true;
+    useSilence("The sound stopped: Zarelo goes on silently and looks for the sound again at the next sound.");
 }
 
 void LiveToneOutput::useSilence(const std::string& notice)
@@ -157,11 +162,7 @@ void LiveToneOutput::route(double frequency, double stamp)
 {
     Lock lock(mutex_);
     // A device is only ever taken up where a schedule starts; here it can only be given up.
-    if (device_ && !device_->healthy()) {
-        device_.reset();
-        lost_ = true;
-        useSilence("The sound stopped: Zarelo goes on silently and looks for the sound again at the next sound.");
-    }
+    dropStoppedDevice();
     if (active_ != nullptr) {
         if (frequency > 0.0)
             active_->toneOn(frequency, stamp);

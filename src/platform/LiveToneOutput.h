@@ -72,6 +72,7 @@ private:
 
     void startOpening(Lock& lock);
     void settle(Lock& lock);  // takes the opener's result, gives up a device that fails
+    void dropStoppedDevice();  // a device in use that stopped: silence takes over, the device is looked for again
     void useSilence(const std::string& notice);
     void route(double frequency, double stamp);  // 0 Hz for off, ToneEdge::kCut for a cut
 

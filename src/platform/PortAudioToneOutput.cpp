@@ -20,11 +20,6 @@ constexpr double kPeriodSeconds = 0.010;      // [s] samples per callback
 // and makes no callback for up to about 1.9 s; only a longer silence means the device is gone.
 constexpr auto kCallbackSilence = std::chrono::milliseconds(4000);
 
-std::int64_t steadyTicks()
-{
-    return SteadyClock::Real::now().time_since_epoch().count();
-}
-
 // ALSA and JACK print pages of diagnostics when PortAudio probes for devices; nobody can act on them. Each
 // library is told, through its own hook, to keep them to itself.
 extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -47,7 +42,7 @@ struct PortAudioCallbacks {
                        PaStreamCallbackFlags flags, void* user)
     {
         auto* self = static_cast<PortAudioToneOutput*>(user);
-        self->lastCallback_.store(steadyTicks(), std::memory_order_relaxed);
+        self->lastCallback_.store(SteadyClock::ticks(), std::memory_order_relaxed);
         // Both clocks are read back to back, so that a stall of this thread cannot come between them.
         const double now = self->clock_.now();
         const double dacDelay = time != nullptr ? time->outputBufferDacTime - Pa_GetStreamTime(self->handle_) : 0.0;
@@ -116,7 +111,7 @@ bool PortAudioToneOutput::start(std::string& whyNot)
     stream_ = std::make_unique<DeviceToneStream>(
         DeviceToneStream::settingsFor(rate, kPeriodSeconds, lookahead, lookahead, requestedLatency_));
     Pa_SetStreamFinishedCallback(stream, &PortAudioCallbacks::finished);
-    lastCallback_ = steadyTicks();
+    lastCallback_ = SteadyClock::ticks();
     error = Pa_StartStream(stream);
     if (error != paNoError) {
         whyNot = Pa_GetErrorText(error);
@@ -135,16 +130,6 @@ PortAudioToneOutput::~PortAudioToneOutput()
         Pa_Terminate();
 }
 
-double PortAudioToneOutput::latency() const
-{
-    return stream_->latency();
-}
-
-double PortAudioToneOutput::maxStampLag() const
-{
-    return stream_->maxStampLag();
-}
-
 bool PortAudioToneOutput::healthy()
 {
     if (failed_)
@@ -154,7 +139,7 @@ bool PortAudioToneOutput::healthy()
         return false;
     }
     // Decided without waiting: this runs on the user-interface thread.
-    const auto silentFor = SteadyClock::Real::duration(steadyTicks() - lastCallback_.load(std::memory_order_relaxed));
+    const auto silentFor = SteadyClock::since(lastCallback_.load(std::memory_order_relaxed));
     if (silentFor < kCallbackSilence)
         return true;
     failed_ = true;

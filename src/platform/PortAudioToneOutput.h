@@ -33,8 +33,8 @@ public:
     void toneOff(double stamp) override { stream_->toneOff(stamp); }
     void cut(double) override { stream_->cut(); }
     void newSchedule() override { stream_->newSchedule(); }
-    double latency() const override;
-    double maxStampLag() const override;
+    double latency() const override { return stream_->latency(); }
+    double maxStampLag() const override { return stream_->maxStampLag(); }
     bool steady() const override { return stream_ && stream_->steady(); }
     bool healthy() override;
 

@@ -36,11 +36,6 @@ constexpr double kLastTimingInterval = 1.5;     // [program s]
 // jump to about 2^64 microseconds after a burst of underflows).
 constexpr double kImplausibleSeconds = 5.0;
 
-std::int64_t steadyTicks()
-{
-    return SteadyClock::Real::now().time_since_epoch().count();
-}
-
 std::uint32_t bytesFor(double seconds)
 {
     return static_cast<std::uint32_t>(std::lround(seconds * kSampleRate)) * sizeof(float);
@@ -92,7 +87,7 @@ PulseToneOutput::PulseToneOutput(const SteadyClock& clock, std::optional<double>
       stream_(DeviceToneStream::settingsFor(kSampleRate, kPeriodSeconds, kBufferSeconds, kMaxBufferSeconds, latency))
 {
     stream_.setWaker([this] {
-        wokenAt_ = steadyTicks();  // see healthy()
+        wokenAt_ = SteadyClock::ticks();  // see healthy()
         const std::uint64_t one = 1;
         if (::write(wakeFd_, &one, sizeof one) < 0) {
             // Only a counter at its limit refuses, and then a wake-up is pending anyway.
@@ -180,7 +175,7 @@ void PulseToneOutput::createStream()
 
 void PulseToneOutput::fill(std::size_t bytes)
 {
-    lastCallback_.store(steadyTicks(), std::memory_order_relaxed);
+    lastCallback_.store(SteadyClock::ticks(), std::memory_order_relaxed);
     // The clock and the playback position are read back to back, so that a stall cannot come between them.
     const double now = clock_.now();
     pa_usec_t usec = 0;
@@ -325,8 +320,8 @@ bool PulseToneOutput::healthy()
         return true;
     // A woken stream must play again, its clock read anew, within a bounded time.
     if (stream_.waking())
-        return SteadyClock::Real::duration(steadyTicks() - wokenAt_) < kResumeSilence;
-    const auto silentFor = SteadyClock::Real::duration(steadyTicks() - lastCallback_.load(std::memory_order_relaxed));
+        return SteadyClock::since(wokenAt_) < kResumeSilence;
+    const auto silentFor = SteadyClock::since(lastCallback_.load(std::memory_order_relaxed));
     return silentFor < kRequestSilence;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include <chrono>
+#include <cstdint>
 
 namespace tavo::platform {
 
@@ -15,6 +16,11 @@ public:
     SteadyClock() : origin_(Real::now()) {}
 
     double now() const override { return toProgramTime(Real::now()); }
+
+    // The real clock as a count of its ticks, which an atomic can hold (a device thread's latest call), and
+    // how long ago such a count was taken.
+    static std::int64_t ticks() { return Real::now().time_since_epoch().count(); }
+    static Real::duration since(std::int64_t ticks) { return Real::duration(SteadyClock::ticks() - ticks); }
 
     double toProgramTime(Real::time_point t) const
     {
