@@ -426,7 +426,7 @@ TEST(HeadlessCommand, ARenderStoppedByASignalLeavesNoTemporaryFile)
         rlimit old{};
         ::getrlimit(RLIMIT_FSIZE, &old);
         rlimit limit = old;
-        limit.rlim_cur = std::min<rlim_t>(old.rlim_cur, rlim_t{256} << 20);
+        limit.rlim_cur = std::min<rlim_t>(old.rlim_cur, rlim_t{1} << 30);
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::vector<std::string> words{TAVO_PROGRAM, "--render", "out.wav", "long.txt", "/S:3", "--rate=8000"};
         std::vector<char*> argv;
