@@ -104,8 +104,12 @@ CommandLine::Outcome CommandLine::ApplyCommandLine(const Parameters& parameters)
             const int speed = ReadOptionNumber(p.substr(3));
             if (speed < kMinCodeSpeed || speed > kMaxCodeSpeed)
                 return invalid(named(p) + ": the code speed must be a whole number from 3 to 50 (wpm)");
-            if (!CheckCodeSpeedAgainstCharSpeed(speed))
+            if (!CheckCodeSpeedAgainstCharSpeed(speed)) {
+                Invalid = named(p) + ": the code speed of " + std::to_string(speed) +
+                          " wpm may not exceed the character speed of " + std::to_string(timing_.Live.CharSpeed) +
+                          " wpm";
                 return Outcome::Run;
+            }
             timing_.Live.CodeSpeed = static_cast<std::int16_t>(speed);
             engine::Update_Code_Attributes(speed, timing_.Live.CharSpeed, timing_.Live, timing_.DurationsEdited);
         } else if (isTone(p) && !toneSeen) {
@@ -135,7 +139,8 @@ CommandLine::Outcome CommandLine::ApplyCommandLine(const Parameters& parameters)
             return invalid(named(first) + ": the file name must come before the options");
         return invalid(named(first) + ": neither /H nor an existing file");
     }
-    document_.LoadTextFile(first);
+    if (!LeaveFileUnread)
+        document_.LoadTextFile(first);
     AutoTranslate = true;
     return Outcome::Run;
 }

@@ -45,8 +45,12 @@ public:
 
     bool HelpRequested = false;  // "/H" was accepted: the usage box is an information box
     bool AutoTranslate = false;  // a file name was handled: start-up starts a text run
-    // After EndProgram: which parameter was wrong and why, in plain words (Windows-1252), for a console.
+    // After EndProgram, or after a code speed the character speed refuses (start-up then goes on without a
+    // run): which parameter was wrong and why, in plain words (Windows-1252), for a console.
     std::string Invalid;
+    // Set before ApplyCommandLine to check the parameters and apply the options without reading the file
+    // (a command without a window checks every parameter before it writes anything).
+    bool LeaveFileUnread = false;
 
     // The usage text, shown in the boxes.
     static const char* const kUsage;

@@ -20,21 +20,37 @@ std::string quoted(const std::string& path) { return "\"" + platform::ReadableNa
 
 std::string damageMessage(const std::string& path, const OptionsDamage& damage)
 {
-    const std::string line = std::to_string(damage.line);
-    const std::string what = damage.kind == OptionsDamage::Kind::NotANumber
-                                 ? "Line " + line + " of the options file " + quoted(path) + " is not a valid number."
-                                 : "The options file " + quoted(path) + " ends before line " + line + ".";
+    const std::string line = "Line " + std::to_string(damage.line) + " of the options file " + quoted(path);
+    std::string what;
+    switch (damage.kind) {
+    case OptionsDamage::Kind::NotANumber: what = line + " is not a valid number."; break;
+    case OptionsDamage::Kind::OutOfRange: what = line + " is out of range. " + damage.rule; break;
+    case OptionsDamage::Kind::EndsEarly:
+        what = "The options file " + quoted(path) + " ends before line " + std::to_string(damage.line) + ".";
+        break;
+    }
     return what + "\r\nThe settings before that line were loaded; the rest are unchanged.";
+}
+
+// An options file that is there but cannot be read (a folder, a device, a pipe, no permission): start-up
+// goes on with the settings it has.
+std::string notReadAtStartUp(const std::string& path, const std::string& why)
+{
+    return platform::WithReason("Could not read the options file " + quoted(path) + ".", why) +
+           "\r\nThe program goes on with its own settings.";
 }
 
 }  // namespace
 
 std::optional<std::string> ReadOptionsFile(const std::string& path, const OptionsTargets& targets,
-                                           std::string& whyNotRead)
+                                           std::string& whyNotRead, bool& missing)
 {
     // Save Options writes Windows-1252; a name it wrote must not come back as the UTF-8 its bytes may also spell.
-    const TextRead read = ReadTextFile(path, kMaxLinesRead, kMaxLineLength, TextLineReader::Encoding::Windows1252);
+    // Only a regular file: a pipe would hold start-up until somebody wrote to it.
+    const TextRead read = ReadTextFile(path, kMaxLinesRead, kMaxLineLength, TextLineReader::Encoding::Windows1252,
+                                       TextSource::RegularFileOnly);
     whyNotRead.clear();
+    missing = read.missing;
     if (read.status != TextRead::Status::Ok) {
         whyNotRead = read.reason.empty() ? std::string("It could not be read.") : read.reason;
         return std::nullopt;
@@ -56,9 +72,12 @@ OptionsCommands::OptionsCommands(TextDocument& document, const OptionsTargets& t
 void OptionsCommands::readFile(const std::string& path, bool silentWhenMissing)
 {
     std::string whyNotRead;
-    const auto damage = ReadOptionsFile(path, targets_, whyNotRead);
-    if (!whyNotRead.empty() && !silentWhenMissing)
-        boxes_.error(platform::WithReason("Could not access file " + quoted(path) + ".", whyNotRead));
+    bool missing = false;
+    const auto damage = ReadOptionsFile(path, targets_, whyNotRead, missing);
+    if (!whyNotRead.empty() && !(missing && silentWhenMissing))
+        boxes_.error(silentWhenMissing ? notReadAtStartUp(path, whyNotRead)
+                                       : platform::WithReason("Could not access file " + quoted(path) + ".",
+                                                              whyNotRead));
     if (damage)
         boxes_.error(*damage);
 }
@@ -91,9 +110,14 @@ std::optional<std::string> ReadStartupOptionsWithoutWindows(engine::TimingState&
     windows.setMemoFontName(OptionsWindows::Memo::Main, platform::toQString(memoFontName));
     selection::RecordSelectionBoxes boxes(selection);
     WindowlessItems items;
-    std::string whyNotRead;  // as at start-up, a file that is not there is no news
-    auto damage = ReadOptionsFile(kStartupOptionsFile, {timing, selection, run, windows, boxes, items}, whyNotRead);
+    std::string whyNotRead;
+    bool missing = false;
+    auto damage =
+        ReadOptionsFile(kStartupOptionsFile, {timing, selection, run, windows, boxes, items}, whyNotRead, missing);
     memoFontName = platform::fromQString(windows.memoFontName(OptionsWindows::Memo::Main));
+    // As at start-up, a file that is not there is no news; one that is there and cannot be read is.
+    if (!whyNotRead.empty() && !missing)
+        return notReadAtStartUp(kStartupOptionsFile, whyNotRead);
     return damage;
 }
 

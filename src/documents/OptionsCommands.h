@@ -28,8 +28,9 @@ public:
     // Asks for a name (proposing "tavow.def") and writes all 136 lines. The file is replaced whole or not at
     // all: a failed save leaves the old file as it was, and an error box says why.
     void SaveOptions1Click();
-    // Start-up's step: reads "tavow.def" from the current directory if it can be opened, and says nothing when
-    // it cannot.
+    // Start-up's step: reads "tavow.def" from the current directory. Says nothing when there is no such file;
+    // one that is there and cannot be read (a folder, a device, a pipe, no permission) is named in an error box
+    // and start-up goes on with the settings it has.
     void ReadStartupOptions();
 
 private:
@@ -58,16 +59,17 @@ private:
 // file ended after line 26. A damaged line stops the reading there, everything read before it staying in
 // force: the result is the message that names the file and the line (in Windows-1252, lines broken by CR LF).
 // Nothing when the file was read whole. A file that could not be read changes nothing: `whyNotRead` then
-// holds the system's reason (Windows-1252), and is empty otherwise.
+// holds the system's reason (Windows-1252), and is empty otherwise; `missing` tells that there is no such
+// file. Only a regular file is read: a folder, a device or a pipe is refused without waiting on it.
 std::optional<std::string> ReadOptionsFile(const std::string& path, const OptionsTargets& targets,
-                                           std::string& whyNotRead);
+                                           std::string& whyNotRead, bool& missing);
 
 // The same reading of "tavow.def" from the current directory for the commands that have no windows (the
 // sound-file renderer, the practice-sheet generator), before their own command-line options: the records take
 // the file's values, the selection's boxes by the rules the dialogs follow (RecordSelectionBoxes), and the
 // windows' settings are passed over but for the main memo's font name, which the generator asks for. Nothing
 // when the file is missing or was read whole; otherwise the message (Windows-1252, lines broken by CR LF) for
-// the caller to print.
+// the caller to print: the damaged line, or why a file that is there could not be read.
 std::optional<std::string> ReadStartupOptionsWithoutWindows(engine::TimingState& timing,
                                                             selection::CharacterSelection& selection,
                                                             sessions::RunState& run, std::string& memoFontName);

@@ -38,8 +38,6 @@ using Memo = OptionsWindows::Memo;
 using Place = OptionsWindows::Place;
 using Item = selection::CodeGenerationItem;
 
-constexpr long long kInt16Min = std::numeric_limits<std::int16_t>::min();
-constexpr long long kInt16Max = std::numeric_limits<std::int16_t>::max();
 constexpr long long kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr long long kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr int kNumberTextLength = 20;  // [characters] of a colour or size line that are converted
@@ -131,6 +129,27 @@ int OptionsReader::wholeNumber(const QString& text, long long min, long long max
     return *n;
 }
 
+// A value of the timing: a number, and one within the Code Attributes dialog's range, so that nothing read from
+// a file can make an element last longer than the dialog allows.
+std::int16_t OptionsReader::attribute(const QString& text, const engine::AttributeRange& range)
+{
+    const int n = wholeNumber(text, kInt32Min, kInt32Max);
+    if (!range.holds(n))
+        throw Stop{{OptionsDamage::Kind::OutOfRange, next_, range.rule}};
+    return static_cast<std::int16_t>(n);
+}
+
+engine::DelayFactor OptionsReader::delayFactor(const QString& text)
+{
+    const auto value = ReadReal(text);
+    if (!value)
+        throw Stop{{OptionsDamage::Kind::NotANumber, next_}};
+    const auto delay = engine::DelayFactor::fromValue(*value);
+    if (!(delay.value() >= engine::kDelayRange.min && delay.value() <= engine::kDelayRange.max))
+        throw Stop{{OptionsDamage::Kind::OutOfRange, next_, engine::kDelayRange.rule}};
+    return delay;
+}
+
 std::optional<OptionsDamage> OptionsReader::guarded(void (OptionsReader::*part)())
 {
     try {
@@ -169,32 +188,31 @@ void OptionsReader::readTiming()
 {
     engine::TimingState& t = targets_.timing;
     engine::CodeAttributes& a = t.Live;
-    a.CodeSpeed = static_cast<std::int16_t>(wholeNumber(take(), kInt16Min, kInt16Max));
+    a.CodeSpeed = attribute(take(), engine::kHeldCodeSpeedRange);
     const QString line10 = take().left(kLine10TextLength);
     if (ReadWholeNumber(line10, kInt32Min, kInt32Max)) {
-        a.CharSpeed = static_cast<std::int16_t>(wholeNumber(line10, kInt16Min, kInt16Max));
+        // A file saved after reading an older one keeps that file's character speed, its code speed.
+        const int charSpeed = wholeNumber(line10, kInt32Min, kInt32Max);
+        a.CharSpeed = charSpeed == a.CodeSpeed ? a.CodeSpeed : attribute(line10, engine::kCharSpeedRange);
         a.CustomTiming = ReadFlag(take());
         if (a.CustomTiming) {
             t.DurationsEdited = true;
             t.DialogAttributes.CustomTiming = true;
         }
-        const auto delay = ReadReal(take());
-        if (!delay)
-            throw Stop{{OptionsDamage::Kind::NotANumber, next_}};
-        a.DelayForFastCPU = engine::DelayFactor::fromValue(*delay);
+        a.DelayForFastCPU = delayFactor(take());
     } else {
         // The older layout: line 10 is the delay factor, and there are no character-speed lines.
-        const auto delay = ReadReal(line10);
-        if (!delay)
-            throw Stop{{OptionsDamage::Kind::NotANumber, next_}};
+        a.DelayForFastCPU = delayFactor(line10);
         a.CharSpeed = a.CodeSpeed;
-        a.DelayForFastCPU = engine::DelayFactor::fromValue(*delay);
         a.CustomTiming = false;
         t.DurationsEdited = false;
     }
-    for (std::int16_t* n : {&a.FreqOfTone, &a.DurationOfDots, &a.DurationOfDashes, &a.PauseAfterDotsDashes,
-                            &a.PauseBetweenCharacters, &a.PauseBetweenWords})
-        *n = static_cast<std::int16_t>(wholeNumber(take(), kInt16Min, kInt16Max));
+    a.FreqOfTone = attribute(take(), engine::kToneRange);
+    a.DurationOfDots = attribute(take(), engine::kDotsRange);
+    a.DurationOfDashes = attribute(take(), engine::kDashesRange);
+    a.PauseAfterDotsDashes = attribute(take(), engine::kPauseAfterRange);
+    a.PauseBetweenCharacters = attribute(take(), engine::kPauseCharactersRange);
+    a.PauseBetweenWords = attribute(take(), engine::kPauseWordsRange);
 }
 
 void OptionsReader::readMemo(Memo memo)

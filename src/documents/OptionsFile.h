@@ -9,7 +9,9 @@
 
 namespace tavo::engine {
 struct TimingState;
-}
+struct AttributeRange;
+class DelayFactor;
+}  // namespace tavo::engine
 namespace tavo::selection {
 struct CharacterSelection;
 class SelectionBoxes;
@@ -40,9 +42,11 @@ QByteArray SaveOptionsFile(const OptionsTargets& targets);
 
 // Where reading stopped at a line that does not hold what its place needs (1-based, as the file counts them).
 struct OptionsDamage {
-    enum class Kind { NotANumber, EndsEarly };
+    // OutOfRange: a number the Code Attributes dialog would refuse, such as a delay factor of 1e308.
+    enum class Kind { NotANumber, OutOfRange, EndsEarly };
     Kind kind;
     int line;
+    const char* rule = nullptr;  // OutOfRange: the dialog's sentence for the range
 };
 
 // Reads an options file's lines in order, applying each at once to what owns its value, so that a damaged
@@ -67,6 +71,8 @@ private:
     };
     QString take();
     int wholeNumber(const QString& text, long long min, long long max);
+    std::int16_t attribute(const QString& text, const engine::AttributeRange& range);
+    engine::DelayFactor delayFactor(const QString& text);
     void readTiming();
     void readMemo(OptionsWindows::Memo memo);
     void readKeyboardCopy();

@@ -179,7 +179,8 @@ QByteArray EncodeTextFile(const QString& wholeText, FileForm& form)
     return bytes;
 }
 
-TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength, TextLineReader::Encoding encoding)
+TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength, TextLineReader::Encoding encoding,
+                      TextSource source)
 {
     TextRead result;
     const auto failed = [&result](TextRead::Status status, std::string reason) {
@@ -189,8 +190,10 @@ TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength, 
     };
     // Not blocking on open: a pipe with no writer would otherwise hold the program here.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        result.missing = errno == ENOENT;
         return failed(TextRead::Status::NotOpened, platform::SystemReason(errno));
+    }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -202,8 +205,9 @@ TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength, 
         return failed(TextRead::Status::NotOpened, platform::SystemReason(EISDIR));
     if (S_ISCHR(s.st_mode) || S_ISBLK(s.st_mode))
         return failed(TextRead::Status::NotOpened, "It is a device, not a text file.");
-    if (!S_ISREG(s.st_mode) && !S_ISFIFO(s.st_mode))
-        return failed(TextRead::Status::NotOpened, "It is not a text file.");
+    if (!S_ISREG(s.st_mode) && !(S_ISFIFO(s.st_mode) && source == TextSource::FileOrPipe))
+        return failed(TextRead::Status::NotOpened,
+                      S_ISFIFO(s.st_mode) ? "It is a pipe, not a file." : "It is not a text file.");
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     TextLineReader reader(maxLines, maxLineLength, encoding);
@@ -220,9 +224,9 @@ TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength, 
         total += static_cast<std::size_t>(got);
         if (total >= kMaxTextBytesRead)
             return failed(TextRead::Status::ReadFailed,
-                          "It is not a text file: line " + std::to_string(reader.lineCount() + 1) +
-                              " does not end within its first " + std::to_string(kMaxTextBytesRead >> 20) +
-                              " MiB.");
+                          "It is too long: a text may hold at most " + std::to_string(kMaxTextBytesRead >> 20) +
+                              " MiB, and this one goes on beyond that in line " +
+                              std::to_string(reader.lineCount() + 1) + ".");
     }
     result.text = reader.finish();
     return result;

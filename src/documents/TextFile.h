@@ -93,12 +93,17 @@ struct TextRead {
     Status status = Status::Ok;
     DecodedText text;
     std::string reason;  // why, when not Ok
+    bool missing = false;  // not opened because there is no such file (the one failure some callers pass over)
 };
+// What may be read: a text the user names may come through a pipe; a file of the program's own (the options
+// file) must be a regular file, for a pipe could hold the reader until somebody writes to it.
+enum class TextSource { FileOrPipe, RegularFileOnly };
 // Reads a text file as a stream, as TextLineReader keeps it. Regular files and pipes are read (a named pipe
 // that nobody writes to reads as empty rather than waiting for ever); a folder or a device is refused as not
-// opened, and reading stops with ReadFailed after kMaxTextBytesRead bytes.
+// opened, and reading stops with ReadFailed after kMaxTextBytesRead bytes of the whole text.
 TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength,
-                      TextLineReader::Encoding encoding = TextLineReader::Encoding::Detect);
+                      TextLineReader::Encoding encoding = TextLineReader::Encoding::Detect,
+                      TextSource source = TextSource::FileOrPipe);
 
 // Replaces the file whole or not at all (platform::ReplacingFile). Returns the reason of a failure as a
 // sentence in Windows-1252, or an empty string.

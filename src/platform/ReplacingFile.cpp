@@ -3,12 +3,16 @@
 #include "platform/FileSystem.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace tavo::platform {
@@ -43,7 +47,93 @@ unsigned newFileMode()
 
 constexpr unsigned kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
+// The temporary files' names where a signal handler can read them: fixed buffers, allocated before any signal,
+// each marked in use only while its name is complete. A handler may run on any thread at any moment, so it
+// only reads the marks and calls unlink(), which is safe in a handler.
+constexpr int kSlots = 8;  // ReplacingFiles open at once; more than the program ever holds
+struct Slot {
+    std::atomic<bool> used{false};
+    std::atomic<bool> named{false};
+    char path[PATH_MAX + 1] = {};
+};
+Slot slots[kSlots];
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void removeTemporaryFilesAndDie(int signal)
+{
+    const int saved = errno;
+    for (Slot& slot : slots)
+        if (slot.named.load())
+            ::unlink(slot.path);
+    // SA_RESETHAND has put the default action back; the signal raised again takes effect once this handler
+    // returns and unblocks it, and ends the process with the status that signal gives.
+    ::raise(signal);
+    errno = saved;
+}
+
+// Holds the signals off while a temporary file comes into being and is named for the handler, so that none
+// can strike between the two.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t set;
+        ::sigemptyset(&set);
+        for (int s : kCleanupSignals)
+            ::sigaddset(&set, s);
+        ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
+// Names `path` for the handler; -1 when every slot is taken or the name is too long (the file is then only
+// removed by the program itself).
+int keepForSignals(const std::string& path)
+{
+    if (path.size() > PATH_MAX)
+        return -1;
+    for (int i = 0; i < kSlots; ++i) {
+        bool expected = false;
+        if (slots[i].used.compare_exchange_strong(expected, true)) {
+            std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+            slots[i].named.store(true);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void forgetForSignals(int& slot)
+{
+    if (slot < 0)
+        return;
+    slots[slot].named.store(false);
+    slots[slot].used.store(false);
+    slot = -1;
+}
+
 }  // namespace
+
+void ReplacingFile::RemoveTemporaryFilesOnSignals()
+{
+    for (int s : kCleanupSignals) {
+        struct sigaction current {};
+        if (::sigaction(s, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = removeTemporaryFilesAndDie;
+        ::sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(s, &action, nullptr);
+    }
+}
 
 ReplacingFile::ReplacingFile(const std::string& path) : target_(followLinks(path))
 {
@@ -75,12 +165,14 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(followLinks(path
 
     // A short, hidden name: the target's own name may already be as long as a name can be.
     std::string pattern = FolderOf(target_) + "/.tavow-XXXXXX";
+    const SignalsHeld held;
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) {
         fail(errno);
         return;
     }
     temporary_ = pattern;
+    slot_ = keepForSignals(temporary_);
 }
 
 ReplacingFile::~ReplacingFile() { cancel(); }
@@ -123,6 +215,8 @@ bool ReplacingFile::commit()
         error = errno;
     if (error != 0)
         ::unlink(temporary_.c_str());
+    // Only now: a signal before the rename must still find the temporary file's name.
+    forgetForSignals(slot_);
     temporary_.clear();
     if (error != 0)
         return fail(error);
@@ -138,6 +232,7 @@ void ReplacingFile::cancel()
     }
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
+        forgetForSignals(slot_);
         temporary_.clear();
     }
 }

@@ -37,6 +37,12 @@ public:
     // The file that is replaced: the path given, or the target of the link it names.
     const std::string& target() const { return target_; }
 
+    // From now on an interrupt, a termination request or a hang-up (SIGINT, SIGTERM, SIGHUP) first removes
+    // the temporary files of the ReplacingFiles still open, then ends the process as the signal would have
+    // ended it (same status). A signal the process was started with ignored stays ignored. For a command
+    // that may spend minutes writing a large file, such as a sound file.
+    static void RemoveTemporaryFilesOnSignals();
+
 private:
     bool fail(int error);
 
@@ -44,6 +50,7 @@ private:
     std::string temporary_;
     unsigned mode_ = 0;  // permissions the finished file gets
     int fd_ = -1;
+    int slot_ = -1;      // where the signal handler finds the temporary file's name, or -1
     std::string reason_;
 };
 

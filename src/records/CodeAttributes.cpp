@@ -106,20 +106,16 @@ bool TestForValidRanges(const CodeAttributes& a, platform::MessageBoxes& boxes)
     };
     const long double delay = a.DelayForFastCPU.value();
     const std::array<Check, 10> checks{{
-        {a.CodeSpeed < 3 || a.CodeSpeed > 50, "The Code Speed must be between 3 and 50."},
-        {a.CharSpeed < 10 || a.CharSpeed > 50, "The Character Speed must be between 10 and 50."},
+        {!kCodeSpeedRange.holds(a.CodeSpeed), kCodeSpeedRange.rule},
+        {!kCharSpeedRange.holds(a.CharSpeed), kCharSpeedRange.rule},
         {a.CharSpeed < a.CodeSpeed, "The Character Speed must be greater than or equal to the Code Speed."},
-        {!(delay >= 1.0L && delay <= 10.0L),  // a NaN fails too
-         "The Delay for Fast CPU must be between 1.0 and 10.0."},
-        {a.FreqOfTone < 100 || a.FreqOfTone > 1000, "The Frequency of Tone must be between 100 and 1000."},
-        {a.DurationOfDots < 10 || a.DurationOfDots > 500, "The Duration of Dots must be between 10 and 500."},
-        {a.DurationOfDashes < 30 || a.DurationOfDashes > 1500, "The Duration of Dashes must be between 30 and 1500."},
-        {a.PauseAfterDotsDashes < 10 || a.PauseAfterDotsDashes > 500,
-         "The Pause after Dots/Dashes must be between 10 and 500."},
-        {a.PauseBetweenCharacters < 20 || a.PauseBetweenCharacters > 4000,
-         "The Pause between Characters must be between 20 and 4000."},
-        {a.PauseBetweenWords < 60 || a.PauseBetweenWords > 6000,
-         "The Pause between Words must be between 60 and 6000."},
+        {!(delay >= kDelayRange.min && delay <= kDelayRange.max), kDelayRange.rule},  // a NaN fails too
+        {!kToneRange.holds(a.FreqOfTone), kToneRange.rule},
+        {!kDotsRange.holds(a.DurationOfDots), kDotsRange.rule},
+        {!kDashesRange.holds(a.DurationOfDashes), kDashesRange.rule},
+        {!kPauseAfterRange.holds(a.PauseAfterDotsDashes), kPauseAfterRange.rule},
+        {!kPauseCharactersRange.holds(a.PauseBetweenCharacters), kPauseCharactersRange.rule},
+        {!kPauseWordsRange.holds(a.PauseBetweenWords), kPauseWordsRange.rule},
     }};
     for (const Check& check : checks) {
         if (check.fails) {

@@ -51,6 +51,28 @@ int ComputeCustomCodeSpeed(int dots, int dashes, int pauseAfter, int pauseBetwee
 // speeds, or, once the durations were edited by hand (`durationsEdited`), the code speed from the durations.
 void DeriveTiming(CodeAttributes& record, bool& durationsEdited);
 
+// A value's range in the Code Attributes dialog, and the sentence that says so when a value lies outside it.
+struct AttributeRange {
+    int min;
+    int max;
+    const char* rule;
+    bool holds(long long value) const { return value >= min && value <= max; }
+};
+inline constexpr AttributeRange kCodeSpeedRange{3, 50, "The Code Speed must be between 3 and 50."};
+inline constexpr AttributeRange kCharSpeedRange{10, 50, "The Character Speed must be between 10 and 50."};
+inline constexpr AttributeRange kDelayRange{1, 10, "The Delay for Fast CPU must be between 1.0 and 10.0."};
+inline constexpr AttributeRange kToneRange{100, 1000, "The Frequency of Tone must be between 100 and 1000."};
+inline constexpr AttributeRange kDotsRange{10, 500, "The Duration of Dots must be between 10 and 500."};
+inline constexpr AttributeRange kDashesRange{30, 1500, "The Duration of Dashes must be between 30 and 1500."};
+inline constexpr AttributeRange kPauseAfterRange{10, 500, "The Pause after Dots/Dashes must be between 10 and 500."};
+inline constexpr AttributeRange kPauseCharactersRange{20, 4000,
+                                                      "The Pause between Characters must be between 20 and 4000."};
+inline constexpr AttributeRange kPauseWordsRange{60, 6000, "The Pause between Words must be between 60 and 6000."};
+// The code speed a record may hold: the dialog's speeds, and what hand-set durations within the dialog's
+// ranges amount to (ComputeCustomCodeSpeed: 1 for the longest, 113 for the shortest).
+inline constexpr AttributeRange kHeldCodeSpeedRange{
+    1, 113, "The Code Speed must be between 3 and 50, or between 1 and 113 for hand-set durations."};
+
 // Checks the dialog's ranges in their fixed order; shows the first failure in an error box and returns true,
 // or returns false when every value is in range.
 bool TestForValidRanges(const CodeAttributes& dialogAttributes, platform::MessageBoxes& boxes);

@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileToneOutput.h"
 #include "platform/QtHelpEngine.h"
+#include "platform/ReplacingFile.h"
 #include "selection/RandomSource.h"
 #include "sessions/ConsoleBoxes.h"
 #include "sessions/GenerateCommand.h"
@@ -91,22 +92,32 @@ int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, st
     ConsoleBoxes boxes;
     StartupRecords records = LoadStartupRecords(boxes);
     boxes.flush(err);
-    if (request.generateOut) {
+    const auto generate = [&]() -> bool {
+        if (!request.generateOut)
+            return true;
         const std::uint32_t seed =
             request.seed.value_or(selection::SeedFromTimeOfDay(selection::CurrentTimeOfDay()));
         if (!GeneratePracticeText(*request.generateOut, seed, records, boxes)) {
             boxes.flush(err);
-            return kExitFailed;
+            return false;
         }
         out << ConsoleName(*request.generateOut) << ": practice text, seed " << seed << '\n';
-    }
+        return true;
+    };
     if (!request.renderOut)
-        return 0;
-    return RenderText({*request.renderOut, request.text, request.sampleRate, errIsTerminal}, records, boxes, out, err);
+        return generate() ? 0 : kExitFailed;
+    // The render checks its parameters, and reads a text of the user's own, before the practice text is
+    // written: a chained command that cannot finish writes nothing.
+    const bool textIsGenerated = request.generateOut && platform::SameFile(request.text.front(), *request.generateOut);
+    return RenderText({*request.renderOut, request.text, request.sampleRate, errIsTerminal, textIsGenerated}, records,
+                      boxes, out, err, generate);
 }
 
 int RunHeadlessCommand(const documents::Parameters& words)
 {
+    // A render stopped with Ctrl-C (or by a shutdown, or a closed terminal) must not leave a temporary file of
+    // up to gigabytes beside its sound file.
+    platform::ReplacingFile::RemoveTemporaryFilesOnSignals();
     return RunHeadlessCommand(words, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
 }
 

@@ -46,14 +46,20 @@ std::string duration(double seconds)
 }  // namespace
 
 int RenderText(const RenderRequest& request, StartupRecords& records, ConsoleBoxes& boxes, std::ostream& out,
-               std::ostream& err)
+               std::ostream& err, const std::function<bool()>& generate)
 {
     RenderView view;
     NoFileDialogs files;
     documents::TextDocument document(view, records.buffer, boxes, files);
     documents::CommandLine commandLine(records.timing, records.selection, document, boxes);
-    const auto outcome = commandLine.ApplyCommandLine(request.text);
-    if (outcome == documents::CommandLine::Outcome::EndProgram) {
+    // The parameters first, the text read below: a text yet to be generated is no file yet, and stands here
+    // as a name that cannot be taken for an option.
+    commandLine.LeaveFileUnread = true;
+    documents::Parameters words = request.text;
+    if (request.textIsGenerated && !words.empty())
+        words.front() = "generated text";
+    const auto outcome = commandLine.ApplyCommandLine(words);
+    if (outcome == documents::CommandLine::Outcome::EndProgram || !commandLine.Invalid.empty()) {
         boxes.discard();  // the desktop's box; the console names the parameter instead
         err << ConsoleLine("invalid command line: " + commandLine.Invalid + ".") << '\n' << kTryHelp;
         return kExitUsage;
@@ -63,12 +69,19 @@ int RenderText(const RenderRequest& request, StartupRecords& records, ConsoleBox
         err << kHeadlessUsage;
         return kExitUsage;
     }
-    if (boxes.errors() == 0 && commandLine.AutoTranslate && view.memoLineCount() == 0)
-        boxes.error("Nothing to sound: \"" + platform::ReadableName(request.text.front()) + "\" holds no text.");
-    boxes.flush(err);
-    if (boxes.errors() > 0 || !commandLine.AutoTranslate)
+    const auto readText = [&] {
+        if (!commandLine.AutoTranslate)
+            return false;
+        document.LoadTextFile(request.text.front());
+        if (boxes.errors() == 0 && view.memoLineCount() == 0)
+            boxes.error("Nothing to sound: \"" + platform::ReadableName(request.text.front()) + "\" holds no text.");
+        boxes.flush(err);
+        return boxes.errors() == 0;
+    };
+    if (!request.textIsGenerated && !readText())
         return kExitFailed;
-
+    // The sound file is opened (as a temporary file beside it) before the practice text is written, so that a
+    // sound file that cannot be written leaves the practice text unwritten too.
     platform::ManualClock clock;
     platform::InstantEventPump pump(clock);
     auto opened = platform::FileToneOutput::open(request.out, clock, request.sampleRate);
@@ -76,6 +89,10 @@ int RenderText(const RenderRequest& request, StartupRecords& records, ConsoleBox
         err << ConsoleLine(opened.error) << '\n';
         return kExitFailed;
     }
+    if (generate && !generate())
+        return kExitFailed;
+    if (request.textIsGenerated && !readText())
+        return kExitFailed;
     engine::CodeEngine engine(clock, pump, *opened.output, records.timing.Live);
     engine::CharacterSender sender(engine, records.run, records.selection);
     TextRun textRun(view, engine, sender, records.run, records.selection, records.buffer, pump);

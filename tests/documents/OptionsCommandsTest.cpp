@@ -5,12 +5,19 @@
 #include "records/TextBuffer.h"
 #include "support/FakeServices.h"
 #include "support/FileSizeLimit.h"
+#include "support/SilentPipeWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
 
 namespace tavo::documents {
 namespace {
@@ -156,6 +163,75 @@ TEST_F(OptionsCommandsTest, StartUpReadsTavowDefSilentlyWhenMissingAndSaysWhereI
     EXPECT_EQ(world.boxes.shown[0].kind, "error");
     EXPECT_EQ(world.boxes.shown[0].text, "Line 13 of the options file \"tavow.def\" is not a valid number.\r\nThe "
                                          "settings before that line were loaded; the rest are unchanged.");
+}
+
+// A "tavow.def" that is there but is no file to read is named, with the reason, and start-up goes on with the
+// settings it has, at once: a pipe is not waited on, whether or not anybody holds it open for writing. Only a
+// missing file goes unmentioned (above).
+TEST_F(OptionsCommandsTest, StartUpNamesATavowDefItCannotReadAndGoesOn)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    std::optional<test::SilentPipeWriter> writer;
+    const Case cases[] = {
+        {"a folder", [] { ASSERT_EQ(::mkdir("tavow.def", 0755), 0); }, "Is a directory."},
+        {"a link to a device", [] { ASSERT_EQ(::symlink("/dev/zero", "tavow.def"), 0); },
+         "It is a device, not a text file."},
+        {"a link that leads round in a loop", [] { ASSERT_EQ(::symlink("tavow.def", "tavow.def"), 0); },
+         "Too many levels of symbolic links."},
+        {"a pipe nobody writes to", [] { ASSERT_EQ(::mkfifo("tavow.def", 0644), 0); }, "It is a pipe, not a file."},
+        {"a pipe held open by a writer",
+         [&writer] {
+             ASSERT_EQ(::mkfifo("tavow.def", 0644), 0);
+             writer.emplace("tavow.def");
+             ASSERT_TRUE(writer->isOpen());
+         },
+         "It is a pipe, not a file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const std::string expected = "Could not read the options file \"tavow.def\".\r\n" + std::string(c.reason) +
+                                     "\r\nThe program goes on with its own settings.";
+        timing.Live.CodeSpeed = 9;
+        world.boxes.shown.clear();
+        options.ReadStartupOptions();
+        ASSERT_EQ(world.boxes.shown.size(), 1u);
+        EXPECT_EQ(world.boxes.shown[0].kind, "error");
+        EXPECT_EQ(world.boxes.shown[0].text, expected);
+        EXPECT_EQ(timing.Live.CodeSpeed, 9);
+
+        engine::TimingState t;
+        selection::CharacterSelection sel;
+        sessions::RunState r;
+        std::string font = "Courier";
+        EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, sel, r, font), expected);
+        EXPECT_EQ(t.Live, engine::TimingState{}.Live);
+
+        writer.reset();
+        if (::rmdir("tavow.def") != 0)
+            ::unlink("tavow.def");
+    }
+}
+
+// A value the Code Attributes dialog would refuse is a damaged line: named with the dialog's rule, and what
+// came before it stays in force.
+TEST_F(OptionsCommandsTest, AValueOutOfTheDialogsRangeIsADamagedLine)
+{
+    QByteArray damaged = shortFile(30);
+    damaged.replace("\r\n 1.00000000000000E+0000\r\n", "\r\n1e308\r\n");  // the delay factor, line 12
+    ASSERT_TRUE(damaged.contains("1e308"));
+    write(path("tavow.def"), damaged);
+    options.ReadStartupOptions();
+    EXPECT_EQ(timing.Live.CodeSpeed, 30);
+    EXPECT_EQ(timing.Live.DelayForFastCPU.value(), 1.0L);
+    ASSERT_EQ(world.boxes.shown.size(), 1u);
+    EXPECT_EQ(world.boxes.shown[0].text,
+              "Line 12 of the options file \"tavow.def\" is out of range. The Delay for Fast CPU must be between "
+              "1.0 and 10.0.\r\nThe settings before that line were loaded; the rest are unchanged.");
 }
 
 TEST_F(OptionsCommandsTest, TheCommandsWithoutWindowsReadTavowDefTheSameWay)

@@ -46,7 +46,7 @@ void setEverything(World& w)
     a.CodeSpeed = 12, a.CharSpeed = 18, a.CustomTiming = true;
     a.DelayForFastCPU = engine::DelayFactor::fromValue(1.3L);
     a.FreqOfTone = 750, a.DurationOfDots = 60, a.DurationOfDashes = 180, a.PauseAfterDotsDashes = 61;
-    a.PauseBetweenCharacters = 400, a.PauseBetweenWords = -900;
+    a.PauseBetweenCharacters = 400, a.PauseBetweenWords = 900;
     OptionsWindows& win = w.windows;
     win.setMemoColor(Memo::Main, 255);
     win.setMemoFontName(Memo::Main, QStringLiteral("DejaVu Sans Mono"));
@@ -92,7 +92,7 @@ TEST(OptionsFile, SavesEveryLineAndLoadsItBack)
     std::vector<std::pair<int, QString>> expected{
         {1, "FALSE"}, {2, "TRUE"}, {3, "TRUE"}, {4, "FALSE"}, {5, "TRUE"}, {6, "FALSE"}, {7, "C"}, {8, "TRUE"},
         {9, "12"}, {10, "18"}, {11, "TRUE"}, {12, " 1.29999999999927E+0000"}, {13, "750"}, {14, "60"},
-        {15, "180"}, {16, "61"}, {17, "400"}, {18, "-900"},
+        {15, "180"}, {16, "61"}, {17, "400"}, {18, "900"},
         {19, "255"}, {20, "DejaVu Sans Mono"}, {21, "65280"}, {22, "14"}, {23, "Bold+Italic"},
         {24, "VerticalScrollbar"}, {25, "TRUE"}, {26, "TRUE"}, {27, "TRUE"},
         {28, "20"}, {29, "30"}, {30, "40"}, {31, "50"}, {32, "60"}, {33, "70"}, {34, "FALSE"},
@@ -209,11 +209,31 @@ TEST(OptionsFile, ADamagedLineStopsTheReadingThere)
         {9, "fast", 0, {Kind::NotANumber, 9}},
         {12, "1,5", 0, {Kind::NotANumber, 12}},
         {13, "7OO", 0, {Kind::NotANumber, 13}},
-        {18, "99999", 0, {Kind::NotANumber, 18}},  // beyond a 16-bit duration
         {19, "silver", 0, {Kind::NotANumber, 19}},
         {28, "", 0, {Kind::NotANumber, 28}},
         {0, nullptr, 5, {Kind::EndsEarly, 6}},
         {0, nullptr, 100, {Kind::EndsEarly, 101}},
+        // Numbers the Code Attributes dialog refuses: one would make an element last for weeks.
+        {9, "0", 0, {Kind::OutOfRange, 9, engine::kHeldCodeSpeedRange.rule}},
+        {9, "114", 0, {Kind::OutOfRange, 9, engine::kHeldCodeSpeedRange.rule}},
+        {10, "9", 0, {Kind::OutOfRange, 10, engine::kCharSpeedRange.rule}},
+        {10, "51", 0, {Kind::OutOfRange, 10, engine::kCharSpeedRange.rule}},
+        {12, "1e308", 0, {Kind::OutOfRange, 12, engine::kDelayRange.rule}},
+        {12, "0.99", 0, {Kind::OutOfRange, 12, engine::kDelayRange.rule}},
+        {12, "10.001", 0, {Kind::OutOfRange, 12, engine::kDelayRange.rule}},
+        {12, "-1.5", 0, {Kind::OutOfRange, 12, engine::kDelayRange.rule}},
+        {13, "99", 0, {Kind::OutOfRange, 13, engine::kToneRange.rule}},
+        {13, "1001", 0, {Kind::OutOfRange, 13, engine::kToneRange.rule}},
+        {14, "9", 0, {Kind::OutOfRange, 14, engine::kDotsRange.rule}},
+        {14, "501", 0, {Kind::OutOfRange, 14, engine::kDotsRange.rule}},
+        {15, "29", 0, {Kind::OutOfRange, 15, engine::kDashesRange.rule}},
+        {15, "1501", 0, {Kind::OutOfRange, 15, engine::kDashesRange.rule}},
+        {16, "-60", 0, {Kind::OutOfRange, 16, engine::kPauseAfterRange.rule}},
+        {16, "501", 0, {Kind::OutOfRange, 16, engine::kPauseAfterRange.rule}},
+        {17, "19", 0, {Kind::OutOfRange, 17, engine::kPauseCharactersRange.rule}},
+        {17, "4001", 0, {Kind::OutOfRange, 17, engine::kPauseCharactersRange.rule}},
+        {18, "59", 0, {Kind::OutOfRange, 18, engine::kPauseWordsRange.rule}},
+        {18, "99999", 0, {Kind::OutOfRange, 18, engine::kPauseWordsRange.rule}},  // beyond a 16-bit duration too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line != 0 ? "line " + std::to_string(c.line) : "cut after " + std::to_string(c.cutAfter));
@@ -228,6 +248,7 @@ TEST(OptionsFile, ADamagedLineStopsTheReadingThere)
         ASSERT_TRUE(damage.has_value());
         EXPECT_EQ(damage->kind, c.expected.kind);
         EXPECT_EQ(damage->line, c.expected.line);
+        EXPECT_EQ(damage->rule, c.expected.rule);
         const int stop = c.expected.line;
         // What came before the bad line is in force; what comes after it is not.
         EXPECT_EQ(w.selection.Prosigns, 0);
@@ -237,6 +258,46 @@ TEST(OptionsFile, ADamagedLineStopsTheReadingThere)
         EXPECT_EQ(w.windows.mainMenuOff(), stop > 26);
         EXPECT_EQ(w.windows.place(Place::MainLeft), stop > 28 ? 100 : 0);
         EXPECT_EQ(w.boxes.clicks.size(), stop > 100 ? 7u : 0u);  // the three barred boxes, four custom ones
+    }
+}
+
+// The edges of every range read as they stand, and so does what the program itself may have saved: the code
+// speed that hand-set durations amount to, and an older file's character speed, which is its code speed.
+TEST(OptionsFile, ReadsEveryValueTheDialogAllows)
+{
+    struct Case {
+        std::vector<std::pair<int, const char*>> lines;  // replaced in the full layout
+        const char* olderLayoutDelay;                    // or line 10 of the older layout
+    };
+    const Case cases[] = {
+        {{{9, "3"}, {10, "10"}, {12, "1"}, {13, "100"}, {14, "10"}, {15, "30"}, {16, "10"}, {17, "20"}, {18, "60"}},
+         nullptr},
+        {{{9, "50"}, {10, "50"}, {12, "10.0"}, {13, "1000"}, {14, "500"}, {15, "1500"}, {16, "500"}, {17, "4000"},
+          {18, "6000"}},
+         nullptr},
+        {{{9, "1"}, {11, "TRUE"}}, nullptr},
+        {{{9, "113"}, {11, "TRUE"}}, nullptr},
+        {{{9, "5"}, {10, "5"}}, nullptr},
+        {{{9, "5"}}, " 1.00000000000000E+0001"},
+    };
+    for (const Case& c : cases) {
+        QStringList lines = golden(c.olderLayoutDelay ? "older-layout.def" : "full.def");
+        std::string trace;
+        for (const auto& [line, text] : c.lines) {
+            lines[line - 1] = QString::fromLatin1(text);
+            trace += std::to_string(line) + ": " + text + "  ";
+        }
+        if (c.olderLayoutDelay)
+            lines[9] = QString::fromLatin1(c.olderLayoutDelay);
+        SCOPED_TRACE(trace);
+        World w;
+        EXPECT_EQ(w.load(lines), std::nullopt);
+        EXPECT_EQ(w.timing.Live.CodeSpeed, lines[8].toInt());
+        EXPECT_EQ(SaveOptionsFile(w.targets()), [&] {
+            World again;
+            EXPECT_EQ(again.load(linesOf(SaveOptionsFile(w.targets()))), std::nullopt) << "saved, it reads again";
+            return SaveOptionsFile(again.targets());
+        }());
     }
 }
 

@@ -1,11 +1,14 @@
 #include "records/TextBuffer.h"
 #include "documents/TextFile.h"
 #include "records/UnicodeText.h"
+#include "support/SilentPipeWriter.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -188,7 +191,77 @@ TEST(TextFile, APipeWithoutLineEndsEndsWithAMessage)
     writer.join();
     std::signal(SIGPIPE, previous);
     EXPECT_EQ(read.status, TextRead::Status::ReadFailed);
-    EXPECT_EQ(read.reason, "It is not a text file: line 1 does not end within its first 64 MiB.");
+    EXPECT_EQ(read.reason, "It is too long: a text may hold at most 64 MiB, and this one goes on beyond that in line 1.");
+}
+
+// The 64 MiB are the most of the whole text, not of one line: 100 lines of 1 MiB each are refused with words
+// that say so, naming the line where reading stopped.
+TEST(TextFile, ATextBeyond64MiBIsRefusedForItsWholeLength)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("hundred.txt").toStdString();
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::string line((1 << 20) - 2, 'E');
+        line += "\r\n";
+        for (int i = 0; i < 100; ++i)
+            std::fwrite(line.data(), 1, line.size(), f);
+        std::fclose(f);
+    }
+    const TextRead read = ReadTextFile(path, 300, 255);
+    EXPECT_EQ(read.status, TextRead::Status::ReadFailed);
+    EXPECT_EQ(read.reason, "It is too long: a text may hold at most 64 MiB, and this one goes on beyond that in line 65.");
+}
+
+// What a text file may be, for a text the user names and for a file of the program's own: only a missing
+// file is told apart (the options file at start-up passes over it in silence), and a pipe is refused at once
+// when only a regular file will do, whether or not anybody writes to it.
+TEST(TextFile, RefusesWhatIsNoFileAndTellsAMissingOneApart)
+{
+    QTemporaryDir dir;
+    const auto at = [&dir](const char* name) { return dir.filePath(QString::fromLatin1(name)).toStdString(); };
+    ASSERT_EQ(::mkdir(at("folder").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("/dev/null", at("device").c_str()), 0);
+    ASSERT_EQ(::symlink("loop", at("loop").c_str()), 0);
+    ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0644), 0);
+    std::FILE* text = std::fopen(at("text").c_str(), "wb");
+    ASSERT_NE(text, nullptr);
+    std::fputs("E\r\n", text);
+    std::fclose(text);
+
+    struct Case {
+        const char* name;
+        TextSource source;
+        TextRead::Status status;
+        const char* reason;
+        bool missing;
+    };
+    using S = TextRead::Status;
+    const Case cases[] = {
+        {"text", TextSource::RegularFileOnly, S::Ok, "", false},
+        {"none", TextSource::RegularFileOnly, S::NotOpened, "No such file or directory.", true},
+        {"folder", TextSource::RegularFileOnly, S::NotOpened, "Is a directory.", false},
+        {"device", TextSource::RegularFileOnly, S::NotOpened, "It is a device, not a text file.", false},
+        {"loop", TextSource::RegularFileOnly, S::NotOpened, "Too many levels of symbolic links.", false},
+        {"pipe", TextSource::RegularFileOnly, S::NotOpened, "It is a pipe, not a file.", false},
+        {"pipe", TextSource::FileOrPipe, S::Ok, "", false},  // nobody writes to it: it reads as empty
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.source == TextSource::FileOrPipe ? " (pipe allowed)" : ""));
+        const TextRead read = ReadTextFile(at(c.name), 200, 255, TextLineReader::Encoding::Windows1252, c.source);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.reason, c.reason);
+        EXPECT_EQ(read.missing, c.missing);
+    }
+
+    // A pipe with a writer that holds it open and writes nothing: refused at once, never waited on.
+    const test::SilentPipeWriter writer(at("pipe"));
+    ASSERT_TRUE(writer.isOpen());
+    const TextRead read = ReadTextFile(at("pipe"), 200, 255, TextLineReader::Encoding::Windows1252,
+                                       TextSource::RegularFileOnly);
+    EXPECT_EQ(read.status, TextRead::Status::NotOpened);
+    EXPECT_EQ(read.reason, "It is a pipe, not a file.");
 }
 
 TEST(TextBuffer, KeepsTheTextOfCharactersWithoutACode)

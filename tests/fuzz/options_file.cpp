@@ -39,8 +39,9 @@ bool readFrom(std::string_view bytes, State& state)
     const int fd = ::memfd_create("tavow.def", MFD_CLOEXEC);
     TAVO_FUZZ_CHECK(fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
     std::string whyNotRead;
+    bool missing = false;
     const auto damage =
-        documents::ReadOptionsFile("/proc/self/fd/" + std::to_string(fd), state.targets(), whyNotRead);
+        documents::ReadOptionsFile("/proc/self/fd/" + std::to_string(fd), state.targets(), whyNotRead, missing);
     ::close(fd);
     TAVO_FUZZ_CHECK(whyNotRead.empty());
     return !damage;

@@ -22,11 +22,14 @@
 #include <sndfile.h>
 
 #include <dirent.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -291,8 +294,50 @@ TEST(HeadlessCommand, MeetsEveryBadInputWithItsMessageAndLosesNoFile)
                        {{"lesson.txt", kLesson}}, ""});
     }
     all.push_back({"a code speed above the character speed", {file("lesson.txt", kLesson)}, withLesson({"/S:20"}),
-                   1, "tavow: TAVO's character speed of 13 wpm must be greater than or equal to the Code Speed.\n",
+                   2, invalid("\"/S:20\": the code speed of 20 wpm may not exceed the character speed of 13 wpm"),
                    {{"lesson.txt", kLesson}}, ""});
+    // A chained command checks every parameter, reads the text it is given and opens the sound file before it
+    // writes the practice text: whatever stops it leaves the files as they were.
+    const std::map<std::string, std::string> kept{{"keep.txt", "mine"}};
+    all.push_back({"--generate, then a code speed out of range", {file("keep.txt", "mine")},
+                   {"--generate", "keep.txt", "--render", "x.wav", "/S:60"}, 2,
+                   invalid("\"/S:60\": the code speed must be a whole number from 3 to 50 (wpm)"), kept, ""});
+    all.push_back({"--generate, then a code speed above the character speed", {file("keep.txt", "mine")},
+                   {"--generate", "keep.txt", "--render", "x.wav", "/S:20"}, 2,
+                   invalid("\"/S:20\": the code speed of 20 wpm may not exceed the character speed of 13 wpm"), kept,
+                   ""});
+    all.push_back({"--generate, then a text that is missing", {file("keep.txt", "mine")},
+                   {"--generate", "keep.txt", "--render", "x.wav", "none.txt"}, 1,
+                   "tavow: Could not access file \"none.txt\". No such file or directory.\n", kept, ""});
+    all.push_back({"--generate, then a sound file that cannot be written",
+                   {file("keep.txt", "mine"), {Given::Folder, "x.wav", ""}},
+                   {"--generate", "keep.txt", "--render", "x.wav"}, 1, "tavow: Cannot write \"x.wav\". Is a directory.\n",
+                   {{"keep.txt", "mine"}, {"x.wav", kFolder}}, ""});
+    all.push_back({"--generate, then a text given by another name of the generated file", {file("keep.txt", "mine")},
+                   {"--generate", "keep.txt", "--seed", "1", "--render", "x.wav", "./keep.txt", "/S:13", kLowRate}, 0,
+                   "", {{"keep.txt", "<generated>"}, {"x.wav", kSound}}, "5900 characters in 100 lines"});
+    // A "tavow.def" that is there but cannot be read is named, and the command goes on with its own settings;
+    // one that holds a value the Code Attributes dialog refuses is damaged at that line. A delay factor of 1e308
+    // would make each element last 2^31 ms: with it the single letter E would fill the disk.
+    all.push_back({"tavow.def a folder", {file("lesson.txt", kLesson), {Given::Folder, "tavow.def", ""}},
+                   withLesson({}), 0,
+                   "tavow: Could not read the options file \"tavow.def\". Is a directory. The program goes on with its "
+                   "own settings.\n",
+                   {{"lesson.txt", kLesson}, {"tavow.def", kFolder}, {"out.wav", kSound}}, "5 characters in 1 lines"});
+    all.push_back({"tavow.def a link to a device", {file("lesson.txt", kLesson), {Given::Link, "tavow.def", "/dev/zero"}},
+                   withLesson({}), 0,
+                   "tavow: Could not read the options file \"tavow.def\". It is a device, not a text file. The program "
+                   "goes on with its own settings.\n",
+                   {{"lesson.txt", kLesson}, {"tavow.def", "-> /dev/zero"}, {"out.wav", kSound}},
+                   "5 characters in 1 lines"});
+    const std::string hugeDelay =
+        "TRUE\r\nTRUE\r\nTRUE\r\nTRUE\r\nTRUE\r\nTRUE\r\nC\r\nFALSE\r\n15\r\n20\r\nFALSE\r\n1e308\r\n";
+    all.push_back({"tavow.def with a delay factor of 1e308", {file("e.txt", "E"), file("tavow.def", hugeDelay)},
+                   {"--render", "out.wav", kLowRate, "e.txt"}, 0,
+                   "tavow: Line 12 of the options file \"tavow.def\" is out of range. The Delay for Fast CPU must be "
+                   "between 1.0 and 10.0. The settings before that line were loaded; the rest are unchanged.\n",
+                   {{"e.txt", "E"}, {"tavow.def", hugeDelay}, {"out.wav", kSound}}, "1 characters in 1 lines",
+                   1 << 20});
     // "tavow.def" of the current folder is read before the command line, as the desktop program reads it. Its
     // first ten lines raise the character speed to 20 wpm; a file that ends there is reported and the command
     // goes on with what was read.
@@ -341,7 +386,88 @@ TEST(HeadlessCommand, MeetsEveryBadInputWithItsMessageAndLosesNoFile)
             EXPECT_EQ(out.str(), "");
         else
             EXPECT_NE(out.str().find(c.outHas), std::string::npos) << out.str();
-        EXPECT_EQ(entriesOf(folder.path()), c.after);
+        auto after = entriesOf(folder.path());
+        for (auto& [name, content] : after)
+            if (c.after.contains(name) && c.after.at(name) == "<generated>" && content.size() == 100 * (59 + 2))
+                content = "<generated>";  // a page of practice groups, as File > New makes it
+        EXPECT_EQ(after, c.after);
+    }
+}
+
+// The program itself, rendering a text of many hours, is stopped by each signal that ends a command: the
+// temporary file beside the sound file is gone, the old sound file is as it was, and the process ended as the
+// signal ends it. The signal is sent once the temporary file is there.
+TEST(HeadlessCommand, ARenderStoppedByASignalLeavesNoTemporaryFile)
+{
+    const std::string text = [] {
+        std::string lines;
+        for (int i = 0; i < 300; ++i)
+            lines += std::string(99, 'E') + "\r\n";
+        return lines;
+    }();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        InFreshFolder folder;
+        create(file("long.txt", text));
+        create(file("out.wav", "old"));
+
+        // Whatever the test program does with these signals, the command starts with their default actions; a
+        // limit on the file's size stops a command that went on writing, rather than the disk.
+        posix_spawnattr_t attributes;
+        ::posix_spawnattr_init(&attributes);
+        sigset_t defaults, none;
+        ::sigemptyset(&defaults);
+        ::sigemptyset(&none);
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            ::sigaddset(&defaults, s);
+        ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+        ::posix_spawnattr_setsigmask(&attributes, &none);
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = std::min<rlim_t>(old.rlim_cur, rlim_t{1} << 30);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::vector<std::string> words{TAVO_PROGRAM, "--render", "out.wav", "long.txt", "/S:3", "--rate=8000"};
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        pid_t child = -1;
+        const int spawned = ::posix_spawn(&child, TAVO_PROGRAM, nullptr, &attributes, argv.data(), environ);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::posix_spawnattr_destroy(&attributes);
+        ASSERT_EQ(spawned, 0);
+
+        const auto temporaryFile = [&folder] {
+            for (const auto& [name, content] : entriesOf(folder.path()))
+                if (name.starts_with(".tavow-"))
+                    return true;
+            return false;
+        };
+        int status = 0;
+        bool ended = false;
+        // Bounded waits: 20 s is far beyond the few milliseconds either takes.
+        for (int i = 0; i < 20000 && !temporaryFile() && !ended; ++i) {
+            ended = ::waitpid(child, &status, WNOHANG) == child;
+            ::usleep(1000);
+        }
+        ASSERT_FALSE(ended) << "the command ended before it was stopped, status " << status;
+        ASSERT_TRUE(temporaryFile());
+        ::kill(child, signal);
+        for (int i = 0; i < 20000 && !ended; ++i) {
+            ended = ::waitpid(child, &status, WNOHANG) == child;
+            if (!ended)
+                ::usleep(1000);
+        }
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the command did not end on the signal";
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        EXPECT_EQ(entriesOf(folder.path()),
+                  (std::map<std::string, std::string>{{"long.txt", text}, {"out.wav", "old"}}));
     }
 }
 
