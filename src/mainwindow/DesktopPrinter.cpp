@@ -170,7 +170,7 @@ bool DesktopPrinter::choose(int& copies)
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, false);
-    dialog.setMinMax(1, 9999);
+    dialog.setMinMax(1, 9999);  // the pages are known only once laid out for the printer chosen
     // Offered only what is honoured. Where CUPS is present the dialog also offers a list of pages that the
     // print server picks out of the job; the pages are chosen here already (by "Pages from ... to"), so the
     // server would pick from what is left. And the pages are printed in their order, never reversed.
