@@ -139,7 +139,8 @@ void Program::createWindows()
                 mainForm_->focusMemo();
         },
     });
-    copyScoring_->setCustomSelection(*customForm_, [this] { customForm_->Open(); });
+    copyScoring_->setCustomSelection(
+        [this](const std::vector<std::uint8_t>& codes) { customForm_->ProposeBoxes(codes); });
     kbForm_->setScoringHooks([this] { copyScoring_->ScoreCopyClick(); }, [this] { copyScoring_->CopyHistoryClick(); });
     connectCommands();
     connectButtons();

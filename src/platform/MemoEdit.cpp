@@ -202,7 +202,13 @@ void MemoEdit::appendText(const QString& text)
     ensureCursorVisible();
 }
 
-QStringList MemoEdit::shownLines() const { return lineTexts(std::numeric_limits<int>::max()); }
+QStringList MemoEdit::shownLines() const
+{
+    QStringList lines = lineTexts(std::numeric_limits<int>::max());
+    for (QString& line : lines)
+        line = toDisplay(line);
+    return lines;
+}
 
 void MemoEdit::clearLines()
 {

@@ -66,7 +66,8 @@ public:
     // Adds `text` at the very end of the text (a CR LF in it starts a new line) and leaves the caret there, in
     // view.
     void appendText(const QString& text);
-    // Every line as shown, each whole (not cut to kMaxReadLength), for printing.
+    // Every line as shown, each whole (not cut to kMaxReadLength) and with the characters the screen shows
+    // (code 20 as kParagraphGlyph), for printing.
     QStringList shownLines() const;
     void setTextLines(const QStringList& lines);
     QString wholeText() const;

@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tavo::selection {
 
 namespace {
@@ -157,12 +159,29 @@ std::string TCustomSelectForm::PanelPattern(int index)
     return pattern;
 }
 
-void TCustomSelectForm::OpenWithBoxesTicked(std::span<const std::uint8_t> codes)
+void TCustomSelectForm::ProposeBoxes(std::span<const std::uint8_t> codes)
 {
+    if (!proposing_) {
+        FormActivate();  // the snapshot of the user's own selection, for Cancel
+        proposing_ = true;
+    }
+    std::array<bool, kCustomBoxCount> proposed{};
     for (std::uint8_t code : codes) {
         if (const auto index = CustomBoxIndex(code))
-            setCustomBox(*index, true);
+            proposed[static_cast<std::size_t>(*index)] = true;
     }
+    for (int i = 0; i < kCustomBoxCount; ++i)
+        setCustomBox(i, proposed[static_cast<std::size_t>(i)]);
+
+    const CharacterSelection& s = selection_;
+    if (s.BarredOnly == 1) {
+        // As the user's click on the item would; OK then clears "Generate Barred Characters Only".
+        GenerateCustomCharactersOnly->setChecked(true);
+        GenerateCustomCharactersOnlyClick();
+        inform(kProposedOverBarredOnly);
+    }
+    if (s.RandomCharacters == 0)
+        inform(kProposedFromKeyboard);
     Open();
 }
 
@@ -170,9 +189,11 @@ void TCustomSelectForm::FormActivate()
 {
     CharacterSelection& s = selection_;
     s.CustomProsignsOnly = ProsignsOnly(s.CustomSet) ? 1 : 0;
-    InitializeCustomSelectForm();
-    snapshot_.CustomOnly = s.CustomOnly;
-    snapshot_.CustomSelected = s.CustomSelected;
+    if (!proposing_) {
+        InitializeCustomSelectForm();
+        snapshot_.CustomOnly = s.CustomOnly;
+        snapshot_.CustomSelected = s.CustomSelected;
+    }
     GenerateCustomCharactersOnly->setChecked(s.CustomOnly == 1);
 }
 
@@ -199,6 +220,7 @@ void TCustomSelectForm::PanelMouseUp(int index)
 
 void TCustomSelectForm::OKBitBtnClick()
 {
+    const bool proposed = std::exchange(proposing_, false);  // OK takes the snapshot anew
     CharacterSelection& s = selection_;
     s.CustomSelected = s.CustomSet.any() ? 1 : 0;
     s.CustomProsignsOnly = ProsignsOnly(s.CustomSet) ? 1 : 0;
@@ -217,10 +239,14 @@ void TCustomSelectForm::OKBitBtnClick()
         return;
     }
     hide();
+    // The proposal was taken without "Generate Custom Characters Only": the next New still ignores it.
+    if (proposed && s.BarredOnly == 1 && s.CustomSelected == 1)
+        inform(kProposalStillBarredOnly);
 }
 
 void TCustomSelectForm::CancelBitBtnClick()
 {
+    proposing_ = false;
     for (int i = 0; i < kCustomBoxCount; ++i)
         setCustomBox(i, snapshot_.boxes[static_cast<std::size_t>(i)]);
     CharacterSelection& s = selection_;

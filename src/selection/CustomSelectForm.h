@@ -29,9 +29,26 @@ public:
 
     // The dialog whose "Generate Barred Characters Only" tick this dialog's OK clears; none at first.
     void setBarredBoxes(BarredSelectionBoxes* barred) { barred_ = barred; }
-    // Ticks the boxes of `codes` (as CustomSet holds them) as clicks would, then shows the dialog, so that the
-    // user sees and confirms the choice.
-    void OpenWithBoxesTicked(std::span<const std::uint8_t> codes);
+    // A selection proposed to the user (Practise Weak Characters): the boxes of `codes` (as CustomSet holds
+    // them) ticked and every other box cleared, as clicks would, and the dialog shown for the user to confirm
+    // with OK. Cancel returns to the dialog as it stood before the proposal: its snapshot is taken first and
+    // kept, whatever activations follow, until OK or Cancel (a second proposal keeps it too). When File > New
+    // would not draw from the custom set, the user is told why first: with "Generate Barred Characters Only"
+    // in force, "Generate Custom Characters Only" is ticked as well, so that OK switches to these characters;
+    // with "Characters from keyboard" chosen, the Group Selection dialog is named.
+    void ProposeBoxes(std::span<const std::uint8_t> codes);
+    static constexpr const char* kProposedOverBarredOnly =
+        "'Generate Barred Characters Only' is in force, so File > New would draw none of the characters proposed "
+        "here.\r\n\n'Generate Custom Characters Only' is ticked as well: OK practises these characters instead of "
+        "the barred ones; Cancel leaves your selection as it was.";
+    static constexpr const char* kProposedFromKeyboard =
+        "'Characters from keyboard' is chosen in the Group Selection dialog, so File > New opens an empty text "
+        "instead of drawing from the characters proposed here.\r\n\nChoose 'Random characters' there to practise "
+        "them.";
+    static constexpr const char* kProposalStillBarredOnly =
+        "'Generate Barred Characters Only' is still in force: File > New draws only barred characters, none of "
+        "those ticked in the Custom Selection dialog.\r\n\nTo practise them, tick 'Generate Custom Characters "
+        "Only' in its popup menu and press OK.";
 
     // The pattern of box `index`, '.' for a dot; a prosign's is its two letters' run together.
     static std::string PanelPattern(int index);
@@ -70,6 +87,7 @@ private:
         std::uint8_t CustomSelected = 0;
     };
     Snapshot snapshot_;
+    bool proposing_ = false;  // a proposal waits for OK or Cancel: activations keep the snapshot from before it
     BarredSelectionBoxes* barred_ = nullptr;
 };
 

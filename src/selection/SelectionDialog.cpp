@@ -200,6 +200,8 @@ void SelectionDialog::refuse(const char* message)
     boxes_.information(message);
 }
 
+void SelectionDialog::inform(const char* message) { boxes_.information(message); }
+
 bool SelectionDialog::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)

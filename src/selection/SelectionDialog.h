@@ -103,6 +103,8 @@ protected:
     void refreshChecks();
     // OK's refusal: the message beep, then the message in an information box; the dialog stays open.
     void refuse(const char* message);
+    // A notice in an information box, without the beep.
+    void inform(const char* message);
 
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

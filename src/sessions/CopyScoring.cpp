@@ -48,10 +48,9 @@ TCopyScoreForm* CopyScoring::scoreWindow() const { return scoreForm_.data(); }
 
 TCopyHistoryForm* CopyScoring::historyWindow() const { return historyForm_.data(); }
 
-void CopyScoring::setCustomSelection(selection::CustomSelectionBoxes& boxes, std::function<void()> open)
+void CopyScoring::setCustomSelection(ProposeCustom propose)
 {
-    customBoxes_ = &boxes;
-    openCustom_ = std::move(open);
+    proposeCustom_ = std::move(propose);
     PractiseBar* bars[] = {scoreForm_ ? scoreForm_->Buttons : nullptr, historyForm_ ? historyForm_->Buttons : nullptr};
     for (PractiseBar* bar : bars)
         if (bar != nullptr)
@@ -63,7 +62,7 @@ TCopyScoreForm& CopyScoring::scoreForm()
     if (!scoreForm_) {
         scoreForm_ = new TCopyScoreForm(help_, windowParent_);
         scoreForm_->Buttons->setOwn([this] { CopyHistoryClick(); });
-        if (customBoxes_ != nullptr)
+        if (proposeCustom_)
             scoreForm_->Buttons->setPractise([this](int n) { PractiseWeakCharactersClick(n); });
     }
     return *scoreForm_;
@@ -74,7 +73,7 @@ TCopyHistoryForm& CopyScoring::historyForm()
     if (!historyForm_) {
         historyForm_ = new TCopyHistoryForm(help_, windowParent_);
         historyForm_->Buttons->setOwn([this] { CopyHistoryClick(); });
-        if (customBoxes_ != nullptr)
+        if (proposeCustom_)
             historyForm_->Buttons->setPractise([this](int n) { PractiseWeakCharactersClick(n); });
     }
     return *historyForm_;
@@ -136,7 +135,7 @@ void CopyScoring::CopyHistoryClick()
 
 void CopyScoring::PractiseWeakCharactersClick(int n)
 {
-    if (customBoxes_ == nullptr || !openCustom_)
+    if (!proposeCustom_)
         return;
     if (!historyRead_) {
         report(history_.load());
@@ -148,8 +147,7 @@ void CopyScoring::PractiseWeakCharactersClick(int n)
                            "scored copies: there is nothing to practise.");
         return;
     }
-    TickCustomBoxes(*customBoxes_, weakest);
-    openCustom_();
+    proposeCustom_(CustomCodes(weakest));
 }
 
 void CopyScoring::report(const std::string& notice)

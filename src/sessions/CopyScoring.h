@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -12,9 +14,6 @@ namespace tavo::platform {
 class HelpEngine;
 class MessageBoxes;
 }  // namespace tavo::platform
-namespace tavo::selection {
-class CustomSelectionBoxes;
-}
 
 namespace tavo::sessions {
 
@@ -41,15 +40,15 @@ public:
     void ScoreCopyClick();
     // "Copy History": the plots of the history.
     void CopyHistoryClick();
-    // "Practise Weak Characters": ticks in the Custom Selection dialog the n characters most often missed or
-    // copied wrong in the latest scored copies, clearing the other boxes, as the user's clicks would; then
-    // opens the dialog for the user to look over and confirm with OK. The dialog's own rules apply: the
-    // ticks count at once, and the dialog's snapshot for Cancel is taken as it opens.
+    // "Practise Weak Characters": proposes to the Custom Selection dialog the n characters most often missed
+    // or copied wrong in the latest scored copies, as its only ticks; the dialog opens on them for the user to
+    // confirm with OK, or to take back with Cancel, which returns the user's own ticks.
     void PractiseWeakCharactersClick(int n);
 
-    // The Custom Selection dialog's boxes and the function that opens it (shows it, brings it to the front).
-    // Until they are given, practising is not offered.
-    void setCustomSelection(selection::CustomSelectionBoxes& boxes, std::function<void()> open);
+    // Proposes a set of custom characters (codes as CustomSet holds them) in the Custom Selection dialog
+    // (TCustomSelectForm::ProposeBoxes). Until it is given, practising is not offered.
+    using ProposeCustom = std::function<void(const std::vector<std::uint8_t>& codes)>;
+    void setCustomSelection(ProposeCustom propose);
 
     // The windows, once shown.
     TCopyScoreForm* scoreWindow() const;
@@ -68,8 +67,7 @@ private:
     platform::HelpEngine& help_;
     std::function<QDateTime()> now_;
     QWidget* windowParent_;
-    selection::CustomSelectionBoxes* customBoxes_ = nullptr;
-    std::function<void()> openCustom_;
+    ProposeCustom proposeCustom_;
     QPointer<TCopyScoreForm> scoreForm_;
     QPointer<TCopyHistoryForm> historyForm_;
     int recordedRun_ = 0;  // the run whose entry the history holds from this program, and its time

@@ -5,7 +5,6 @@
 #include "records/SelectionControls.h"
 
 #include <algorithm>
-#include <set>
 #include <tuple>
 
 namespace tavo::sessions {
@@ -67,14 +66,13 @@ std::vector<Symbol> WeakestCharacters(const std::map<Symbol, CharacterCounts>& c
     return weakest;
 }
 
-void TickCustomBoxes(CustomSelectionBoxes& boxes, const std::vector<Symbol>& characters)
+std::vector<std::uint8_t> CustomCodes(const std::vector<Symbol>& characters)
 {
-    std::set<int> ticked;
+    std::vector<std::uint8_t> codes;
     for (Symbol s : characters)
         if (const auto box = CustomBoxIndex(s))
-            ticked.insert(*box);
-    for (int box = 0; box < CustomSelectionBoxes::kCustomBoxCount; ++box)
-        boxes.setCustomBox(box, ticked.count(box) > 0);
+            codes.push_back(CustomBoxCode(*box));
+    return codes;
 }
 
 }  // namespace tavo::sessions

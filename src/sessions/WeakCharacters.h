@@ -2,13 +2,10 @@
 
 #include "sessions/CopyHistory.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
-
-namespace tavo::selection {
-class CustomSelectionBoxes;
-}
 
 namespace tavo::sessions {
 
@@ -31,8 +28,8 @@ std::map<Symbol, CharacterCounts> RecentCounts(const std::vector<HistoryEntry>& 
 // once, weakest first.
 std::vector<Symbol> WeakestCharacters(const std::map<Symbol, CharacterCounts>& counts, int n);
 
-// Ticks the custom boxes of `characters` and clears every other custom box, as the user's clicks would, so
-// that the dialog's own rules keep its set and flags in step.
-void TickCustomBoxes(selection::CustomSelectionBoxes& boxes, const std::vector<Symbol>& characters);
+// The codes of `characters` as the Custom Selection dialog's set holds them (letters in lower case, prosigns
+// as their codes), in the same order; characters the dialog does not offer are left out.
+std::vector<std::uint8_t> CustomCodes(const std::vector<Symbol>& characters);
 
 }  // namespace tavo::sessions

@@ -6,16 +6,22 @@
 #include "sessions/CopyScoreForm.h"
 #include "sessions/CopyScoring.h"
 #include "sessions/PractiseBar.h"
+#include "records/SelectionBoxRules.h"
+#include "records/TextBuffer.h"
+#include "selection/BarChrFrm.h"
 #include "selection/CustomSelectForm.h"
+#include "selection/RandomText.h"
 #include "sessions/KBForm.h"
 #include "support/FakeServices.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -227,6 +233,74 @@ TEST_F(ProgramFixture, ARunWithKeyboardCopyIsScoredIntoTheUsersHistory)
     score.Buttons->PractiseBtn->click();
     EXPECT_TRUE(program.customSelectionDialog()->isVisible());
     EXPECT_EQ(program.records().selection.CustomSet, selection::CharSet().set('e'));
+}
+
+// Practise Weak Characters proposes the next lesson in the Custom Selection dialog. Cancel gives back the
+// user's own selection, even after the user has been to another window and back; with "Generate Barred
+// Characters Only" in force the user is told that New would ignore the proposal, and OK switches to it.
+TEST_F(ProgramFixture, PractiseWeakCharactersIsAProposalThatCancelTakesBack)
+{
+    const QString history = sessions::DefaultCopyHistoryPath();
+    QFile::remove(history);
+    struct Forget {
+        QString file;
+        ~Forget() { QFile::remove(file); }  // no weak characters left for the other tests
+    } forget{history};
+    program.run({});
+    form().menus().item("KeyboardCopy1")->trigger();
+    form().Memo1->setPlainText(QStringLiteral("MQM"));
+    sessions::TKBForm& copy = *program.keyboardCopyWindow();
+    world.pump.atMs(100, [&copy] { copy.CpyWithKBMemo->insertPlainText(QStringLiteral("NMN")); });
+    program.Text1Click();  // M copied wrong twice, Q once
+    sessions::TCopyScoreForm& score = *program.copyScoring()->scoreWindow();
+    score.Buttons->CountSpin->setValue(2);
+
+    // The user's own selection: K and R, and the barred A alone.
+    selection::TCustomSelectForm& custom = *program.customSelectionDialog();
+    selection::TBarChrFrm& barred = *program.barredCharactersDialog();
+    const auto customBox = [&custom](std::uint8_t code) {
+        return custom.CustomChkBox[static_cast<std::size_t>(*selection::CustomBoxIndex(code))];
+    };
+    custom.Open();
+    customBox('k')->click();
+    customBox('r')->click();
+    custom.OKBitBtn->click();
+    barred.Open();
+    barred.BCCheckBox[selection::BoxA]->click();
+    barred.GenerateBarredCharactersOnly->trigger();
+    barred.OKBitBtn->click();
+    const selection::CharacterSelection own = program.records().selection;
+    ASSERT_EQ(own.BarredOnly, 1);
+    world.boxes.shown.clear();
+
+    score.Buttons->PractiseBtn->click();
+    EXPECT_TRUE(custom.isVisible());
+    EXPECT_EQ(program.records().selection.CustomSet, selection::CharSet().set('m').set('q'));
+    EXPECT_TRUE(custom.GenerateCustomCharactersOnly->isChecked());
+    ASSERT_EQ(world.boxes.shown.size(), 1u);
+    EXPECT_EQ(world.boxes.shown[0].text, selection::TCustomSelectForm::kProposedOverBarredOnly);
+
+    // To the main window and back, then Cancel: the user's own selection, every box and flag.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&custom, &activate);
+    custom.CancelBitBtn->click();
+    EXPECT_FALSE(custom.isVisible());
+    EXPECT_EQ(program.records().selection, own);
+    EXPECT_TRUE(customBox('k')->isChecked());
+    EXPECT_TRUE(customBox('r')->isChecked());
+    EXPECT_FALSE(customBox('m')->isChecked());
+    EXPECT_FALSE(custom.GenerateCustomCharactersOnly->isChecked());
+
+    // Proposed again and taken with OK: the next lesson holds the weak characters alone.
+    score.Buttons->PractiseBtn->click();
+    custom.OKBitBtn->click();
+    const selection::CharacterSelection& now = program.records().selection;
+    EXPECT_EQ(now.BarredOnly, 0);
+    EXPECT_FALSE(barred.GenerateBarredCharactersOnly->isChecked());
+    documents::TextBuffer next;
+    selection::RandomTextGenerator(now, "Courier").GenerateRandomText(2024, next);
+    EXPECT_EQ(QString::fromStdString(next.Lines[0]).remove(u'm').remove(u'q').remove(u' '), QString())
+        << next.Lines[0];
 }
 
 TEST(ShutdownSwitch, PassesThroughUntilThrownThenSilencesAndEndsEveryWait)

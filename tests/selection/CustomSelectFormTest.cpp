@@ -195,14 +195,95 @@ TEST_F(CustomSelectFixture, ActivationComputesProsignsOnlyAndShowsTheOnlyFlag)
     EXPECT_TRUE(f.GenerateCustomCharactersOnly->isChecked());
 }
 
-TEST_F(CustomSelectFixture, OpeningWithBoxesTickedClicksThemFirst)
+TEST_F(CustomSelectFixture, AProposalTicksExactlyItsBoxesAndCancelTakesItBack)
 {
+    both.setCustomBox(*CustomBoxIndex('e'), true);  // the user's own, from the options file
+    both.setCustomBox(*CustomBoxIndex('q'), true);
+    const CharacterSelection own = selection;
     const std::uint8_t weak[] = {'q', 'y', '?', 'A'};  // 'A' has no box: letters are held lower case
-    f.OpenWithBoxesTicked(weak);
+    f.ProposeBoxes(weak);
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(ticked(), (std::vector<std::uint8_t>{'q', 'y', '?'}));
     EXPECT_EQ(selection.CustomSelected, 1);
     EXPECT_TRUE(items.itemChecked(CodeGenerationItem::CustomSelection));
+    EXPECT_TRUE(world.boxes.shown.empty()) << "New draws from the custom set: nothing to say";
+
+    for (const auto& [name, leave] : WaysOutWithoutOk(f)) {
+        SCOPED_TRACE(name);
+        f.ProposeBoxes(weak);
+        reactivate(f);  // to the main window and back: the snapshot stays the one from before the proposal
+        leave();
+        EXPECT_EQ(selection, own);
+        EXPECT_EQ(ticked(), (std::vector<std::uint8_t>{'e', 'q'}));
+    }
+    // Once the proposal is over, activations take the snapshot again, as always.
+    f.Open();
+    box('z')->click();
+    reactivate(f);
+    f.CancelBitBtn->click();
+    EXPECT_TRUE(selection.CustomSet.test('z'));
+}
+
+// Where File > New would not draw from the custom set, the proposal says why. Over "Generate Barred
+// Characters Only" it ticks "Generate Custom Characters Only" too, which OK makes the generation's rule;
+// Cancel takes both back.
+TEST_F(CustomSelectFixture, AProposalThatNewWouldIgnoreSaysWhy)
+{
+    const std::uint8_t weak[] = {'m', 'q'};
+    barred.Open();
+    barred.BCCheckBox[BoxA]->click();
+    barred.GenerateBarredCharactersOnly->trigger();
+    barred.OKBitBtn->click();
+    f.Open();  // the custom flags as the dialog works them out
+    f.CancelBitBtn->click();
+    const CharacterSelection own = selection;
+    const CodeGenerationChecks ownMarks = items.marks();
+
+    f.ProposeBoxes(weak);
+    ASSERT_EQ(world.boxes.shown.size(), 1u);
+    EXPECT_EQ(world.boxes.shown[0].kind, "information");
+    EXPECT_EQ(world.boxes.shown[0].text, TCustomSelectForm::kProposedOverBarredOnly);
+    EXPECT_TRUE(f.GenerateCustomCharactersOnly->isChecked());
+    EXPECT_EQ(selection.CustomOnly, 1);
+    f.CancelBitBtn->click();
+    EXPECT_EQ(selection, own);
+    EXPECT_EQ(items.marks(), ownMarks);
+    EXPECT_FALSE(f.GenerateCustomCharactersOnly->isChecked());
+
+    // Taken with OK: the barred characters give way.
+    world.boxes.shown.clear();
+    f.ProposeBoxes(weak);
+    f.OKBitBtn->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(selection.BarredOnly, 0);
+    EXPECT_FALSE(barred.GenerateBarredCharactersOnly->isChecked());
+    EXPECT_EQ(items.marks(), (CodeGenerationChecks{false, true, false}));
+    ASSERT_EQ(world.boxes.shown.size(), 1u) << "only the notice at the proposal";
+
+    // Taken with OK after the user cleared "Generate Custom Characters Only": New still ignores it, and says so.
+    barred.Open();
+    barred.GenerateBarredCharactersOnly->trigger();
+    barred.OKBitBtn->click();
+    world.boxes.shown.clear();
+    f.ProposeBoxes(weak);
+    f.GenerateCustomCharactersOnly->trigger();
+    f.OKBitBtn->click();
+    EXPECT_EQ(selection.BarredOnly, 1);
+    ASSERT_EQ(world.boxes.shown.size(), 2u);
+    EXPECT_EQ(world.boxes.shown[1].text, TCustomSelectForm::kProposalStillBarredOnly);
+    // A selection of the user's own is not a proposal: its OK says nothing.
+    world.boxes.shown.clear();
+    f.Open();
+    box('k')->click();
+    f.OKBitBtn->click();
+    EXPECT_TRUE(world.boxes.shown.empty());
+
+    // "Characters from keyboard": New opens an empty text; the proposal names the Group Selection dialog.
+    selection.RandomCharacters = 0;
+    f.ProposeBoxes(weak);
+    ASSERT_FALSE(world.boxes.shown.empty());
+    EXPECT_EQ(world.boxes.shown.back().text, TCustomSelectForm::kProposedFromKeyboard);
+    f.CancelBitBtn->click();
 }
 
 TEST_F(CustomSelectFixture, HelpTopics)

@@ -12,7 +12,6 @@
 #include "sessions/KeyboardCopyRun.h"
 #include "sessions/KeyboardTestDoubles.h"
 #include "sessions/PractiseBar.h"
-#include "sessions/SelectionBoxesDouble.h"
 #include "sessions/TextRun.h"
 #include "selection/CustomSelectForm.h"
 #include "selection/RandomText.h"
@@ -21,6 +20,7 @@
 #include "support/FakeServices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBarSet>
 #include <QLabel>
 #include <QLineSeries>
@@ -171,7 +171,7 @@ TEST_F(CopyScoringTest, PractiseTicksExactlyTheWeakestInTheCustomSelection)
     TCopyScoreForm* w = scoring.scoreWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->Buttons->PractiseBtn->isEnabled()) << "no dialog to tick yet";
-    scoring.setCustomSelection(custom, [&custom] { custom.Open(); });
+    scoring.setCustomSelection([&custom](const std::vector<std::uint8_t>& codes) { custom.ProposeBoxes(codes); });
     ASSERT_TRUE(w->Buttons->PractiseBtn->isEnabled());
     w->Buttons->CountSpin->setValue(2);
     w->Buttons->PractiseBtn->click();
@@ -198,18 +198,48 @@ TEST_F(CopyScoringTest, PractiseTicksExactlyTheWeakestInTheCustomSelection)
     EXPECT_EQ(selection.CustomSet.count(), 2u);
 }
 
+// The proposal is the dialog's to confirm: Cancel gives back the user's own ticks and flags, even after the
+// user has been to another window and back, or has asked for a proposal twice.
+TEST_F(CopyScoringTest, CancelAfterPractiseGivesBackTheUsersOwnTicks)
+{
+    selection::FakeItems items;
+    selection::TCustomSelectForm custom{selection, engine, world.boxes, world.help, items};
+    scoring.setCustomSelection([&custom](const std::vector<std::uint8_t>& codes) { custom.ProposeBoxes(codes); });
+    custom.Open();
+    custom.setCustomBox(*selection::CustomBoxIndex('a'), true);
+    custom.setCustomBox(*selection::CustomBoxIndex(selection::ProsignAR), true);
+    custom.OKBitBtn->click();
+    const selection::CharacterSelection own = selection;
+    typeAt(100, QStringLiteral("KNK MMM"));
+    runText(QStringLiteral("KMK MQM"));
+    TCopyScoreForm& w = *scoring.scoreWindow();
+
+    w.Buttons->CountSpin->setValue(1);
+    w.Buttons->PractiseBtn->click();
+    EXPECT_EQ(selection.CustomSet, selection::CharSet().set('q'));
+    w.Buttons->CountSpin->setValue(2);
+    w.Buttons->PractiseBtn->click();  // asked again, with the dialog still open
+    EXPECT_EQ(selection.CustomSet, selection::CharSet().set('m').set('q'));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&custom, &activate);  // back from the main window
+    custom.CancelBitBtn->click();
+
+    EXPECT_EQ(selection, own);
+    for (int i = 0; i < selection::CustomSelectionBoxes::kCustomBoxCount; ++i)
+        EXPECT_EQ(custom.customBox(i), own.CustomSet.test(selection::CustomBoxCode(i))) << i;
+    EXPECT_TRUE(world.boxes.shown.empty());
+}
+
 TEST_F(CopyScoringTest, PractiseWithNothingWeakSaysSo)
 {
-    scoringtest::SelectionBoxesDouble boxes;
-    bool opened = false;
-    scoring.setCustomSelection(boxes, [&opened] { opened = true; });
+    bool proposed = false;
+    scoring.setCustomSelection([&proposed](const std::vector<std::uint8_t>&) { proposed = true; });
     typeAt(100, QStringLiteral("PARIS"));
     runText(QStringLiteral("PARIS"));
     scoring.scoreWindow()->Buttons->PractiseBtn->click();
-    EXPECT_FALSE(opened);
+    EXPECT_FALSE(proposed);
     ASSERT_EQ(world.boxes.shown.size(), 1u);
     EXPECT_NE(world.boxes.shown[0].text.find("nothing to practise"), std::string::npos);
-    EXPECT_EQ(boxes.clicks, 0);
 }
 
 // With TAVO_SCREENSHOT_DIR set, the score and history windows are saved as copy-score.png and
@@ -233,8 +263,7 @@ TEST_F(CopyScoringTest, TheWindowsShowAScoreAndItsHistory)
         now = now.addDays(1);
         history.record(HistoryEntryOf(*ScoreCopy(sent.toStdString(), copied), now));
     }
-    scoringtest::SelectionBoxesDouble boxes;
-    scoring.setCustomSelection(boxes, [] {});
+    scoring.setCustomSelection([](const std::vector<std::uint8_t>&) {});
     now = now.addDays(1);
     typeAt(100, QStringLiteral("KMRSU QXZ5, PARIS KMRSU\nQXZS. PARIS KMRU QXZ5. PARIS"));
     runText(QStringLiteral("KMRSU QXZ5. PARIS KMRSU\nQXZ5. PARIS KMRSU QXZ5. PARIS"));

@@ -1,6 +1,6 @@
 #include "sessions/WeakCharacters.h"
 
-#include "sessions/SelectionBoxesDouble.h"
+#include "records/CharacterSelection.h"
 
 #include <gtest/gtest.h>
 
@@ -49,17 +49,11 @@ TEST(RecentCounts, AddsUpTheLatestSessionsOnly)
     EXPECT_EQ(counts.at('Y'), (CharacterCounts{kRecentSessions, 0, kRecentSessions, 0}));
 }
 
-TEST(TickCustomBoxes, TicksExactlyTheCharactersGiven)
+TEST(CustomCodes, AreTheCodesTheDialogsSetHolds)
 {
-    scoringtest::SelectionBoxesDouble boxes;
-    boxes.custom[0] = true;   // A, not weak
-    boxes.custom[10] = true;  // K, weak and ticked already
-    TickCustomBoxes(boxes, {'K', ProsignSK, '!'});
-    std::array<bool, CustomSelectionBoxes::kCustomBoxCount> expected{};
-    expected[10] = true;
-    expected[54] = true;
-    EXPECT_EQ(boxes.custom, expected);
-    EXPECT_EQ(boxes.clicks, 2) << "A cleared, SK ticked";
+    EXPECT_EQ(CustomCodes({'K', ProsignSK, '!', ParagraphCode, '5'}),
+              (std::vector<std::uint8_t>{'k', ProsignSK, ParagraphCode, '5'}))
+        << "letters in lower case, prosigns as codes, characters the dialog does not offer left out";
 }
 
 }  // namespace
