@@ -1,13 +1,10 @@
 #include "selection/SelectionDialog.h"
+#include "support/FontSets.h"
 
-#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace tavo::selection {
@@ -44,33 +41,13 @@ TEST(CharacterPanelSize, GrowsToTheFontActuallyUsed)
     }
 }
 
-// The layout tests of the selection dialogs pass under every font set the tests know that the machine has (the
-// program runs them again in a child with TAVO_TEST_FONTS set, for fontconfig is read once per process): with
+// The layout tests of the selection dialogs pass under every font set the tests know that the machine has: with
 // URW base35, Courier is Nimbus Mono PS, whose line is taller than the buttons beside the pattern panel.
 TEST(FontSets, TheSelectionDialogsFitUnderEverySet)
 {
-    const QString filter =
-        QStringLiteral("--gtest_filter=SelectionDialogsFixture.EveryControlFitsItsDialog:"
-                       "GroupSelectionFixture.EveryControlFitsTheDialog:CharacterPanelSize.*");
-    int ran = 0;
-    for (const char* set : {"liberation", "dejavu", "urw", "noto"}) {
-        SCOPED_TRACE(set);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAVO_TEST_FONTS"), QString::fromLatin1(set));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {filter});
-        ASSERT_TRUE(child.waitForFinished(120'000)) << "the child did not end within 120 s";
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        if (output.contains(QStringLiteral("is not installed"))) {
-            std::printf("font set %s: not installed here, not checked\n", set);
-            continue;
-        }
-        ++ran;
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    }
+    const int ran = test::RunUnderEveryFontSet(QStringLiteral("SelectionDialogsFixture.EveryControlFitsItsDialog:"
+                                                              "GroupSelectionFixture.EveryControlFitsTheDialog:"
+                                                              "CharacterPanelSize.*"));
     EXPECT_GE(ran, 2);  // liberation and dejavu come with the quick start
 }
 
