@@ -15,12 +15,22 @@ namespace {
 
 using platform::pixelFont;
 
+constexpr int kSmallestPixels = 8;  // [px] a text is never set smaller than this to fit
+
 // A label centred across `width` at `y`, `height` high.
 QLabel* centredLabel(QWidget* parent, const char* text, const QFont& font, const QColor& color, int x, int y,
                      int width, int height)
 {
     auto* l = new QLabel(QString::fromLatin1(text), parent);
     l->setFont(font);
+    // The font the desktop substitutes may be wider than the one the splash was drawn with (DejaVu Serif where
+    // there is no metric match for Times New Roman): the text is set smaller until it fits its place.
+    QFont smaller = font;
+    while (smaller.pixelSize() > kSmallestPixels &&
+           (l->sizeHint().width() > width || l->sizeHint().height() > height)) {
+        smaller.setPixelSize(smaller.pixelSize() - 1);
+        l->setFont(smaller);
+    }
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, color);
     l->setPalette(p);

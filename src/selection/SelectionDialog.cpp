@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +19,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tavo::selection {
 
@@ -44,7 +47,11 @@ CharacterPanel::CharacterPanel(const QString& text, const QFont& font, QSize siz
     setFont(font);
     setAlignment(Qt::AlignCenter);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
-    setFixedSize(size);
+    // The size the dialogs were drawn for, grown where the font that fontconfig found for the family asked (a
+    // Courier may be Liberation Mono, Nimbus Mono PS or DejaVu Sans Mono) needs more for the text and a line.
+    const QFontMetrics metrics = fontMetrics();
+    const int frames = 2 * frameWidth();
+    setFixedSize(size.expandedTo(QSize(metrics.horizontalAdvance(text) + frames, metrics.height() + frames)));
 }
 
 void CharacterPanel::mousePressEvent(QMouseEvent* event)
@@ -102,8 +109,12 @@ SelectionDialog::SelectionDialog(const Texts& texts, CharacterSelection& selecti
     DotDashPanel->setPalette(red);
     DotDashPanel->setAlignment(Qt::AlignCenter);
     DotDashPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    // Wide enough for the longest pattern, eight elements; its place stays free while it is hidden.
-    DotDashPanel->setMinimumWidth(DotDashPanel->fontMetrics().horizontalAdvance(QString(10, u'-')));
+    // Wide enough for the longest pattern, eight elements, in the font actually used (where it is not of fixed
+    // pitch a dot and a dash differ); its place stays free while it is hidden.
+    const QFontMetrics metrics = DotDashPanel->fontMetrics();
+    DotDashPanel->setMinimumWidth(
+        std::max(metrics.horizontalAdvance(QString(10, u'-')), metrics.horizontalAdvance(QString(10, kMiddleDot))) +
+        2 * DotDashPanel->frameWidth());
     QSizePolicy keep = DotDashPanel->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     DotDashPanel->setSizePolicy(keep);
@@ -142,8 +153,10 @@ void SelectionDialog::finishLayout(QWidget* boxes)
     main->addWidget(boxes);
     main->addLayout(bottom);
     main->setSizeConstraint(QLayout::SetFixedSize);
-    // The pattern panel as tall as the buttons beside it.
-    DotDashPanel->setMinimumHeight(OKBitBtn->sizeHint().height());
+    // The pattern panel as tall as the buttons beside it, and never lower than a line of its font: the font
+    // found for "Courier" may have a taller line than the buttons' (Nimbus Mono PS: 25 px at this size).
+    DotDashPanel->setMinimumHeight(std::max(OKBitBtn->sizeHint().height(),
+                                            DotDashPanel->fontMetrics().height() + 2 * DotDashPanel->frameWidth()));
 }
 
 void ShowInFront(QDialog& dialog, bool& placed)

@@ -30,7 +30,8 @@ namespace tavo::selection {
 void ShowInFront(QDialog& dialog, bool& placed);
 
 // The panel beside a selection box: it shows the box's character, and pressing on it shows and sounds the
-// character's pattern. Only the left button counts; the right one opens the dialog's popup menu.
+// character's pattern. Only the left button counts; the right one opens the dialog's popup menu. Its size is
+// fixed: `size`, or more where the font actually used needs it.
 class CharacterPanel : public QLabel {
 public:
     CharacterPanel(const QString& text, const QFont& font, QSize size, QWidget* parent = nullptr);

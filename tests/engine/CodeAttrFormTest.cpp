@@ -3,6 +3,7 @@
 #include "engine/CodeEngine.h"
 #include "records/RunState.h"
 #include "support/FakeServices.h"
+#include "support/FontSets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,12 @@ TEST_F(CodeAttrFixture, OpensWithTheStartUpTiming)
 
     open();
     EXPECT_EQ(command.form(), &f) << "created once and kept";
+}
+
+// The same under every font set the tests know that the machine has.
+TEST(FontSets, EveryControlFitsUnderEverySet)
+{
+    EXPECT_GE(test::RunUnderEveryFontSet(QStringLiteral("CodeAttrFixture.EveryControlFitsTheClientArea")), 2);
 }
 
 // Every control must fit the fixed client area whole; with TAVO_SCREENSHOT_DIR set the dialog is also saved

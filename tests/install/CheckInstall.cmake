@@ -16,9 +16,19 @@ foreach(file
     share/tavo/tavow.hlp
     share/applications/tavow.desktop
     share/icons/hicolor/scalable/apps/tavow.svg
-    share/man/man1/tavow.1)
+    share/man/man1/tavow.1.gz
+    share/metainfo/org.zarelo.zarelo.metainfo.xml
+    share/doc/zarelo/copyright
+    share/doc/zarelo/changelog.Debian.gz)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+
+# Manual pages and changelogs are gzipped, and only so.
+foreach(file share/man/man1/tavow.1 share/doc/zarelo/changelog.Debian)
+  if(EXISTS ${PREFIX}/${file})
+    message(FATAL_ERROR "installed uncompressed: ${file}")
   endif()
 endforeach()
 

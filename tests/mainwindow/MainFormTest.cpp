@@ -3,6 +3,7 @@
 #include "mainwindow/TitleForm.h"
 #include "records/RunState.h"
 #include "support/FakeServices.h"
+#include "support/FontSets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -358,6 +359,13 @@ TEST_F(MainFormFixture, NoTextIsClippedAtTheDefaultFonts)
             EXPECT_TRUE(b->parentWidget()->rect().contains(b->geometry())) << b->text().toStdString();
         }
     }
+}
+
+// No text is clipped under any font set the tests know that the machine has: with DejaVu alone, Times New
+// Roman is DejaVu Serif, wider than the splash's title was drawn for.
+TEST(FontSets, NoTextIsClippedUnderAnySet)
+{
+    EXPECT_GE(test::RunUnderEveryFontSet(QStringLiteral("MainFormFixture.NoTextIsClippedAtTheDefaultFonts")), 2);
 }
 
 TEST_F(MainFormFixture, RunViewReachesTheMemoButtonsAndMenus)

@@ -1,8 +1,83 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// The tests lay windows out with a known set of fonts, whatever else the machine holds: the desktop's own
+// fontconfig set-up, with only the folders of one set accepted. TAVO_TEST_FONTS names the set; "system" takes
+// whatever is installed.
+struct FontSet {
+    const char* name;
+    const char* package;        // what installs the folders
+    QStringList folders;        // under /usr/share/fonts; the first must exist for the set to be used
+};
+
+const FontSet kFontSets[] = {
+    // The default: what the quick start installs. Courier and Courier New are Liberation Mono.
+    {"liberation", "fonts-liberation", {"truetype/liberation", "truetype/liberation2", "truetype/dejavu"}},
+    // DejaVu alone: Courier falls to DejaVu Sans Mono.
+    {"dejavu", "fonts-dejavu-core", {"truetype/dejavu"}},
+    // URW base35 (with ghostscript on most desktops): Courier is Nimbus Mono PS, a taller line for its size.
+    {"urw", "fonts-urw-base35", {"opentype/urw-base35", "type1/urw-base35", "truetype/dejavu"}},
+    {"noto", "fonts-noto-core", {"truetype/noto", "opentype/noto", "truetype/dejavu"}},
+};
+
+// Writes a fontconfig file into `dir` that accepts only the set's folders and points FONTCONFIG_FILE at it,
+// before Qt reads the fonts. False, with the reason in `why`, when the set is unknown or not installed.
+bool pinFonts(const char* name, const QTemporaryDir& dir, QString& why)
+{
+    for (const FontSet& set : kFontSets) {
+        if (std::strcmp(set.name, name) != 0)
+            continue;
+        if (!QDir(QStringLiteral("/usr/share/fonts/") + set.folders.front()).exists()) {
+            why = QStringLiteral("font set %1 is not installed (package %2)").arg(set.name, set.package);
+            return false;
+        }
+        // Globs filter the folders fontconfig scans as well as the files: "*" would reject /usr/share/fonts
+        // itself, so every name with a dot (every font file, and hidden folders such as ~/.fonts) is rejected
+        // unless the set accepts it.
+        QString accept;
+        for (const QString& folder : set.folders)
+            accept += QStringLiteral("<glob>/usr/share/fonts/%1/*</glob>").arg(folder);
+        const QString conf = QStringLiteral(
+                                 "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                                 "<fontconfig>\n<include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
+                                 "<selectfont><rejectfont><glob>*.*</glob></rejectfont>"
+                                 "<acceptfont>%1</acceptfont></selectfont>\n</fontconfig>\n")
+                                 .arg(accept);
+        QFile file(dir.filePath(QStringLiteral("fonts.conf")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(conf.toUtf8()) < 0) {
+            why = QStringLiteral("cannot write %1").arg(file.fileName());
+            return false;
+        }
+        file.close();
+        setenv("FONTCONFIG_FILE", file.fileName().toLocal8Bit().constData(), 1);
+        return true;
+    }
+    why = QStringLiteral("no font set is called %1").arg(QString::fromLocal8Bit(name));
+    return false;
+}
+
+// Every test is skipped, with the reason, when the font set asked for cannot be had.
+class MissingFonts : public ::testing::Environment {
+public:
+    explicit MissingFonts(QString why) : why_(std::move(why)) {}
+    void SetUp() override { GTEST_SKIP() << why_.toStdString(); }
+
+private:
+    QString why_;
+};
+
+}  // namespace
 
 // Widget tests need an application object; without a display they run on Qt's offscreen platform.
 int main(int argc, char** argv)
@@ -14,7 +89,19 @@ int main(int argc, char** argv)
     if (!dataHome.isValid())
         return 1;
     setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
+
+    const char* asked = std::getenv("TAVO_TEST_FONTS");
+    const char* fonts = asked != nullptr && *asked != '\0' ? asked : "liberation";
+    QString why;
+    const bool pinned = std::strcmp(fonts, "system") == 0 || pinFonts(fonts, dataHome, why);
+    if (!pinned && asked == nullptr) {
+        // Without the default set the tests still run, on the machine's fonts, and say so.
+        std::fprintf(stderr, "%s: %s; the tests use the fonts installed\n", argv[0], qPrintable(why));
+    }
+
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (!pinned && asked != nullptr)
+        ::testing::AddGlobalTestEnvironment(new MissingFonts(why));
     return RUN_ALL_TESTS();
 }
