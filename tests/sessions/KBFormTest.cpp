@@ -229,6 +229,20 @@ TEST_F(KBFormTest, SaveKeepsCharactersThatWindows1252Lacks)
     EXPECT_EQ(fileBytes(dir.path("copy.txt")), QByteArray("Gda\xC5\x84sk\r\n"));
 }
 
+// What was typed is saved as typed: a no-break space, a line broken with Shift+Enter.
+TEST_F(KBFormTest, SaveKeepsANoBreakSpaceAndEveryLineBreakAsTyped)
+{
+    kbtest::InTemporaryDirectory dir;
+    form.KeyboardCopyFileName = dir.path("copy.txt").toStdString();
+    form.CpyWithKBMemo->setPlainText(QString());
+    form.CpyWithKBMemo->setFocus();
+    QTest::keyClicks(form.CpyWithKBMemo, QStringLiteral("CQ\u00A0DE"));
+    QTest::keyClick(form.CpyWithKBMemo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(form.CpyWithKBMemo, QStringLiteral("K"));
+    form.Save1Click();
+    EXPECT_EQ(fileBytes(dir.path("copy.txt")), QByteArray("CQ\xA0" "DE\r\nK\r\n"));
+}
+
 TEST_F(KBFormTest, AFailedSaveReportsItAndKeepsTheCaption)
 {
     kbtest::InTemporaryDirectory dir;
