@@ -73,13 +73,22 @@ void PlaceWindowFrame(QWidget& window, QPoint frameTopLeft)
         window.move(frameTopLeft);
 }
 
-void BringToFront(QWidget& window)
+void KeepInFrontOfOnTopWindows(QWidget& window)
 {
-    if (!window.property(kFollowsOnTop).toBool()) {
+    // A window that stays on top by its own design (the selection dialogs) keeps that.
+    const bool follows = window.property(kFollowsOnTop).toBool();
+    if (!follows && window.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return;
+    if (!follows) {
         window.setProperty(kFollowsOnTop, true);
         window.installEventFilter(new FrontOnActivation(&window));
     }
     setStaysOnTop(window, onTopWindowShown(window));
+}
+
+void BringToFront(QWidget& window)
+{
+    KeepInFrontOfOnTopWindows(window);
     window.show();
     window.raise();
     window.activateWindow();

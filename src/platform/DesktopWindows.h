@@ -23,5 +23,8 @@ void PlaceWindowFrame(QWidget& window, QPoint frameTopLeft);
 // the one raised or clicked last is in front. Once no such window is shown, it is an ordinary window again
 // the next time it is shown or activated.
 void BringToFront(QWidget& window);
+// The same rule for a window that is about to be shown by other means (a modal box): it stays on top while an
+// always-on-top window of the program is shown. A window that stays on top by its own design is left so.
+void KeepInFrontOfOnTopWindows(QWidget& window);
 
 }  // namespace tavo::platform

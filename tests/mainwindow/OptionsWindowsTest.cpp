@@ -231,8 +231,9 @@ TEST_F(OptionsWindowsTest, SaveThenLoadRestoresTheWindows)
 // Save Options, a restart in the same folder and Save Options again give the same file, byte for byte, the
 // windows' places included. The main window is shown before "tavow.def" is read, so its place is applied to a
 // shown window; under a window manager, which frames a window only some time after it is shown, a place
-// applied as the client area's would come back moved by the frame's size after each restart. (The offscreen
-// platform frames a window at once; run this test under a window manager to see that case: see the README.)
+// applied as the client area's would come back moved by the frame's size after each restart. The offscreen
+// platform frames a window at once, so that case shows only under a window manager: run this test there with
+// QT_QPA_PLATFORM=xcb.
 TEST_F(OptionsWindowsTest, SavedRestartedAndSavedAgainGivesTheSameFile)
 {
     program.run({});
