@@ -20,6 +20,9 @@ QFont shownFont(const QFont& requested)
     f.setPointSize(info.pointSize());
     f.setWeight(static_cast<QFont::Weight>(info.weight()));
     f.setItalic(info.italic());
+    // The style by the face's own name ("Book"): a dialog that looks for the generic name of a weight
+    // ("Normal") among the face's styles may settle on another ("Oblique").
+    f.setStyleName(info.styleName());
     f.setUnderline(requested.underline());
     f.setStrikeOut(requested.strikeOut());
     return f;

@@ -1,6 +1,7 @@
 #include "sessions/KBForm.h"
 
 #include "engine/CodeEngine.h"
+#include "platform/PixelFont.h"
 #include "sessions/KeyboardTestDoubles.h"
 #include "records/RunState.h"
 #include "support/FakeServices.h"
@@ -348,6 +349,30 @@ TEST_F(KBFormTest, OffersWhatARunDrives)
 }
 
 // The Qt dialogs, answered as a user would: Apply hands the font over while the dialog stays open.
+// The window's font dialog starts on System 13 as it is drawn: OK at once gives that font back.
+TEST(KBFormDialogs, TheFontDialogStartsOnTheFontAsDrawn)
+{
+    const QFont system = platform::pixelFont("System", 13);
+    QtFontChooser chooser(system, nullptr);
+    QFont shown;
+    QTimer answer;
+    answer.callOnTimeout([&] {
+        if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->currentFont();
+            dialog->accept();
+        } else if (QWidget* w = QApplication::activeModalWidget()) {
+            w->close();
+        }
+    });
+    answer.start(5);
+    const auto chosen = chooser.choose([](const QFont&) {});
+    answer.stop();
+    EXPECT_EQ(shown.family(), QFontInfo(system).family());
+    EXPECT_EQ(shown.pointSize(), QFontInfo(system).pointSize());
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_TRUE(platform::sameShownFont(*chosen, platform::shownFont(system))) << chosen->toString().toStdString();
+}
+
 TEST(KBFormDialogs, TheFontDialogAppliesAndReturnsTheChoice)
 {
     QWidget parent;
