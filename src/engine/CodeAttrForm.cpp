@@ -1,6 +1,7 @@
 #include "engine/CodeAttrForm.h"
 
 #include "platform/BitButton.h"
+#include "platform/DesktopWindows.h"
 
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
@@ -262,9 +263,7 @@ void TCodeAttrForm::Open()
             move(screen->availableGeometry().center() - rect().center());
         placed_ = true;
     }
-    QDialog::show();
-    raise();
-    activateWindow();
+    platform::BringToFront(*this);
     OKBitBtn->setFocus();
 
     const CodeAttributes from = committed();

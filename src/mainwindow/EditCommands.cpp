@@ -5,6 +5,7 @@
 #include "mainwindow/DisplayDialogs.h"
 #include "mainwindow/MainForm.h"
 #include "platform/MessageBoxes.h"
+#include "platform/PixelFont.h"
 #include "platform/Services.h"
 #include "platform/Shell.h"
 #include "records/RunState.h"
@@ -88,13 +89,21 @@ void EditCommands::SelectAll1Click() { form_.Memo1->selectAll(); }
 void EditCommands::Fonts1Click()
 {
     platform::MemoEdit& memo = *form_.Memo1;
-    const QString oldName = memo.font().family();
-    const auto chosen = dialogs_.chooseFont(memo.font(), [this](const QFont& f) { FontDialog1Apply(f); });
+    const QFont before = memo.font();
+    // The dialog opens on the font the memo is drawn in; the memo's own font may name a family the dialog
+    // does not list ("Courier"), which would open it on another font.
+    const QFont shown = platform::shownFont(before);
+    const auto chosen = dialogs_.chooseFont(shown, [this](const QFont& f) { FontDialog1Apply(f); });
     if (!chosen)
         return;
-    memo.setFont(*chosen);
-    CheckTooManyLines(memo.lineCount());
-    if ((oldName == kTerminal) != (chosen->family() == kTerminal)) {
+    // OK on the font as it was shown keeps the memo's font as it is named, so the options file keeps its
+    // name too.
+    const QFont font = platform::sameShownFont(*chosen, shown) ? before : *chosen;
+    if (font != memo.font()) {
+        memo.setFont(font);
+        CheckTooManyLines(memo.lineCount());
+    }
+    if ((before.family() == kTerminal) != (font.family() == kTerminal)) {
         if (memo.isHidden())
             form_.setMemoVisible(true);
         services_.boxes.information(kTranslateParagraph);
@@ -106,6 +115,9 @@ void EditCommands::Fonts1Click()
 
 void EditCommands::FontDialog1Apply(const QFont& font)
 {
+    // Apply on the font the memo is drawn in changes nothing.
+    if (platform::sameShownFont(font, platform::shownFont(form_.Memo1->font())))
+        return;
     form_.Memo1->setFont(font);
     CheckTooManyLines(form_.Memo1->lineCount());
 }

@@ -11,9 +11,9 @@ class HelpEngine;
 
 namespace tavo::mainwindow {
 
-// F1 on a highlighted menu item opens the item's help topic (none for topic 0), greyed or not: greyed items can
-// be highlighted in the menus it watches. With no item highlighted in an open menu, the menu's own topic is
-// opened.
+// F1 on a highlighted menu item opens the item's help topic (none for topic 0), greyed or not: in the menus it
+// watches, a greyed item under the mouse is highlighted (visibly), while the arrow keys pass over greyed items.
+// With no item highlighted in an open menu, the menu's own topic is opened.
 class MenuHelp : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "mainwindow/EditCommands.h"
 #include "mainwindow/MainForm.h"
+#include "platform/DesktopWindows.h"
 #include "sessions/KBForm.h"
 
 #include <QAction>
@@ -104,13 +105,27 @@ void WindowOptions::setPlace(Place which, int value)
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize desktop = screen != nullptr ? screen->virtualSize() : QSize(4096, 4096);
     switch (which) {
-    case Place::MainLeft: main_.move(value, main_.y()); break;
-    case Place::MainTop: main_.move(main_.x(), value); break;
-    case Place::CopyLeft: copy_.move(value, copy_.y()); break;
-    case Place::CopyTop: copy_.move(copy_.x(), value); break;
+    case Place::MainLeft: placeLeft(main_, mainLeft_, value); break;
+    case Place::MainTop: placeTop(main_, mainLeft_, value); break;
+    case Place::CopyLeft: placeLeft(copy_, copyLeft_, value); break;
+    case Place::CopyTop: placeTop(copy_, copyLeft_, value); break;
     case Place::CopyClientHeight: copy_.resize(copy_.width(), std::clamp(value, 0, desktop.height())); break;
     case Place::CopyClientWidth: copy_.resize(std::clamp(value, 0, desktop.width()), copy_.height()); break;
     }
+}
+
+void WindowOptions::placeLeft(QWidget& window, std::optional<int>& left, int value)
+{
+    left = value;
+    platform::PlaceWindowFrame(window, {value, window.y()});
+}
+
+void WindowOptions::placeTop(QWidget& window, std::optional<int>& left, int value)
+{
+    // The left edge as just placed: a shown window reports its new place only once the window system has
+    // moved it.
+    platform::PlaceWindowFrame(window, {left.value_or(window.x()), value});
+    left.reset();
 }
 
 bool WindowOptions::enableButtonsChecked() const { return copy_.EnableButtons->isChecked(); }

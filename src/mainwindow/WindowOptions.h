@@ -3,8 +3,10 @@
 #include "documents/OptionsWindows.h"
 
 #include <functional>
+#include <optional>
 
 class QFont;
+class QWidget;
 
 namespace tavo::platform {
 class MemoDisplay;
@@ -55,9 +57,15 @@ private:
     // The memo's font with one change made to it.
     void changeFont(Memo which, const std::function<void(QFont&)>& change);
 
+    // A window's left edge and top edge come on two lines, each placing the window's frame (left edge first).
+    void placeLeft(QWidget& window, std::optional<int>& left, int value);
+    void placeTop(QWidget& window, std::optional<int>& left, int value);
+
     TMainForm& main_;
     sessions::TKBForm& copy_;
     EditCommands& edit_;
+    std::optional<int> mainLeft_;  // the main window's left edge as last read, until its top edge is [px]
+    std::optional<int> copyLeft_;  // the same for the Keyboard Copy window [px]
 };
 
 }  // namespace tavo::mainwindow

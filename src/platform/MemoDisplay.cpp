@@ -67,6 +67,10 @@ void MemoDisplay::applyColors()
     QPalette p = memo_.palette();
     p.setColor(QPalette::Base, ColorOfValue(background_, system));
     p.setColor(QPalette::Text, ColorOfValue(text_, system));
+    // The corner between the two scroll bars (and the bars themselves) in the desktop's colours, not in those
+    // of the window around the memo (the main window's blue).
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Window, system.color(group, QPalette::Window));
     memo_.setPalette(p);
 }
 

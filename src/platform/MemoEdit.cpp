@@ -229,13 +229,15 @@ void MemoEdit::setTextLines(const QStringList& lines)
 
 QString MemoEdit::wholeText() const
 {
-    // Built from the lines rather than toPlainText(), which would turn a no-break space into a space.
+    // Built from the lines rather than toPlainText(), which would turn a no-break space into a space. A line
+    // break typed with Shift+Enter stays inside its line as U+2028; it is a line break all the same.
     QString out;
     for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
         if (b != document()->firstBlock())
             out += QChar('\n');
         out += fromDisplay(b.text());
     }
+    out.replace(QChar::LineSeparator, QChar('\n'));
     return out;
 }
 

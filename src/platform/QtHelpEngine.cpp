@@ -1,5 +1,7 @@
 #include "platform/QtHelpEngine.h"
 
+#include "platform/DesktopWindows.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -238,9 +240,7 @@ void QtHelpEngine::showTopic(int topic)
         }
     }
     display(topic);
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    BringToFront(*window_);
 }
 
 void QtHelpEngine::showContents() { showTopic(1); }

@@ -1,6 +1,7 @@
 #include "platform/QtMessageBoxes.h"
 
 #include "platform/Cp1252.h"
+#include "platform/DesktopWindows.h"
 #include "platform/HelpEngine.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@ QMessageBox::StandardButton show(QWidget* parent, HelpEngine& help, const BoxKin
     // The help window, a window of its own, stays usable while such a box waits for its answer.
     if (helpButton != nullptr && parent != nullptr)
         box.setWindowModality(Qt::WindowModal);
+    // Not hidden behind the Keyboard Copy window, which stays on top of all others.
+    KeepInFrontOfOnTopWindows(box);
     box.exec();
     // Help opens the topic and the box comes back: it is answered only by its other buttons.
     while (helpButton != nullptr && box.clickedButton() == helpButton) {

@@ -2,6 +2,7 @@
 
 #include "engine/CodeEngine.h"
 #include "platform/BitButton.h"
+#include "platform/DesktopWindows.h"
 #include "platform/HelpEngine.h"
 #include "platform/MessageBoxes.h"
 
@@ -167,9 +168,7 @@ void ShowInFront(QDialog& dialog, bool& placed)
             dialog.move(screen->availableGeometry().center() - dialog.rect().center());
         placed = true;
     }
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
+    platform::BringToFront(dialog);
 }
 
 void SelectionDialog::Open()

@@ -1,5 +1,6 @@
 #include "sessions/CopyHistoryForm.h"
 
+#include "platform/DesktopWindows.h"
 #include "sessions/PractiseBar.h"
 #include "sessions/WeakCharacters.h"
 
@@ -113,9 +114,7 @@ void TCopyHistoryForm::showHistory(const std::vector<HistoryEntry>& entries)
     }
     plotAccuracy(entries);
     plotWeakest(entries);
-    show();
-    raise();
-    activateWindow();
+    platform::BringToFront(*this);
 }
 
 void TCopyHistoryForm::plotAccuracy(const std::vector<HistoryEntry>& entries)
@@ -130,14 +129,21 @@ void TCopyHistoryForm::plotAccuracy(const std::vector<HistoryEntry>& entries)
     AccuracyPoints->replace(points);
     // From a round ten below the lowest score, so that progress between good scores shows.
     const int bottom = std::max(0, static_cast<int>((lowest - 5.0) / 10.0) * 10);
-    accuracyAxis_->setRange(bottom, 100);
-    accuracyAxis_->setTickCount((100 - bottom) / 10 + 1);
+    // The plot hides what lies on its edges: the axes reach a little beyond the first and the last copy and
+    // beyond the lowest and the highest score, so that every marker shows (one scored copy alone too), with
+    // the ticks on whole copies and round tens.
+    const double margin = (100 - bottom) / 25.0;  // [%]
+    accuracyAxis_->setRange(bottom - margin, 100 + margin);
+    accuracyAxis_->setTickType(QValueAxis::TicksDynamic);
+    accuracyAxis_->setTickAnchor(bottom);
+    accuracyAxis_->setTickInterval(10);
     // Whole numbers on the axis: one tick a copy while they are few, else about ten.
-    const int last = std::max<int>(2, static_cast<int>(entries.size()));
+    const int last = std::max<int>(1, static_cast<int>(entries.size()));
     const int step = std::max(1, (last + 9) / 10);
-    const int end = ((last - 1 + step - 1) / step) * step + 1;
-    sessionAxis_->setRange(1, end);
-    sessionAxis_->setTickCount((end - 1) / step + 1);
+    sessionAxis_->setRange(0.5, last + 0.5);
+    sessionAxis_->setTickType(QValueAxis::TicksDynamic);
+    sessionAxis_->setTickAnchor(1);
+    sessionAxis_->setTickInterval(step);
 }
 
 void TCopyHistoryForm::plotWeakest(const std::vector<HistoryEntry>& entries)

@@ -1,5 +1,6 @@
 #include "sessions/CopyScoreForm.h"
 
+#include "platform/DesktopWindows.h"
 #include "sessions/PractiseBar.h"
 #include "sessions/WeakCharacters.h"
 
@@ -104,9 +105,7 @@ void TCopyScoreForm::showScore(const CopyScore& score, const QString& about)
                              .arg(t.wrong));
     AlignmentView->setHtml(AlignmentHtml(AlignedRows(score.alignment)));
     fillTable(score);
-    show();
-    raise();
-    activateWindow();
+    platform::BringToFront(*this);
 }
 
 QString TCopyScoreForm::AlignmentHtml(const std::vector<AlignedRow>& rows)

@@ -82,9 +82,7 @@ TCopyHistoryForm& CopyScoring::historyForm()
 void CopyScoring::RunEnded()
 {
     const SentText& sent = run_.sentText();
-    if (sent.run == 0 || !copyWindow_.isVisible())
-        return;
-    if (CopySymbols(copyWindow_.CpyWithKBMemo->toPlainText()).empty() || SentSymbols(sent.codes).empty())
+    if (sent.run == 0 || !copyWindow_.isVisible() || SentSymbols(sent.codes).empty())
         return;
     score();
 }
@@ -108,7 +106,14 @@ void CopyScoring::ScoreCopyClick()
 void CopyScoring::score()
 {
     const SentText& sent = run_.sentText();
-    const auto scored = ScoreCopy(sent.codes, copyWindow_.CpyWithKBMemo->toPlainText());
+    // The copy as typed: toPlainText() would make a typed no-break space an ordinary one.
+    const QString copy = copyWindow_.CpyWithKBMemo->wholeText();
+    if (CopySymbols(copy).empty()) {
+        boxes_.information("Nothing has been typed in the Keyboard Copy window: there is no copy to score. Type "
+                           "there what you hear while the text sounds.");
+        return;
+    }
+    const auto scored = ScoreCopy(sent.codes, copy);
     if (!scored) {
         boxes_.information("The copy is far longer or shorter than the text sent: it cannot be scored.");
         return;

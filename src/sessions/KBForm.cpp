@@ -11,7 +11,6 @@
 #include "platform/HelpKey.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Services.h"
-#include "records/CharacterSelection.h"
 #include "sessions/KBFormDialogs.h"
 #include "records/RunState.h"
 #include "platform/PixelFont.h"
@@ -321,8 +320,8 @@ bool TKBForm::saveTo(const std::string& path)
 {
     // Every line, the last one included, ends in CR LF. Windows-1252 unless the text holds characters it
     // lacks; the file is replaced whole or not at all.
-    QString text = CpyWithKBMemo->toPlainText();
-    text.replace(QChar(platform::MemoEdit::kParagraphGlyph), QChar(selection::ParagraphCode));
+    // The text as typed, code 20 as itself: toPlainText() would make a typed no-break space an ordinary one.
+    QString text = CpyWithKBMemo->wholeText();
     if (!text.isEmpty() && !text.endsWith(u'\n'))
         text += u'\n';
     documents::FileForm form;

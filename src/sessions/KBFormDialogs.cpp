@@ -1,11 +1,16 @@
 #include "sessions/KBFormDialogs.h"
 
+#include "platform/PixelFont.h"
+
 #include <QDialogButtonBox>
 #include <QPushButton>
 
 namespace tavo::sessions {
 
-QtFontChooser::QtFontChooser(const QFont& initial, QWidget* parent) : dialog_(new QFontDialog(initial, parent))
+// The dialog starts on the font `initial` is drawn in: it does not list the names fontconfig substitutes
+// ("System"), and would start on some other font.
+QtFontChooser::QtFontChooser(const QFont& initial, QWidget* parent)
+    : dialog_(new QFontDialog(platform::shownFont(initial), parent))
 {
     // The Apply button lives in the dialog's own button box, which only the non-native dialog has.
     dialog_->setOption(QFontDialog::DontUseNativeDialog);

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QTest>
@@ -136,7 +138,7 @@ TEST_F(EditFixture, ChangingToOrFromTerminalTranslatesTheParagraphSign)
         form.Memo1->setText(c.before);
         dialogs.fonts.push_back({{}, font(c.to)});
         edit.Fonts1Click();
-        EXPECT_EQ(dialogs.presets.back().family(), c.from);
+        EXPECT_EQ(dialogs.presets.back().family(), QFontInfo(font(c.from)).family());
         EXPECT_EQ(form.Memo1->font().family(), c.to);
         EXPECT_EQ(form.Memo1->text(), c.after) << c.from << " to " << c.to;
         EXPECT_EQ(!world.boxes.shown.empty(), c.told);
@@ -156,6 +158,53 @@ TEST_F(EditFixture, ApplyChangesTheFontButConvertsNothingAndCancelChangesNothing
     EXPECT_EQ(form.Memo1->font().family(), "Terminal");
     EXPECT_EQ(form.Memo1->text(), "\xB6");
     EXPECT_TRUE(world.boxes.shown.empty());
+}
+
+// The dialog lists the fonts fontconfig has, not the names that it substitutes ("Courier" is drawn in
+// Liberation Mono here): it opens on the font the memo is drawn in, and OK or Apply on it changes nothing.
+TEST_F(EditFixture, TheFontDialogOpensOnTheFontTheMemoIsDrawnIn)
+{
+    struct Case {
+        const char* family;
+        int points;  // 0: 16 pixels
+        bool bold;
+        bool italic;
+    };
+    const Case cases[] = {
+        {"Courier", 10, false, false},
+        {"Courier", 12, true, true},
+        {"Terminal", 0, false, false},
+        {"MS Sans Serif", 9, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        QFont memoFont = font(c.family);
+        if (c.points > 0)
+            memoFont.setPointSize(c.points);
+        memoFont.setBold(c.bold);
+        memoFont.setItalic(c.italic);
+        form.Memo1->setFont(memoFont);
+        form.Memo1->setText("A\xB6");
+        const QFontInfo drawn(memoFont);
+        dialogs.unchangedFonts = 1;
+        edit.Fonts1Click();
+        const QFont handed = dialogs.presets.back();
+        EXPECT_EQ(handed.family(), drawn.family());
+        EXPECT_TRUE(QFontDatabase::families().contains(handed.family())) << handed.family().toStdString();
+        EXPECT_EQ(handed.pointSize(), drawn.pointSize());
+        EXPECT_EQ(handed.bold(), c.bold);
+        EXPECT_EQ(handed.italic(), c.italic);
+        // OK on it: the memo keeps its font, named as before, and nothing is converted.
+        EXPECT_EQ(form.Memo1->font(), memoFont);
+        EXPECT_EQ(form.Memo1->font().family(), c.family);
+        EXPECT_EQ(form.Memo1->text(), "A\xB6");
+        EXPECT_TRUE(world.boxes.shown.empty());
+
+        // Apply on it, then Cancel: nothing either.
+        dialogs.fonts.push_back({{handed}, std::nullopt});
+        edit.Fonts1Click();
+        EXPECT_EQ(form.Memo1->font(), memoFont);
+    }
 }
 
 TEST_F(EditFixture, TooManyWrappedLinesTurnWordWrapOffOnEntry)

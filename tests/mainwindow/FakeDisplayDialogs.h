@@ -9,7 +9,7 @@
 namespace tavo::test {
 
 // Font and colour dialogs answered from queues (Cancel when a queue runs dry). A font answer may press Apply
-// with some fonts first.
+// with some fonts first, or be OK on the font as it was handed.
 class FakeDisplayDialogs : public mainwindow::DisplayDialogs {
 public:
     struct FontAnswer {
@@ -20,6 +20,10 @@ public:
     std::optional<QFont> chooseFont(const QFont& initial, const std::function<void(const QFont&)>& apply) override
     {
         presets.push_back(initial);
+        if (unchangedFonts > 0) {
+            --unchangedFonts;
+            return initial;
+        }
         if (fonts.empty())
             return std::nullopt;
         FontAnswer a = fonts.front();
@@ -37,6 +41,7 @@ public:
         return c;
     }
 
+    int unchangedFonts = 0;  // answers first: OK on the font the dialog was handed, touching nothing
     std::deque<FontAnswer> fonts;
     std::deque<std::optional<QColor>> colors;
     std::vector<QFont> presets;

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -64,6 +66,18 @@ TEST(HelpFile, HasATitledTextForEveryTopicInUse)
         EXPECT_NE(file.topic(topic), nullptr) << "menu topic " << topic;
 }
 
+// Closing a selection dialog by its window's close button is Cancel: each dialog's topic says so.
+TEST(HelpFile, TheSelectionDialogsTopicsSayTheCloseButtonCancels)
+{
+    const HelpFile file = installedHelpFile();
+    for (int topic : {55, 56, 58}) {
+        const auto* t = file.topic(topic);
+        ASSERT_NE(t, nullptr) << "topic " << topic;
+        EXPECT_TRUE(t->text.contains(QStringLiteral("Cancel, Escape and the window's close button")))
+            << "topic " << topic;
+    }
+}
+
 TEST(HelpFile, ReadsNumberedTopicsAfterAComment)
 {
     const HelpFile file = HelpFile::parse(QStringLiteral("comment\r\n.topic 7 Main\r\nOne\ntwo\n\nThree\n"
@@ -114,6 +128,24 @@ TEST(HelpEngine, OpensItsWindowAtTheTopic)
     help.showTopic(99);
     EXPECT_TRUE(browser->toPlainText().contains("no help topic 99"));
     EXPECT_TRUE(reports.empty());
+}
+
+// Help asked for in a window that stays on top of the others (the Keyboard Copy window) comes in front of it.
+TEST(HelpEngine, ComesInFrontOfAWindowThatStaysOnTop)
+{
+    QtHelpEngine help;
+    QWidget onTop(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    onTop.show();
+    help.showTopic(52);
+    ASSERT_NE(help.window(), nullptr);
+    EXPECT_TRUE(help.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(help.window()->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(help.window()));
+
+    onTop.hide();
+    help.showTopic(7);
+    EXPECT_FALSE(help.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(help.window()->isVisible());
 }
 
 TEST(HelpEngine, ReportsAMissingFileAndGoesOn)

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -282,6 +283,62 @@ TEST_F(MainFormFixture, F1OnAHighlightedItemOpensItsTopic)
         EXPECT_EQ(help.topics, c.topics) << c.menu << ' ' << (c.item ? c.item : "");
         m->hide();
     }
+}
+
+// The arrow keys pass over greyed items, as on every desktop; a greyed item that the mouse rests on (where
+// F1 opens its topic) is highlighted where it can be seen.
+TEST_F(MainFormFixture, TheArrowKeysPassOverGreyedItemsAndAGreyedItemShowsItsHighlight)
+{
+    form->show();
+    QMenu* edit = form->menus().menu("Edit1");
+    for (const char* name : {"Undo1", "Cut1", "Copy1", "Paste1", "Delete1"})
+        item(name)->setEnabled(false);
+    item("SelectAll1")->setEnabled(true);
+    edit->popup(form->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
+    struct Step {
+        Qt::Key key;
+        const char* lands;
+    };
+    const Step steps[] = {{Qt::Key_Down, "SelectAll1"}, {Qt::Key_Down, "SelectAll1"}, {Qt::Key_Up, "SelectAll1"},
+                          {Qt::Key_Home, "SelectAll1"}, {Qt::Key_End, "SelectAll1"}};
+    for (const Step& s : steps) {
+        QTest::keyClick(edit, s.key);
+        EXPECT_EQ(edit->activeAction(), item(s.lands)) << s.key;
+    }
+    item("Paste1")->setEnabled(true);
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->activeAction(), item("Paste1"));
+
+    // A greyed item under the mouse: highlighted, and its row drawn differently from when it is not.
+    edit->setActiveAction(nullptr);
+    const QRect undo = edit->actionGeometry(item("Undo1"));
+    const QImage plain = edit->grab(undo).toImage();
+    edit->setActiveAction(item("Undo1"));
+    EXPECT_EQ(edit->activeAction(), item("Undo1"));
+    const QImage highlighted = edit->grab(undo).toImage();
+    EXPECT_NE(plain, highlighted);
+    edit->hide();
+}
+
+// The corner between the memo's two scroll bars is the desktop's window colour, not the main window's blue.
+TEST_F(MainFormFixture, TheCornerBetweenTheScrollBarsIsNotBlue)
+{
+    form->show();
+    form->display().setWordWrap(false);
+    form->display().setScrollBars(platform::ScrollBars::Both);
+    form->setBlankPanelVisible(false);
+    form->setMemoVisible(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    platform::MemoEdit& memo = *form->Memo1;
+    const int w = memo.verticalScrollBar()->width();
+    const int h = memo.horizontalScrollBar()->height();
+    ASSERT_GT(w, 4);
+    ASSERT_GT(h, 4);
+    const QImage image = memo.grab().toImage();
+    const QColor corner = image.pixelColor(memo.width() - w / 2 - 1, memo.height() - h / 2 - 1);
+    EXPECT_EQ(corner, QApplication::palette().color(QPalette::Window)) << corner.name().toStdString();
+    EXPECT_NE(corner, QColor(0, 0, 213));
 }
 
 TEST_F(MainFormFixture, TheHelpButtonOpensTheMainWindowsTopic)

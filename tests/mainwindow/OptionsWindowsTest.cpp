@@ -1,11 +1,17 @@
 #include "ProgramFixture.h"
 #include "documents/OptionsCommands.h"
+#include "mainwindow/DisplayDialogs.h"
 #include "records/SelectionControls.h"
 #include "sessions/KBForm.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QFontDialog>
 #include <QFontInfo>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 namespace tavo::mainwindow {
 namespace {
@@ -95,6 +101,8 @@ TEST_F(OptionsWindowsTest, StartUpAppliesTheFileToBothWindows)
     EXPECT_FALSE(form().menuBar()->isVisible());
     EXPECT_EQ(form().centralWidget()->size(), QSize(611, 403));
     EXPECT_TRUE(program.records().run.KeyboardCopyOn);
+    // A shown window's place is applied by the window system, when it gets to it.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form().pos() == QPoint(100, 50); }));
     EXPECT_EQ(form().pos(), QPoint(100, 50));
 
     // The Keyboard Copy window.
@@ -218,6 +226,98 @@ TEST_F(OptionsWindowsTest, SaveThenLoadRestoresTheWindows)
     EXPECT_TRUE(program.records().selection.CustomSet.test(selection::ProsignHH));
     EXPECT_TRUE(program.selectionBoxes().barredBox(selection::BoxS3));
     EXPECT_EQ(save(), saved);
+}
+
+// Save Options, a restart in the same folder and Save Options again give the same file, byte for byte, the
+// windows' places included. The main window is shown before "tavow.def" is read, so its place is applied to a
+// shown window; under a window manager, which frames a window only some time after it is shown, a place
+// applied as the client area's would come back moved by the frame's size after each restart. The offscreen
+// platform frames a window at once, so that case shows only under a window manager: run this test there with
+// QT_QPA_PLATFORM=xcb.
+TEST_F(OptionsWindowsTest, SavedRestartedAndSavedAgainGivesTheSameFile)
+{
+    program.run({});
+    // Both windows placed by hand: the Keyboard Copy window as a run shows it.
+    copy().showAndRaise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&copy()));
+    form().move(150, 90);
+    copy().move(210, 140);
+    copy().resize(520, 330);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form().pos() == QPoint(150, 90) && copy().pos() == QPoint(210, 140); }));
+    world.files.saveAnswers.push_back(dir.filePath("tavow.def").toStdString());
+    form().menus().item("SaveOptions1")->trigger();
+    QFile first(dir.filePath("tavow.def"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray saved = first.readAll();
+    const QList<QByteArray> lines = saved.split('\n');
+    ASSERT_EQ(lines.size(), 137);
+    EXPECT_EQ(lines.mid(27, 6), (QList<QByteArray>{"150\r", "90\r", "210\r", "140\r", "330\r", "520\r"}));
+    copy().hide();
+
+    // The restart: a second program in the same folder reads that "tavow.def".
+    test::FakeWorld w;
+    Shutdown sd{w.clock, w.tone};
+    platform::Services s{sd.clock(), w.pump, sd.tone(), w.boxes, w.files, w.help, w.shell, w.printer};
+    test::FakeDisplayDialogs d;
+    Program again{s, sd, d, hooks()};
+    again.run({});
+    ASSERT_TRUE(w.boxes.shown.empty());
+    TMainForm& restarted = *again.mainForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&restarted));
+    EXPECT_TRUE(QTest::qWaitFor([&restarted] { return restarted.pos() == QPoint(150, 90); }))
+        << restarted.pos().x() << "," << restarted.pos().y();
+    w.files.saveAnswers.push_back(dir.filePath("again.def").toStdString());
+    restarted.menus().item("SaveOptions1")->trigger();
+    QFile second(dir.filePath("again.def"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), saved);
+}
+
+// Options > Code Window > Fonts with the real dialog, answered with OK as it opens: it shows the font the memo
+// is drawn in, and the memo and the options file stay as they were.
+TEST_F(OptionsWindowsTest, OkInTheFontDialogOnTheMemosFontChangesNothing)
+{
+    test::FakeWorld w;
+    Shutdown sd{w.clock, w.tone};
+    platform::Services s{sd.clock(), w.pump, sd.tone(), w.boxes, w.files, w.help, w.shell, w.printer};
+    QtDisplayDialogs real(nullptr);
+    Program p{s, sd, real, hooks()};
+    p.run({});
+    platform::MemoEdit& memo = *p.mainForm()->Memo1;
+    const QFont before = memo.font();
+    auto saveAs = [&](const char* name) {
+        w.files.saveAnswers.push_back(dir.filePath(QString::fromLatin1(name)).toStdString());
+        p.mainForm()->menus().item("SaveOptions1")->trigger();
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray saved = saveAs("before.def");
+
+    QFont shown;
+    int fontDialogs = 0;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFontDialog*>(modal)) {
+            ++fontDialogs;
+            shown = dialog->currentFont();
+            dialog->accept();
+        } else if (auto* other = qobject_cast<QDialog*>(modal)) {
+            other->reject();  // not expected: never left waiting
+        }
+    });
+    answer.start();
+    p.mainForm()->menus().item("Fonts1")->trigger();
+    answer.stop();
+    ASSERT_EQ(fontDialogs, 1);
+    EXPECT_EQ(shown.family(), QFontInfo(before).family());
+    EXPECT_EQ(shown.pointSize(), QFontInfo(before).pointSize());
+    EXPECT_EQ(memo.font(), before);
+    EXPECT_EQ(QFontInfo(memo.font()).fixedPitch(), QFontInfo(before).fixedPitch());
+    EXPECT_TRUE(w.boxes.shown.empty());
+    EXPECT_EQ(saveAs("after.def"), saved);
 }
 
 TEST_F(OptionsWindowsTest, ABoldUnderlinedFontIsSavedAsRegularAndComesBackPlain)

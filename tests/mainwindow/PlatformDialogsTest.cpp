@@ -94,5 +94,26 @@ TEST(QtMessageBoxes, ErrorAndInformationHaveTheirTitlesAndAnOkButton)
     EXPECT_EQ(titles, (std::vector<QString>{"Error", "Information"}));
 }
 
+// A box that comes up while the Keyboard Copy window (a window that stays on top) is shown is not hidden under
+// it: it stays on top too. Without such a window it is an ordinary box.
+TEST(QtMessageBoxes, ComeInFrontOfAWindowThatStaysOnTop)
+{
+    test::FakeHelp help;
+    QtMessageBoxes boxes(help);
+    QWidget onTop(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    std::vector<bool> above;
+    auto ok = [&](QMessageBox& b) {
+        above.push_back(b.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        b.button(QMessageBox::Ok)->click();
+    };
+    BoxScript script({ok, ok});
+    onTop.show();
+    boxes.information("over the copy window");
+    onTop.hide();
+    boxes.information("alone");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(above, (std::vector<bool>{true, false}));
+}
+
 }  // namespace
 }  // namespace tavo::platform

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBarSet>
+#include <QChartView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
@@ -29,10 +30,13 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace tavo::sessions {
 namespace {
@@ -143,6 +147,106 @@ TEST_F(CopyScoringTest, NothingIsScoredWithoutACopyOrATextSent)
     runText(QStringLiteral("PARIS"));  // the window was closed
     EXPECT_EQ(scoring.scoreWindow(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(historyPath()));
+}
+
+// A run that ends with nothing typed in the open Keyboard Copy window, and Score Copy on an empty copy, say that
+// there is nothing to score.
+TEST_F(CopyScoringTest, AnEmptyCopyIsNotScoredAndTheUserIsTold)
+{
+    runText(QStringLiteral("PARIS"));
+    copy.CpyWithKBMemo->setPlainText(QStringLiteral(" \n "));
+    copy.ScoreCopy1->trigger();
+    ASSERT_EQ(world.boxes.shown.size(), 2u);
+    for (const auto& box : world.boxes.shown) {
+        EXPECT_EQ(box.kind, "information");
+        EXPECT_EQ(box.text, "Nothing has been typed in the Keyboard Copy window: there is no copy to score. Type "
+                            "there what you hear while the text sounds.");
+    }
+    EXPECT_EQ(scoring.scoreWindow(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(historyPath()));
+}
+
+// The copy is scored as typed: a no-break space is a character that was not sent, not a word gap.
+TEST_F(CopyScoringTest, ANoBreakSpaceInTheCopyIsScoredAsTyped)
+{
+    typeAt(100, QStringLiteral("PARIS\u00A0PARIS"));
+    runText(QStringLiteral("PARIS PARIS"));
+    ASSERT_EQ(saved().size(), 1u);
+    EXPECT_EQ(saved()[0].totals.sent, 10);
+    EXPECT_EQ(saved()[0].totals.correct, 10);
+    EXPECT_EQ(saved()[0].totals.extra, 1);
+}
+
+// The Keyboard Copy window stays on top of every other window. The windows that scoring opens while it is
+// shown stay on top too, so that they come in front of it; once it is closed, they are ordinary windows
+// again.
+TEST_F(CopyScoringTest, TheScoreAndTheHistoryComeInFrontOfTheKeyboardCopyWindow)
+{
+    typeAt(100, QStringLiteral("PARIS"));
+    runText(QStringLiteral("PARIS"));
+    ASSERT_TRUE(copy.isVisible());
+    ASSERT_TRUE(copy.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    TCopyScoreForm* score = scoring.scoreWindow();
+    ASSERT_NE(score, nullptr);
+    auto staysOnTop = [](QWidget* w) {
+        return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+               w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    EXPECT_TRUE(score->isVisible());
+    EXPECT_TRUE(staysOnTop(score));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(score));
+
+    copy.CopyHistory1->trigger();
+    TCopyHistoryForm* plot = scoring.historyWindow();
+    ASSERT_NE(plot, nullptr);
+    EXPECT_TRUE(staysOnTop(plot));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(plot));
+    EXPECT_TRUE(score->isVisible()) << "the window system was told, the window was not made anew";
+
+    // Closed, the Keyboard Copy window covers nothing: shown again, the score and the history are ordinary
+    // windows.
+    copy.close();
+    copy.ScoreCopy1->trigger();
+    copy.CopyHistory1->trigger();
+    QCoreApplication::processEvents();  // the activations that the window system reports
+    for (QWidget* w : {static_cast<QWidget*>(score), static_cast<QWidget*>(plot)}) {
+        EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_FALSE(w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+    EXPECT_TRUE(plot->isActiveWindow());
+
+    // The Keyboard Copy window shown again by the next run, the user activates the score: it comes in front.
+    copy.showAndRaise();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&copy));
+    EXPECT_FALSE(staysOnTop(score));
+    score->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(score));
+    EXPECT_TRUE(staysOnTop(score));
+}
+
+// The accuracy plot marks every scored copy, the first one too, whatever its score.
+TEST_F(CopyScoringTest, TheAccuracyPlotMarksASingleScoredCopy)
+{
+    for (const char* copied : {"PARIS PARIS", "PARIS PAR", "PAR"}) {
+        SCOPED_TRACE(copied);
+        QTemporaryDir folder;
+        CopyHistory one{folder.filePath(QStringLiteral("h.json")), [this] { return now; }};
+        one.record(HistoryEntryOf(*ScoreCopy("PARIS PARIS", QString::fromLatin1(copied)), now));
+        TCopyHistoryForm plot{world.help};
+        plot.showHistory(one.entries());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+        const QImage image = plot.AccuracyChart->grab().toImage();
+        if (const char* dir = std::getenv("TAVO_SCREENSHOT_DIR"))
+            image.save(QString::fromLocal8Bit(dir) + "/one-" + QString::number(std::strlen(copied)) + ".png");
+        int marked = 0;  // pixels in the series' blue, or nearly (the marker's edge is smoothed)
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                marked += c.red() < 90 && c.green() < 90 && c.blue() > 150 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(marked, 12) << "pixels of the marker";
+    }
 }
 
 TEST(KBFormScoringItems, AreDisabledUntilScoringIsWired)

@@ -1,6 +1,7 @@
 #include "sessions/KBForm.h"
 
 #include "engine/CodeEngine.h"
+#include "platform/PixelFont.h"
 #include "sessions/KeyboardTestDoubles.h"
 #include "records/RunState.h"
 #include "support/FakeServices.h"
@@ -229,6 +230,20 @@ TEST_F(KBFormTest, SaveKeepsCharactersThatWindows1252Lacks)
     EXPECT_EQ(fileBytes(dir.path("copy.txt")), QByteArray("Gda\xC5\x84sk\r\n"));
 }
 
+// What was typed is saved as typed: a no-break space, a line broken with Shift+Enter.
+TEST_F(KBFormTest, SaveKeepsANoBreakSpaceAndEveryLineBreakAsTyped)
+{
+    kbtest::InTemporaryDirectory dir;
+    form.KeyboardCopyFileName = dir.path("copy.txt").toStdString();
+    form.CpyWithKBMemo->setPlainText(QString());
+    form.CpyWithKBMemo->setFocus();
+    QTest::keyClicks(form.CpyWithKBMemo, QStringLiteral("CQ\u00A0DE"));
+    QTest::keyClick(form.CpyWithKBMemo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(form.CpyWithKBMemo, QStringLiteral("K"));
+    form.Save1Click();
+    EXPECT_EQ(fileBytes(dir.path("copy.txt")), QByteArray("CQ\xA0" "DE\r\nK\r\n"));
+}
+
 TEST_F(KBFormTest, AFailedSaveReportsItAndKeepsTheCaption)
 {
     kbtest::InTemporaryDirectory dir;
@@ -334,6 +349,30 @@ TEST_F(KBFormTest, OffersWhatARunDrives)
 }
 
 // The Qt dialogs, answered as a user would: Apply hands the font over while the dialog stays open.
+// The window's font dialog starts on System 13 as it is drawn: OK at once gives that font back.
+TEST(KBFormDialogs, TheFontDialogStartsOnTheFontAsDrawn)
+{
+    const QFont system = platform::pixelFont("System", 13);
+    QtFontChooser chooser(system, nullptr);
+    QFont shown;
+    QTimer answer;
+    answer.callOnTimeout([&] {
+        if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->currentFont();
+            dialog->accept();
+        } else if (QWidget* w = QApplication::activeModalWidget()) {
+            w->close();
+        }
+    });
+    answer.start(5);
+    const auto chosen = chooser.choose([](const QFont&) {});
+    answer.stop();
+    EXPECT_EQ(shown.family(), QFontInfo(system).family());
+    EXPECT_EQ(shown.pointSize(), QFontInfo(system).pointSize());
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_TRUE(platform::sameShownFont(*chosen, platform::shownFont(system))) << chosen->toString().toStdString();
+}
+
 TEST(KBFormDialogs, TheFontDialogAppliesAndReturnsTheChoice)
 {
     QWidget parent;
