@@ -65,13 +65,13 @@ struct HistoryData {
 // How long the history may grow. The latest copies are kept in full (the plots and the weak characters use
 // them); older ones are added into the summary of their month, and once there are more months than
 // kKeptSummaries the two earliest spans are joined. So the file is bounded for ever: the writer keeps it within
-// kMaxHistoryBytes (summarising more copies when the copies are unusually large), and the reader refuses
-// anything larger as not written by this program. A usual copy of 60 characters takes about 1.6 kB, so 1000 take
-// 1.6 MB; at 8 MiB even 1000 copies of every character fit, and reading the largest file takes about half a
-// second and 150 MB at most (see bench/copy_history_bench.cpp).
+// kMaxHistoryBytes (summarising more copies should the copies be unusually large), and the reader refuses
+// anything larger, unread, as no history this program wrote. 1000 usual copies (40 characters each) and ten
+// years of months take 0.8 MiB, so 4 MiB leaves room for copies of every character while bounding a read, even
+// of a file made by hand, to about 0.2 s of processor time and 60 MiB (bench/copy_history_read.cpp).
 inline constexpr int kKeptEntries = 1000;
 inline constexpr int kKeptSummaries = 120;  // ten years of months
-inline constexpr std::size_t kMaxHistoryBytes = std::size_t{8} << 20;
+inline constexpr std::size_t kMaxHistoryBytes = std::size_t{4} << 20;
 // A summary's counts stay below this (exact in a JSON number); counts that would pass it keep the newer part.
 inline constexpr std::int64_t kLargestSummedCount = 1'000'000'000'000'000;
 
