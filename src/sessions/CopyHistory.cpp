@@ -375,8 +375,8 @@ void CompactHistory(HistoryData& data, int keptEntries, int keptSummaries)
     }
     const auto spans = static_cast<std::size_t>(std::max(1, keptSummaries));
     while (data.summaries.size() > spans) {
-        addInto(data.summaries[1], data.summaries[0]);
-        data.summaries.erase(data.summaries.begin());
+        addInto(data.summaries[0], data.summaries[1]);
+        data.summaries.erase(data.summaries.begin() + 1);
     }
 }
 

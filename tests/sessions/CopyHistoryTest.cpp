@@ -332,6 +332,16 @@ TEST(CopyHistoryCompactTest, CountsBeyondTheLargestKeepTheNewer)
     ASSERT_EQ(data.summaries.size(), 1u);
     EXPECT_EQ(data.summaries[0].totals, (HistorySummary::Totals{1, 1, 1, 0, 0, 0}));
     EXPECT_EQ(ParseCopyHistory(CopyHistoryBytes(data)).data, data);
+
+    // So too when two spans are joined.
+    HistorySummary later = data.summaries[0];
+    later.fromMonth = later.toMonth = 2024 * 12 + 1;
+    data.summaries = {huge, later};
+    CompactHistory(data, 0, 1);
+    ASSERT_EQ(data.summaries.size(), 1u);
+    EXPECT_EQ(data.summaries[0].totals, later.totals);
+    EXPECT_EQ(data.summaries[0].fromMonth, huge.fromMonth) << "the span still covers both";
+    EXPECT_EQ(data.summaries[0].toMonth, later.toMonth);
 }
 
 // However large each copy (every character, counted in billions), the file written stays within the bound that
