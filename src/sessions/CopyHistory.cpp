@@ -438,10 +438,11 @@ std::string CopyHistory::load()
     // Reading alone needs no lock (a writer replaces the file whole), but setting a damaged file aside does:
     // another program may just have replaced it with a sound one.
     platform::FileLock lock(RecordsLockPath(path_));
-    return readFile(lock.acquire(lockWait_));
+    const bool locked = lock.acquire(lockWait_);
+    return readFile(locked, lock.reason());
 }
 
-std::string CopyHistory::readFile(bool maySetAside)
+std::string CopyHistory::readFile(bool maySetAside, const std::string& whyNot)
 {
     const platform::RegularFileRead file = platform::ReadRegularFile(documents::TextToPath(path_), kMaxHistoryBytes);
     ParsedHistory parsed;
@@ -475,8 +476,9 @@ std::string CopyHistory::readFile(bool maySetAside)
     if (!maySetAside) {
         data_ = {};
         applyPending();
-        return "The copy history " + named(path_) + " cannot be read (" + message(parsed.reason) +
-               "), and is left as it is for now: another program holds it.";
+        return platform::WithReason("The copy history " + named(path_) + " cannot be read (" +
+                                        message(parsed.reason) + "), and is left as it is for now.",
+                                    whyNot);
     }
     return setAside(parsed.reason);
 }
@@ -526,7 +528,7 @@ std::string CopyHistory::record(const HistoryEntry& entry)
     platform::FileLock lock(RecordsLockPath(path_));
     if (!lock.acquire(lockWait_))
         return cannotSave({}, lock.reason());
-    std::string notice = readFile(true);
+    std::string notice = readFile(true, {});
     if (blocked_) {
         applyPending();
         pending_.clear();

@@ -123,7 +123,8 @@ public:
     static constexpr std::chrono::milliseconds kLockWait{3000};
 
 private:
-    std::string readFile(bool maySetAside);
+    // A file that is not a history is set aside only under the lock; else `whyNot` says why it is left.
+    std::string readFile(bool maySetAside, const std::string& whyNot);
     std::string setAside(const QString& reason);
     std::string block(std::string reason);
     void applyPending();

@@ -396,6 +396,26 @@ TEST_F(CopyHistoryTest, WaitsForTheLockAndKeepsWhatCouldNotBeSaved)
     EXPECT_FALSE(QFileInfo::exists(RecordsLockPath(path()))) << "the lock is released";
 }
 
+// A damaged file is set aside only under the lock: another program holding it may be replacing the file with a
+// sound one at this moment.
+TEST_F(CopyHistoryTest, ADamagedFileIsSetAsideOnlyUnderTheLock)
+{
+    writeFile("damaged");
+    QLockFile other(RecordsLockPath(path()));
+    ASSERT_TRUE(other.tryLock(0));
+    CopyHistory busy(path(), [this] { return now; }, std::chrono::milliseconds(0));
+    const std::string notice = busy.load();
+    EXPECT_NE(notice.find("left as it is for now"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("Another program holds the lock"), std::string::npos) << notice;
+    EXPECT_EQ(filesBeside(), (QStringList{QFileInfo(path()).fileName(), QStringLiteral("records.lock")}))
+        << "nothing renamed";
+    EXPECT_EQ(readFile(path()), "damaged");
+
+    other.unlock();
+    EXPECT_NE(busy.load().find("It was kept as"), std::string::npos);
+    EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("copy-history.json.damaged-20250304-050607")});
+}
+
 // Two programs scoring at once, each many times: every score of both is in the history.
 TEST_F(CopyHistoryTest, TwoProgramsScoringAtOnceLoseNoScore)
 {
