@@ -58,7 +58,9 @@ double cpuMs()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -97,10 +99,10 @@ QByteArray mostCopies()
     QByteArray bytes = R"({"format":"zarelo copy history","version":1,"sessions":[)";
     const QDateTime start = QDateTime::fromString(QStringLiteral("2020-01-01T00:00:00.000+01:00"), Qt::ISODateWithMs);
     for (int i = 0;; ++i) {
-        const QByteArray one = (i > 0 ? "," : "") + QStringLiteral(R"({"time":"%1","sent":1,"copied":1,"correct":1,)"
-                                                                   R"("missed":0,"extra":0,"wrong":0,"characters":{"E":[1,1,0,0]}})")
-                                                        .arg(start.addSecs(60LL * i).toString(Qt::ISODateWithMs))
-                                                        .toUtf8();
+        const QString copy = QStringLiteral(R"({"time":"%1","sent":1,"copied":1,"correct":1,"missed":0,"extra":0,)"
+                                            R"("wrong":0,"characters":{"E":[1,1,0,0]}})")
+                                 .arg(start.addSecs(60LL * i).toString(Qt::ISODateWithMs));
+        const QByteArray one = (i > 0 ? "," : "") + copy.toUtf8();
         if (static_cast<std::size_t>(bytes.size() + one.size()) + 2 > kMaxHistoryBytes)
             break;
         bytes += one;

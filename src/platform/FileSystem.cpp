@@ -147,7 +147,8 @@ RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes)
                 return tooLarge();
             result.bytes.resize(static_cast<qsizetype>(std::min(limit + 1, total * 2 + 4096)));
         }
-        const ssize_t got = ::read(fd, result.bytes.data() + total, static_cast<std::size_t>(result.bytes.size()) - total);
+        const auto room = static_cast<std::size_t>(result.bytes.size()) - total;
+        const ssize_t got = ::read(fd, result.bytes.data() + total, room);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

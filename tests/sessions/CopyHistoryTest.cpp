@@ -248,8 +248,8 @@ TEST_F(CopyHistoryTest, OldCopiesAreKeptAsMonthlyTotals)
     QByteArray sessions;
     const int count = kKeptEntries + 4;
     for (int i = 0; i < count; ++i) {
-        const QDateTime time = QDateTime::fromString(i < 3 ? "2025-01-01T10:00:00Z" : "2025-03-01T10:00:00Z", Qt::ISODate)
-                                   .addSecs(i);
+        const char* const day = i < 3 ? "2025-01-01T10:00:00Z" : "2025-03-01T10:00:00Z";
+        const QDateTime time = QDateTime::fromString(day, Qt::ISODate).addSecs(i);
         const int wrong = i == 1 ? 1 : 0;
         sessions += (i > 0 ? "," : "") + QStringLiteral(R"({"time":"%1","sent":1,"copied":1,"correct":%2,"missed":0,)"
                                                          R"("extra":0,"wrong":%3,"characters":{"K":[1,%2,0,%3]}})")
@@ -289,7 +289,8 @@ TEST(CopyHistoryCompactTest, MonthsBeyondTheKeptSpansJoinTheEarliest)
                                  "2023-06-05T10:00:00Z", "2024-03-20T10:00:00+05:00", "2024-05-31T23:30:00-05:00",
                                  "9999-12-31T23:59:59Z"};
     for (const char* t : times)
-        data.entries.push_back(HistoryEntryOf(*ScoreCopy("E\n", QStringLiteral("E")), QDateTime::fromString(t, Qt::ISODate)));
+        data.entries.push_back(
+            HistoryEntryOf(*ScoreCopy("E\n", QStringLiteral("E")), QDateTime::fromString(t, Qt::ISODate)));
     HistoryData all = data;
     CompactHistory(all, 1, 10);
     std::vector<std::pair<int, int>> spans;
@@ -500,7 +501,8 @@ TEST(CopyHistoryPathTest, FollowsTheXdgRulesAndNeverTheRootFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.xdg) + " | " + c.home + " | " + c.userDatabase);
-        EXPECT_EQ(CopyHistoryPathFor(QString::fromUtf8(c.xdg), QString::fromUtf8(c.home), QString::fromUtf8(c.userDatabase)),
+        EXPECT_EQ(CopyHistoryPathFor(QString::fromUtf8(c.xdg), QString::fromUtf8(c.home),
+                                     QString::fromUtf8(c.userDatabase)),
                   c.folder ? QString::fromUtf8(c.folder) + file : QString());
     }
 }
@@ -520,8 +522,8 @@ TEST(CopyHistoryPathTest, WithoutHomeTheUserDatabaseNamesTheFolder)
 TEST(CopyHistoryPathTest, AHistoryWithNoPlaceWritesNothingAndSaysWhy)
 {
     CopyHistory nowhere(QString(), [] { return QDateTime(); });
-    const std::string notice = nowhere.record(HistoryEntryOf(*ScoreCopy("E\n", QStringLiteral("E")),
-                                                             QDateTime::fromString("2025-03-04T05:06:07Z", Qt::ISODate)));
+    const QDateTime time = QDateTime::fromString("2025-03-04T05:06:07Z", Qt::ISODate);
+    const std::string notice = nowhere.record(HistoryEntryOf(*ScoreCopy("E\n", QStringLiteral("E")), time));
     EXPECT_NE(notice.find("no folder for the copy history"), std::string::npos) << notice;
     EXPECT_EQ(nowhere.entries().size(), 1u);
 }
