@@ -5,10 +5,15 @@
 
 #include <QString>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace tavo::platform {
 
@@ -94,6 +99,68 @@ bool Exists(const std::string& path)
 {
     struct stat s {};
     return ::stat(path.c_str(), &s) == 0;
+}
+
+RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes)
+{
+    RegularFileRead result;
+    const auto failed = [&result](RegularFileRead::Status status, std::string reason) {
+        result.status = status;
+        result.reason = std::move(reason);
+        result.bytes.clear();
+        return result;
+    };
+    // Not blocking on open: a pipe with no writer would otherwise hold the program here.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        return failed(error == ENOENT ? RegularFileRead::Status::Missing : RegularFileRead::Status::NotOpened,
+                      SystemReason(error));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat s {};
+    if (::fstat(fd, &s) != 0)
+        return failed(RegularFileRead::Status::NotOpened, SystemReason(errno));
+    if (S_ISDIR(s.st_mode))
+        return failed(RegularFileRead::Status::NotOpened, SystemReason(EISDIR));
+    if (S_ISCHR(s.st_mode) || S_ISBLK(s.st_mode))
+        return failed(RegularFileRead::Status::NotOpened, "It is a device, not a file.");
+    if (!S_ISREG(s.st_mode))
+        return failed(RegularFileRead::Status::NotOpened, "It is not a regular file.");
+    const auto limit = std::min<std::size_t>(maxBytes, std::numeric_limits<qsizetype>::max() - 1);
+    const auto tooLarge = [&] {
+        return failed(RegularFileRead::Status::TooLarge,
+                      "It holds more than " + std::to_string(limit) + " bytes, more than such a file ever holds.");
+    };
+    if (s.st_size < 0 || static_cast<std::size_t>(s.st_size) > limit)
+        return tooLarge();
+
+    // One byte more than allowed is asked for, so that a file that grew since fstat is seen to be too large.
+    result.bytes.resize(static_cast<qsizetype>(std::min<std::size_t>(static_cast<std::size_t>(s.st_size), limit) + 1));
+    std::size_t total = 0;
+    for (;;) {
+        if (total == static_cast<std::size_t>(result.bytes.size())) {
+            if (total > limit)
+                return tooLarge();
+            result.bytes.resize(static_cast<qsizetype>(std::min(limit + 1, total * 2 + 4096)));
+        }
+        const auto room = static_cast<std::size_t>(result.bytes.size()) - total;
+        const ssize_t got = ::read(fd, result.bytes.data() + total, room);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return failed(RegularFileRead::Status::ReadFailed, SystemReason(errno));
+        if (got == 0)
+            break;
+        total += static_cast<std::size_t>(got);
+    }
+    if (total > limit)
+        return tooLarge();
+    result.bytes.truncate(static_cast<qsizetype>(total));
+    return result;
 }
 
 }  // namespace tavo::platform

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,5 +33,23 @@ bool SameFile(const std::string& a, const std::string& b);
 
 // True when `path` names something that exists (a file, folder, device...), links followed.
 bool Exists(const std::string& path);
+
+// A whole regular file read by name, as the program reads a file it keeps for itself (a history, a record of
+// progress): opened without blocking, so that a named pipe can never hold the program; only a regular file is
+// read, and only when it holds at most `maxBytes`, so that a link to a device or an endless file costs neither
+// memory nor time. A file that grows past `maxBytes` while it is read is refused as well.
+struct RegularFileRead {
+    enum class Status {
+        Ok,
+        Missing,    // no such file (nor a link to one)
+        NotOpened,  // cannot be opened, or is no regular file: nothing of it was read
+        TooLarge,   // a regular file of more than maxBytes
+        ReadFailed,
+    };
+    Status status = Status::Ok;
+    QByteArray bytes;    // when Ok
+    std::string reason;  // why not, a sentence in Windows-1252
+};
+RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes);
 
 }  // namespace tavo::platform

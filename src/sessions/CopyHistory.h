@@ -2,9 +2,12 @@
 
 #include "sessions/CopyScore.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -22,22 +25,92 @@ struct HistoryEntry {
 };
 HistoryEntry HistoryEntryOf(const CopyScore& score, const QDateTime& time);
 
-// The scored copies of every session, oldest first, in a small JSON file of the user's data folder (never in
-// the options file). Each change reads the file again, so two programs running at once add to the same
-// history, and replaces it whole (a temporary file renamed over it).
+// Older scored copies added up: those of one month, or, once there are many months, of a span of them. Counts
+// are 64-bit, for they add up copies for as long as the program is used.
+struct HistorySummary {
+    int fromMonth = 0;  // year * 12 + month - 1 of the first month
+    int toMonth = 0;    // and of the last; never before fromMonth
+    std::int64_t copies = 0;
+    struct Totals {
+        std::int64_t sent = 0;
+        std::int64_t copied = 0;
+        std::int64_t correct = 0;
+        std::int64_t missed = 0;
+        std::int64_t extra = 0;
+        std::int64_t wrong = 0;
+        double accuracy() const;  // as CopyTotals::accuracy
+        friend bool operator==(const Totals&, const Totals&) = default;
+    } totals;
+    struct Counts {
+        std::int64_t sent = 0;
+        std::int64_t correct = 0;
+        std::int64_t missed = 0;
+        std::int64_t wrong = 0;
+        friend bool operator==(const Counts&, const Counts&) = default;
+    };
+    std::map<Symbol, Counts> characters;
+
+    friend bool operator==(const HistorySummary&, const HistorySummary&) = default;
+};
+
+// What the history file holds: summaries of the older copies, earliest months first, spans never overlapping;
+// then the latest copies in full, in the order they were scored.
+struct HistoryData {
+    std::vector<HistorySummary> summaries;
+    std::vector<HistoryEntry> entries;
+
+    friend bool operator==(const HistoryData&, const HistoryData&) = default;
+};
+
+// How long the history may grow. The latest copies are kept in full (the plots and the weak characters use
+// them); older ones are added into the summary of their month, and once there are more months than
+// kKeptSummaries the two earliest spans are joined. So the file is bounded for ever: the writer keeps it within
+// kMaxHistoryBytes (summarising more copies should the copies be unusually large), and the reader refuses
+// anything larger, unread, as no history this program wrote. 1000 usual copies (40 characters each) and ten
+// years of months take 0.8 MiB, so 4 MiB leaves room for copies of every character while bounding a read, even
+// of a file made by hand, to about 0.2 s of processor time and 60 MiB (bench/copy_history_read.cpp).
+inline constexpr int kKeptEntries = 1000;
+inline constexpr int kKeptSummaries = 120;  // ten years of months
+inline constexpr std::size_t kMaxHistoryBytes = std::size_t{4} << 20;
+// A summary's counts stay below this (exact in a JSON number); counts that would pass it keep the newer part.
+inline constexpr std::int64_t kLargestSummedCount = 1'000'000'000'000'000;
+
+// The history file's bytes read: a history, something else (damaged, cut short, edited by hand, of the wrong
+// shape), or one of a newer version.
+struct ParsedHistory {
+    enum class Kind { History, NotHistory, Newer } kind = Kind::NotHistory;
+    QString reason;  // why it is not a history
+    HistoryData data;
+};
+ParsedHistory ParseCopyHistory(const QByteArray& bytes);
+// Moves the copies beyond the latest `keptEntries` into the summaries, and joins the earliest spans until at most
+// `keptSummaries` are left.
+void CompactHistory(HistoryData& data, int keptEntries = kKeptEntries, int keptSummaries = kKeptSummaries);
+// The file's bytes for `data`, once compacted so that they stay within kMaxHistoryBytes; `data` is left as
+// written.
+QByteArray CopyHistoryBytes(HistoryData& data);
+
+// The scored copies of every session in a small JSON file of the user's data folder (never in the options
+// file). Each change takes the folder's lock (RecordsLockPath), reads the file again, so two programs running at
+// once add to the same history, and replaces it whole (a temporary file renamed over it).
 //
-// A file that is not a history (damaged, cut short, edited by hand) is never overwritten or lost: it is renamed
-// aside to "<name>.damaged-<yyyyMMdd-hhmmss>" and a new history starts. A file that cannot be read, or cannot
-// be set aside, or that a newer version of the program wrote, is left alone and nothing is written over it
-// while the program runs; the entries of this run are then kept in memory only. Every such event is
-// reported through the messages that load() and record() return.
+// A file that is not a history (damaged, cut short, edited by hand, of the wrong shape, too large to be one) is
+// never overwritten or lost: it is renamed aside to "<name>.damaged-<yyyyMMdd-hhmmss>" and a new history
+// starts. A file that cannot be read (no regular file, no permission), or cannot be set aside, or that a newer
+// version of the program wrote, is left alone and nothing is written over it while the program runs; the
+// entries of this run are then kept in memory only. A score that cannot be saved now (the lock is held too
+// long, the write fails) is kept and saved with the next. Every such event is reported through the messages
+// that load() and record() return.
 class CopyHistory {
 public:
-    // `now` gives the time for the name of a file set aside.
-    CopyHistory(QString path, std::function<QDateTime()> now);
+    // `now` gives the time for the name of a file set aside; `lockWait` is how long a change waits for another
+    // program to release the lock. An empty `path` is a history that has no place: nothing is read or written.
+    CopyHistory(QString path, std::function<QDateTime()> now, std::chrono::milliseconds lockWait = kLockWait);
 
     const QString& path() const { return path_; }
-    const std::vector<HistoryEntry>& entries() const { return entries_; }
+    const std::vector<HistoryEntry>& entries() const { return data_.entries; }
+    const std::vector<HistorySummary>& summaries() const { return data_.summaries; }
+    const HistoryData& data() const { return data_; }
 
     // Reads the file; a missing file is an empty history. A message for the user (Windows-1252), empty when
     // all went well.
@@ -46,20 +119,33 @@ public:
     std::string record(const HistoryEntry& entry);
 
     static constexpr const char* kFormat = "zarelo copy history";
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;  // 2 added the summaries; a file of version 1 is read as well
+    static constexpr std::chrono::milliseconds kLockWait{3000};
 
 private:
+    // A file that is not a history is set aside only under the lock; else `whyNot` says why it is left.
+    std::string readFile(bool maySetAside, const std::string& whyNot);
     std::string setAside(const QString& reason);
+    std::string block(std::string reason);
+    void applyPending();
 
     QString path_;
     std::function<QDateTime()> now_;
-    std::vector<HistoryEntry> entries_;
-    bool blocked_ = false;  // the file must not be written over
+    std::chrono::milliseconds lockWait_;
+    HistoryData data_;
+    std::vector<HistoryEntry> pending_;  // recorded, not yet in the file
+    bool blocked_ = false;               // the file must not be written over
     std::string blockedReason_;
 };
 
-// Where the history lives: "zarelo/copy-history.json" in the user's data folder ($XDG_DATA_HOME, by default
-// ~/.local/share).
+// The lock that guards the program's files in the folder of `fileInFolder` (see platform::FileLock).
+QString RecordsLockPath(const QString& fileInFolder);
+
+// Where the history lives: "zarelo/copy-history.json" in the user's data folder. The folder is $XDG_DATA_HOME
+// when that is an absolute path (a relative one is ignored, as the XDG rules ask), else ~/.local/share of the
+// home folder ($HOME when absolute, else the user database's). Empty when there is no home folder at all:
+// nothing is then written, least of all into the root folder.
+QString CopyHistoryPathFor(const QString& xdgDataHome, const QString& home, const QString& userDatabaseHome);
 QString DefaultCopyHistoryPath();
 
 }  // namespace tavo::sessions

@@ -53,7 +53,7 @@ TCopyHistoryForm::TCopyHistoryForm(platform::HelpEngine& help, QWidget* parent) 
     SummaryLabel->setWordWrap(true);
 
     auto* accuracy = new QChart;
-    accuracy->setTitle(tr("Accuracy of each scored copy"));
+    accuracyChart_ = accuracy;
     AccuracySeries = new QLineSeries;
     AccuracyPoints = new QScatterSeries;
     AccuracyPoints->setMarkerSize(7);
@@ -95,30 +95,53 @@ TCopyHistoryForm::TCopyHistoryForm(platform::HelpEngine& help, QWidget* parent) 
     layout->addWidget(Buttons);
 }
 
-void TCopyHistoryForm::showHistory(const std::vector<HistoryEntry>& entries)
+void TCopyHistoryForm::showHistory(const HistoryData& history)
 {
-    if (entries.empty()) {
+    const std::vector<HistoryEntry>& entries = history.entries;
+    HistorySummary older;
+    for (const HistorySummary& s : history.summaries) {
+        older.copies += s.copies;
+        older.totals.correct += s.totals.correct;
+        older.totals.sent += s.totals.sent;
+        older.totals.extra += s.totals.extra;
+    }
+    const QLocale locale;
+    const auto monthName = [&](int month) {
+        return locale.toString(QDate(month / 12, month % 12 + 1, 1), QStringLiteral("MMM yyyy"));
+    };
+    if (entries.empty() && history.summaries.empty()) {
         SummaryLabel->setText(tr("No copy has been scored yet. Check Options > Keyboard Copy, start Translate > "
                                  "Text and type what you hear: the copy is scored when the text ends."));
     } else {
         const auto best = std::max_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
             return a.totals.accuracy() < b.totals.accuracy();
         });
-        const QLocale locale;
-        SummaryLabel->setText(tr("Scored copies: %1, from %2 to %3. Latest accuracy %4 %, best %5 %.")
-                                  .arg(entries.size())
-                                  .arg(locale.toString(entries.front().time.date(), QLocale::ShortFormat),
-                                       locale.toString(entries.back().time.date(), QLocale::ShortFormat))
-                                  .arg(entries.back().totals.accuracy(), 0, 'f', 1)
-                                  .arg(best->totals.accuracy(), 0, 'f', 1));
+        QString text;
+        if (!entries.empty())
+            text = tr("Scored copies: %1, from %2 to %3. Latest accuracy %4 %, best %5 %.")
+                       .arg(entries.size())
+                       .arg(locale.toString(entries.front().time.date(), QLocale::ShortFormat),
+                            locale.toString(entries.back().time.date(), QLocale::ShortFormat))
+                       .arg(entries.back().totals.accuracy(), 0, 'f', 1)
+                       .arg(best->totals.accuracy(), 0, 'f', 1);
+        if (!history.summaries.empty())
+            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) +
+                    tr("Before them, %1 copies from %2 to %3 are kept as monthly totals: accuracy %4 %.")
+                        .arg(older.copies)
+                        .arg(monthName(history.summaries.front().fromMonth),
+                             monthName(history.summaries.back().toMonth))
+                        .arg(older.totals.accuracy(), 0, 'f', 1);
+        SummaryLabel->setText(text);
     }
-    plotAccuracy(entries);
+    plotAccuracy(entries, !history.summaries.empty());
     plotWeakest(entries);
     platform::BringToFront(*this);
 }
 
-void TCopyHistoryForm::plotAccuracy(const std::vector<HistoryEntry>& entries)
+void TCopyHistoryForm::plotAccuracy(const std::vector<HistoryEntry>& entries, bool older)
 {
+    accuracyChart_->setTitle(older ? tr("Accuracy of each of the latest %1 scored copies").arg(entries.size())
+                                   : tr("Accuracy of each scored copy"));
     QList<QPointF> points;
     double lowest = 100.0;
     for (std::size_t i = 0; i < entries.size(); ++i) {

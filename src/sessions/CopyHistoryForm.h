@@ -8,6 +8,7 @@
 
 class QBarCategoryAxis;
 class QBarSet;
+class QChart;
 class QChartView;
 class QLabel;
 class QLineSeries;
@@ -22,14 +23,15 @@ namespace tavo::sessions {
 
 class PractiseBar;
 
-// The copy history as two plots: the accuracy of every scored copy in turn, and the error rates of the
-// weakest characters of the latest ones. Created once, then shown again.
+// The copy history as two plots: the accuracy of every scored copy kept in full in turn, and the error rates of
+// the weakest characters of the latest ones; older copies, kept as monthly totals, are counted in the summary
+// line. Created once, then shown again.
 class TCopyHistoryForm : public QWidget {
     Q_OBJECT
 public:
     TCopyHistoryForm(platform::HelpEngine& help, QWidget* parent = nullptr);
 
-    void showHistory(const std::vector<HistoryEntry>& entries);
+    void showHistory(const HistoryData& history);
 
     static constexpr int kHelpTopic = 61;
     static constexpr int kWeakestShown = 10;
@@ -45,9 +47,10 @@ public:
     PractiseBar* Buttons = nullptr;
 
 private:
-    void plotAccuracy(const std::vector<HistoryEntry>& entries);
+    void plotAccuracy(const std::vector<HistoryEntry>& entries, bool older);
     void plotWeakest(const std::vector<HistoryEntry>& entries);
 
+    QChart* accuracyChart_ = nullptr;
     QValueAxis* sessionAxis_ = nullptr;
     QValueAxis* accuracyAxis_ = nullptr;
     QValueAxis* rateAxis_ = nullptr;

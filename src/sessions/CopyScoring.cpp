@@ -126,7 +126,7 @@ void CopyScoring::score()
     historyRead_ = true;
     scoreForm().showScore(*scored, aboutRun(sent, scored->totals.sent));
     if (historyForm_ && historyForm_->isVisible())
-        historyForm_->showHistory(history_.entries());
+        historyForm_->showHistory(history_.data());
     report(notice);
 }
 
@@ -134,7 +134,7 @@ void CopyScoring::CopyHistoryClick()
 {
     const std::string notice = history_.load();
     historyRead_ = true;
-    historyForm().showHistory(history_.entries());
+    historyForm().showHistory(history_.data());
     report(notice);
 }
 

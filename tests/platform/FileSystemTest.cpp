@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,43 @@ TEST_F(ReplacingFileTest, TellsTwoNamesOfOneFileApart)
                                               QDir(dir.path()).dirName().toStdString() + "/new.txt"));
     EXPECT_FALSE(SameFile(path("a.txt"), path("new.txt")));
     EXPECT_FALSE(SameFile(path("new.txt"), path("other.txt")));
+}
+
+// Only a regular file within the bound is read; nothing else is read at all, and nothing can hold the caller.
+TEST(FileSystem, ReadsOnlyARegularFileWithinItsBound)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const auto write = [](const std::string& path, const std::string& bytes) { std::ofstream(path) << bytes; };
+    write(folder + "/ten", "0123456789");
+    write(folder + "/empty", "");
+    ASSERT_EQ(::symlink("/dev/zero", (folder + "/zero").c_str()), 0);
+    ASSERT_EQ(::symlink((folder + "/gone").c_str(), (folder + "/dangling").c_str()), 0);
+    ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0);
+    // A writer that never closes the pipe: reading it to its end would wait for ever.
+    const int writer = ::open((folder + "/pipe").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "x", 1), 1);
+
+    using S = RegularFileRead::Status;
+    struct Case {
+        const char* name;
+        std::size_t bound;
+        S status;
+        const char* bytes;
+    } const cases[] = {
+        {"ten", 10, S::Ok, "0123456789"},     {"ten", 9, S::TooLarge, ""}, {"empty", 0, S::Ok, ""},
+        {"missing", 10, S::Missing, ""},      {"dangling", 10, S::Missing, ""}, {"zero", 10, S::NotOpened, ""},
+        {"pipe", 10, S::NotOpened, ""},       {"", 10, S::NotOpened, ""},  // the folder itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RegularFileRead read = ReadRegularFile(folder + "/" + c.name, c.bound);
+        EXPECT_EQ(read.status, c.status) << read.reason;
+        EXPECT_EQ(read.bytes, QByteArray(c.bytes));
+        EXPECT_EQ(read.reason.empty(), c.status == S::Ok) << read.reason;
+    }
+    ::close(writer);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QBarSet>
 #include <QChartView>
+#include <QFile>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
@@ -385,6 +386,32 @@ TEST_F(CopyScoringTest, TheWindowsShowAScoreAndItsHistory)
         EXPECT_TRUE(score->grab().save(QString::fromLocal8Bit(dir) + "/copy-score.png"));
         EXPECT_TRUE(plot->grab().save(QString::fromLocal8Bit(dir) + "/copy-history.png"));
     }
+}
+
+// Copies older than those kept in full are counted in the history window's summary line, not lost from it.
+TEST_F(CopyScoringTest, TheHistoryWindowCountsTheCopiesKeptAsTotals)
+{
+    HistoryData data;
+    HistorySummary older;
+    older.fromMonth = 2024 * 12;
+    older.toMonth = 2024 * 12 + 5;
+    older.copies = 37;
+    older.totals = {100, 90, 80, 10, 0, 10};
+    data.summaries.push_back(older);
+    data.entries.push_back(HistoryEntryOf(*ScoreCopy("PARIS\n", QStringLiteral("PARIS")), now));
+    QFile file(historyPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(CopyHistoryBytes(data));
+    file.close();
+
+    copy.CopyHistory1->trigger();
+    TCopyHistoryForm* plot = scoring.historyWindow();
+    ASSERT_NE(plot, nullptr);
+    const QString text = plot->SummaryLabel->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Scored copies: 1,"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("37 copies"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("monthly totals: accuracy 80.0 %"))) << text.toStdString();
+    EXPECT_EQ(plot->AccuracySeries->count(), 1);
 }
 
 }  // namespace
