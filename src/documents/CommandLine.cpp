@@ -12,6 +12,8 @@
 
 namespace tavo::documents {
 
+using platform::QuotedName;
+
 namespace {
 
 constexpr std::size_t kMaxParameters = 4;
@@ -35,8 +37,6 @@ int digitValue(char c, int base)
         return c - 'A' + 10;
     return -1;
 }
-
-std::string named(std::string_view parameter) { return "\"" + platform::ReadableName(parameter) + "\""; }
 
 }  // namespace
 
@@ -103,7 +103,7 @@ CommandLine::Outcome CommandLine::ApplyCommandLine(const Parameters& parameters)
             speedSeen = true;
             const int speed = ReadOptionNumber(p.substr(3));
             if (speed < kMinCodeSpeed || speed > kMaxCodeSpeed)
-                return invalid(named(p) + ": the code speed must be a whole number from 3 to 50 (wpm)");
+                return invalid(QuotedName(p) + ": the code speed must be a whole number from 3 to 50 (wpm)");
             if (!CheckCodeSpeedAgainstCharSpeed(speed))
                 return Outcome::Run;
             timing_.Live.CodeSpeed = static_cast<std::int16_t>(speed);
@@ -112,14 +112,14 @@ CommandLine::Outcome CommandLine::ApplyCommandLine(const Parameters& parameters)
             toneSeen = true;
             const int tone = ReadOptionNumber(p.substr(3));
             if (tone < kMinTone || tone > kMaxTone)
-                return invalid(named(p) + ": the tone must be a whole number from 100 to 1000 (Hz)");
+                return invalid(QuotedName(p) + ": the tone must be a whole number from 100 to 1000 (Hz)");
             timing_.Live.FreqOfTone = static_cast<std::int16_t>(tone);
             engine::Update_Code_Attributes(timing_.Live.CodeSpeed, timing_.Live.CharSpeed, timing_.Live,
                                            timing_.DurationsEdited);
         } else if (isNoPause(p) || isSpeed(p) || isTone(p)) {
-            return invalid(named(p) + ": each option may be given once");
+            return invalid(QuotedName(p) + ": each option may be given once");
         } else {
-            return invalid(named(p) + ": only /S:nn, /T:nnnn and /N may follow the file name");
+            return invalid(QuotedName(p) + ": only /S:nn, /T:nnnn and /N may follow the file name");
         }
     }
 
@@ -132,8 +132,8 @@ CommandLine::Outcome CommandLine::ApplyCommandLine(const Parameters& parameters)
     if (first.starts_with('/') && !platform::Exists(first)) {
         const std::string_view option = std::string_view(first).substr(0, kMaxParameterLength);
         if (isNoPause(option) || isSpeed(option) || isTone(option))
-            return invalid(named(first) + ": the file name must come before the options");
-        return invalid(named(first) + ": neither /H nor an existing file");
+            return invalid(QuotedName(first) + ": the file name must come before the options");
+        return invalid(QuotedName(first) + ": neither /H nor an existing file");
     }
     document_.LoadTextFile(first);
     AutoTranslate = true;

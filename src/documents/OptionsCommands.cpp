@@ -10,20 +10,20 @@
 
 namespace tavo::documents {
 
+using platform::QuotedName;
+
 namespace {
 
 constexpr int kMaxLineLength = 255;  // [characters] kept of a line read
 constexpr int kMaxLinesRead = 200;   // the file has 136; what follows them is never read
 
-// A file name in a message, as the other file commands show theirs.
-std::string quoted(const std::string& path) { return "\"" + platform::ReadableName(path) + "\""; }
-
 std::string damageMessage(const std::string& path, const OptionsDamage& damage)
 {
     const std::string line = std::to_string(damage.line);
+    const std::string file = QuotedName(path);
     const std::string what = damage.kind == OptionsDamage::Kind::NotANumber
-                                 ? "Line " + line + " of the options file " + quoted(path) + " is not a valid number."
-                                 : "The options file " + quoted(path) + " ends before line " + line + ".";
+                                 ? "Line " + line + " of the options file " + file + " is not a valid number."
+                                 : "The options file " + file + " ends before line " + line + ".";
     return what + "\r\nThe settings before that line were loaded; the rest are unchanged.";
 }
 
@@ -58,7 +58,7 @@ void OptionsCommands::readFile(const std::string& path, bool silentWhenMissing)
     std::string whyNotRead;
     const auto damage = ReadOptionsFile(path, targets_, whyNotRead);
     if (!whyNotRead.empty() && !silentWhenMissing)
-        boxes_.error(platform::WithReason("Could not access file " + quoted(path) + ".", whyNotRead));
+        boxes_.error(platform::WithReason("Could not access file " + QuotedName(path) + ".", whyNotRead));
     if (damage)
         boxes_.error(*damage);
 }
@@ -80,7 +80,7 @@ void OptionsCommands::SaveOptions1Click()
         return;
     const std::string& path = document_.OptionsFileName;
     if (const std::string failure = WriteFileAtomically(path, SaveOptionsFile(targets_)); !failure.empty())
-        boxes_.error(platform::WithReason("Cannot create file " + quoted(path) + ".", failure));
+        boxes_.error(platform::WithReason("Cannot create file " + QuotedName(path) + ".", failure));
 }
 
 std::optional<std::string> ReadStartupOptionsWithoutWindows(engine::TimingState& timing,

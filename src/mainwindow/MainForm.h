@@ -96,8 +96,7 @@ public:
     // RunView and DocumentView.
     int memoLineCount() const override;
     void clearMemo() override;
-    QString memoText(int index) const override;
-    bool memoLineContinues(int index) const override;
+    std::vector<documents::MemoLine> memoLines() const override;
     void appendMemoText(const QString& text) override;
     void addMemoText(const QString& text) override;
     QString memoWholeText() const override;

@@ -125,9 +125,11 @@ TEST_F(CommandsTest, NewShowsOneHundredLinesOfFiftyNineCharactersAtTheDefaultFon
     world.boxes.answers = {platform::Answer::No};
     trigger("New1");
     EXPECT_EQ(form().memoLineCount(), 100);
-    for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(form().memoText(i).size(), 59) << i;
-        EXPECT_FALSE(form().memoLineContinues(i)) << i;
+    const auto lines = form().memoLines();
+    ASSERT_EQ(lines.size(), 100u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].text.size(), 59) << i;
+        EXPECT_FALSE(lines[i].continued) << i;
     }
     if (const char* shots = std::getenv("TAVO_SCREENSHOT_DIR")) {
         form().show();

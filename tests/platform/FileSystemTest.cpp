@@ -2,6 +2,7 @@
 #include "platform/ReplacingFile.h"
 #include "platform/Utf8.h"
 
+#include <QByteArrayView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,10 +37,33 @@ TEST(FileSystem, ShowsAnyNameReadablyOnOneLine)
         EXPECT_EQ(ReadableName(c.bytes), c.shown) << c.bytes;
 }
 
+TEST(FileSystem, NamesAFileInAMessageBetweenQuotes)
+{
+    EXPECT_EQ(QuotedName("lesson.txt"), "\"lesson.txt\"");
+    EXPECT_EQ(QuotedName("caf\xC3\xA9\n.txt"), "\"caf\xE9\\x0A.txt\"");
+    EXPECT_EQ(QuotedName(""), "\"\"");
+}
+
+// A whole text is checked with Qt's QByteArrayView::isValidUtf8(), a text cut at a length with ours: the two,
+// and the decoder that shows names, must hold the same rules.
 TEST(FileSystem, TellsValidUtf8FromACharacterCutOffAtTheEnd)
 {
-    EXPECT_TRUE(IsUtf8("a\xC5\x82"));
-    EXPECT_FALSE(IsUtf8("a\xC5"));
+    const auto decodesWhole = [](std::string_view bytes) {
+        while (!bytes.empty()) {
+            const auto c = DecodeUtf8(bytes);
+            if (!c)
+                return false;
+            bytes.remove_prefix(c->length);
+        }
+        return true;
+    };
+    for (const std::string_view bytes : {"a\xC5\x82", "a\xC5", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                         "\xF0\x9F\x98\x80", "\xEF\xBF\xBF"}) {
+        EXPECT_EQ(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8(), decodesWhole(bytes))
+            << bytes;
+        if (decodesWhole(bytes))
+            EXPECT_TRUE(IsUtf8AllowingCutEnd(bytes)) << bytes;
+    }
     EXPECT_TRUE(IsUtf8AllowingCutEnd("a\xC5"));
     EXPECT_TRUE(IsUtf8AllowingCutEnd("a\xF0\x9F\x98"));
     EXPECT_FALSE(IsUtf8AllowingCutEnd("a\xE0\x80"));      // could only become an overlong form

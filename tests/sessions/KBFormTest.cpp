@@ -238,7 +238,7 @@ TEST_F(KBFormTest, AFailedSaveReportsItAndKeepsTheCaption)
     form.SaveAsClick();
     ASSERT_EQ(world.boxes.shown.size(), 1u);
     EXPECT_EQ(world.boxes.shown[0].kind, "error");
-    EXPECT_EQ(world.boxes.shown[0].text, "Cannot create file " + path + "\r\nNo such file or directory.");
+    EXPECT_EQ(world.boxes.shown[0].text, "Cannot create file \"" + path + "\".\r\nNo such file or directory.");
     EXPECT_EQ(form.windowTitle(), "Keyboard Copy");
     EXPECT_EQ(form.KeyboardCopyFileName, path);  // taken before the save failed
 
