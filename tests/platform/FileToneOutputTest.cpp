@@ -52,62 +52,72 @@ struct FormatCase {
 
 }  // namespace
 
-TEST(FileToneOutput, WritesEachFormatWithTheEdgesWhereTheStampsPutThem)
+TEST(FileToneOutput, CanWriteEveryFormatTheProgramPromises)
 {
-    const std::vector<FormatCase> cases = {
-        {".wav", 48000, 0.05}, {".WAV", 44100, 0.05}, {".flac", 48000, 0.05},
-        {".ogg", 48000, 12}, {".mp3", 48000, 4},  // lossy: the codec blurs the ramps a little
-    };
     const auto supported = FileToneOutput::supportedExtensions();
     for (const char* required : {".wav", ".flac", ".ogg"})
         EXPECT_NE(std::find(supported.begin(), supported.end(), required), supported.end()) << required;
+}
+
+class FileToneOutputFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FileToneOutputFormat, WritesTheEdgesWhereTheStampsPutThem)
+{
+    const FormatCase& c = GetParam();
+    std::string lower = c.extension;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    const auto supported = FileToneOutput::supportedExtensions();
+    if (std::find(supported.begin(), supported.end(), lower) == supported.end())
+        GTEST_SKIP() << "this system's libsndfile cannot write " << lower << " files (only .mp3 is optional)";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const FormatCase& c : cases) {
-        std::string lower = c.extension;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
-        if (std::find(supported.begin(), supported.end(), lower) == supported.end())
-            continue;  // this libsndfile cannot write it (mp3 is optional)
-        SCOPED_TRACE(c.extension);
-        const std::string path = dir.filePath(QString("keyed") + c.extension).toStdString();
+    const std::string path = dir.filePath(QString("keyed") + c.extension).toStdString();
 
-        ManualClock clock;
-        InstantEventPump pump(clock);
-        {
-            auto opened = FileToneOutput::open(path, clock, c.rate);
-            ASSERT_TRUE(opened.output) << opened.error;
-            for (const Keyed& k : kSchedule) {
-                pump.waitUntil(k.at);
-                if (k.on)
-                    opened.output->toneOn(kFrequency, clock.now());
-                else
-                    opened.output->toneOff(clock.now());
-            }
-            pump.waitUntil(kEnd);
-            EXPECT_EQ(opened.output->finish(), "");
+    ManualClock clock;
+    InstantEventPump pump(clock);
+    {
+        auto opened = FileToneOutput::open(path, clock, c.rate);
+        ASSERT_TRUE(opened.output) << opened.error;
+        for (const Keyed& k : kSchedule) {
+            pump.waitUntil(k.at);
+            if (k.on)
+                opened.output->toneOn(kFrequency, clock.now());
+            else
+                opened.output->toneOff(clock.now());
         }
+        pump.waitUntil(kEnd);
+        EXPECT_EQ(opened.output->finish(), "");
+    }
 
-        SF_INFO info;
-        const auto samples = tavo::test::readSoundFile(path, info);
-        ASSERT_FALSE(samples.empty());
-        if (lower == ".wav") {  // written as RF64, downgraded to a plain WAV header below 4 GiB
-            QFile wav(QString::fromStdString(path));
-            ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
-            const QByteArray header = wav.read(12);
-            EXPECT_EQ(header.left(4), "RIFF");
-            EXPECT_EQ(header.mid(8, 4), "WAVE");
-        }
-        EXPECT_EQ(info.samplerate, c.rate);
-        EXPECT_EQ(info.channels, 1);
-        EXPECT_EQ(info.frames, static_cast<sf_count_t>(std::ceil(samplePosition(kEnd, c.rate))));
-        const auto found = tavo::test::findKeying(samples, c.rate, kFrequency, 0.5);
-        ASSERT_EQ(found.size(), kSchedule.size());
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            EXPECT_EQ(found[i].rising, kSchedule[i].on);
-            EXPECT_NEAR(found[i].position, samplePosition(kSchedule[i].at, c.rate), c.edgeTolerance) << "edge " << i;
-        }
+    SF_INFO info;
+    const auto samples = tavo::test::readSoundFile(path, info);
+    ASSERT_FALSE(samples.empty());
+    if (lower == ".wav") {  // written as RF64, downgraded to a plain WAV header below 4 GiB
+        QFile wav(QString::fromStdString(path));
+        ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+        const QByteArray header = wav.read(12);
+        EXPECT_EQ(header.left(4), "RIFF");
+        EXPECT_EQ(header.mid(8, 4), "WAVE");
+    }
+    EXPECT_EQ(info.samplerate, c.rate);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.frames, static_cast<sf_count_t>(std::ceil(samplePosition(kEnd, c.rate))));
+    const auto found = tavo::test::findKeying(samples, c.rate, kFrequency, 0.5);
+    ASSERT_EQ(found.size(), kSchedule.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].rising, kSchedule[i].on);
+        EXPECT_NEAR(found[i].position, samplePosition(kSchedule[i].at, c.rate), c.edgeTolerance) << "edge " << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FileToneOutputFormat,
+    ::testing::Values(FormatCase{".wav", 48000, 0.05}, FormatCase{".WAV", 44100, 0.05},
+                      FormatCase{".flac", 48000, 0.05},
+                      FormatCase{".ogg", 48000, 12}, FormatCase{".mp3", 48000, 4}),  // lossy: ramps blurred a little
+    [](const ::testing::TestParamInfo<FormatCase>& info) {
+        return std::string(info.param.extension + 1) + "_" + std::to_string(info.param.rate);
+    });
 
 TEST(FileToneOutput, EndsASoundingToneCleanlyAtTheClocksPresent)
 {
