@@ -43,6 +43,23 @@ unsigned newFileMode()
 
 constexpr unsigned kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
+// A rename is written to the folder that holds the name: until the folder is on disk, a power cut may bring
+// back the old file. Returns the error number of a failed sync, 0 when it worked. A folder that this user may
+// write but not read cannot be opened to be synced, and a file system that cannot sync a folder says so with
+// EINVAL: the rename then lasts as the system makes it last, which is no error of this file.
+int syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES ? 0 : errno;
+    int error = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    return error;
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(const std::string& path) : target_(followLinks(path))
@@ -121,11 +138,14 @@ bool ReplacingFile::commit()
     fd_ = -1;
     if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0)
         error = errno;
-    if (error != 0)
+    if (error != 0) {
         ::unlink(temporary_.c_str());
-    temporary_.clear();
-    if (error != 0)
+        temporary_.clear();
         return fail(error);
+    }
+    temporary_.clear();  // it is the target now
+    if (const int folderError = syncFolder(FolderOf(target_)); folderError != 0)
+        return fail(folderError);
     reason_.clear();
     return true;
 }

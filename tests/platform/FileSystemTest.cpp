@@ -125,6 +125,49 @@ TEST_F(ReplacingFileTest, ANewFileGetsTheUsualPermissionsAndACancelLeavesNothing
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"new.txt"});
 }
 
+// After the rename the folder is synced: that works where folders live in memory, and in a folder this user may
+// write but not read (which cannot be opened to be synced; the rename stands).
+TEST_F(ReplacingFileTest, ACommitLastsInAMemoryFolderAndInOneThatCannotBeRead)
+{
+    QTemporaryDir inMemory(QStringLiteral("/dev/shm/tavo-test-XXXXXX"));
+    ASSERT_TRUE(inMemory.isValid()) << "no /dev/shm";
+    for (const QString& folder : {inMemory.path(), dir.path()}) {
+        const std::string name = folder.toStdString() + "/kept.txt";
+        std::ofstream(name) << "old";
+        ReplacingFile file(name);
+        ASSERT_TRUE(file.write("new", 3));
+        EXPECT_TRUE(file.commit()) << file.reason();
+        EXPECT_EQ(file.reason(), "");
+        EXPECT_EQ(read(name), "new");
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.txt"});
+    }
+
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "run as the superuser, who may read any folder: the unreadable folder is not checked";
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0300), 0);
+    ReplacingFile file(path("kept.txt"));
+    ASSERT_TRUE(file.write("newer", 5));
+    const bool committed = file.commit();
+    ::chmod(dir.path().toLocal8Bit().constData(), 0700);
+    EXPECT_TRUE(committed) << file.reason();
+    EXPECT_EQ(read(path("kept.txt")), "newer");
+}
+
+// A rename that fails leaves no temporary file and gives the system's reason.
+TEST_F(ReplacingFileTest, AFailedRenameSaysWhyAndLeavesNothing)
+{
+    const QString folder = dir.filePath("gone");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const std::string name = folder.toStdString() + "/file.txt";
+    ReplacingFile file(name);
+    ASSERT_TRUE(file.write("text", 4));
+    // Replace the target's name by a folder that holds something: rename(2) cannot put a file over it.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(name) + "/inside"));
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(file.reason(), "Is a directory.");
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(ReplacingFileTest, TellsTwoNamesOfOneFileApart)
 {
     std::ofstream(path("a.txt")) << "a";
