@@ -119,6 +119,31 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.extension + 1) + "_" + std::to_string(info.param.rate);
     });
 
+// The tests' own reader takes the first channel of a file with more.
+TEST(SoundFileReader, TakesTheFirstChannelOfAStereoFile)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("stereo.wav").toStdString();
+    constexpr int kFrames = 4800;
+    {
+        SF_INFO format{};
+        format.samplerate = 48000;
+        format.channels = 2;
+        format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &format);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        std::vector<float> frames;
+        for (int i = 0; i < kFrames; ++i)
+            frames.insert(frames.end(), {0.25f, -0.5f});
+        EXPECT_EQ(sf_writef_float(file, frames.data(), kFrames), kFrames);
+        sf_close(file);
+    }
+    SF_INFO info;
+    const auto samples = tavo::test::readSoundFile(path, info);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(samples, std::vector<float>(kFrames, 0.25f));
+}
+
 TEST(FileToneOutput, EndsASoundingToneCleanlyAtTheClocksPresent)
 {
     QTemporaryDir dir;
