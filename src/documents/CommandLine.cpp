@@ -6,8 +6,6 @@
 #include "records/CharacterSelection.h"
 #include "records/CodeAttributes.h"
 
-#include <QFile>
-
 #include <limits>
 
 namespace tavo::documents {
@@ -39,14 +37,6 @@ int digitValue(char c, int base)
 }
 
 }  // namespace
-
-Parameters ParametersFromText(const QStringList& words)
-{
-    Parameters parameters;
-    for (const QString& word : words)
-        parameters.push_back(QFile::encodeName(word).toStdString());
-    return parameters;
-}
 
 const char* const CommandLine::kUsage =
     "     TAVOW filename\n\r     TAVOW /H\n\r     TAVOW filespec /S:nn /T:nnnn /N\n\r\r"

@@ -263,9 +263,6 @@ void TMainForm::showPopupMenu(const QPoint& globalPos) { menus_->PopupMenu1()->e
 bool TMainForm::memoShown() const { return !Memo1->isHidden() && EditWindowBlankPanel->isHidden(); }
 
 int TMainForm::memoLineCount() const { return Memo1->lineCount(); }
-std::string TMainForm::memoLine(int index) const { return Memo1->line(index); }
-void TMainForm::replaceMemoLine(int index, const std::string& text) { Memo1->replaceLine(index, text); }
-void TMainForm::addMemoLine(const std::string& text) { Memo1->addLine(text); }
 void TMainForm::clearMemo() { Memo1->clearLines(); }
 std::vector<documents::MemoLine> TMainForm::memoLines() const
 {

@@ -157,15 +157,6 @@ std::string TCustomSelectForm::PanelPattern(int index)
     return pattern;
 }
 
-void TCustomSelectForm::OpenWithBoxesTicked(std::span<const std::uint8_t> codes)
-{
-    for (std::uint8_t code : codes) {
-        if (const auto index = CustomBoxIndex(code))
-            setCustomBox(*index, true);
-    }
-    Open();
-}
-
 void TCustomSelectForm::FormActivate()
 {
     CharacterSelection& s = selection_;

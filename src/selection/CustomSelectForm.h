@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 
 namespace tavo::selection {
@@ -29,9 +28,6 @@ public:
 
     // The dialog whose "Generate Barred Characters Only" tick this dialog's OK clears; none at first.
     void setBarredBoxes(BarredSelectionBoxes* barred) { barred_ = barred; }
-    // Ticks the boxes of `codes` (as CustomSet holds them) as clicks would, then shows the dialog, so that the
-    // user sees and confirms the choice.
-    void OpenWithBoxesTicked(std::span<const std::uint8_t> codes);
 
     // The pattern of box `index`, '.' for a dot; a prosign's is its two letters' run together.
     static std::string PanelPattern(int index);

@@ -377,8 +377,8 @@ TEST_F(MainFormFixture, RunViewReachesTheMemoButtonsAndMenus)
     form->setStartHint(Window::Main, "Start again");
     EXPECT_EQ(form->StartBitBtn->toolTip(), "Start again");
 
-    form->addMemoLine("AB");
-    form->replaceMemoLine(0, "ABC");
+    form->Memo1->addLine("AB");
+    form->Memo1->replaceLine(0, "ABC");
     EXPECT_EQ(form->memoLineCount(), 1);
     EXPECT_EQ(form->memoWholeText(), "ABC\n");
     form->setBlankPanelVisible(false);

@@ -195,16 +195,6 @@ TEST_F(CustomSelectFixture, ActivationComputesProsignsOnlyAndShowsTheOnlyFlag)
     EXPECT_TRUE(f.GenerateCustomCharactersOnly->isChecked());
 }
 
-TEST_F(CustomSelectFixture, OpeningWithBoxesTickedClicksThemFirst)
-{
-    const std::uint8_t weak[] = {'q', 'y', '?', 'A'};  // 'A' has no box: letters are held lower case
-    f.OpenWithBoxesTicked(weak);
-    EXPECT_TRUE(f.isVisible());
-    EXPECT_EQ(ticked(), (std::vector<std::uint8_t>{'q', 'y', '?'}));
-    EXPECT_EQ(selection.CustomSelected, 1);
-    EXPECT_TRUE(items.itemChecked(CodeGenerationItem::CustomSelection));
-}
-
 TEST_F(CustomSelectFixture, HelpTopics)
 {
     f.Open();

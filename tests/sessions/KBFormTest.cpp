@@ -279,7 +279,7 @@ TEST_F(KBFormTest, OpeningThePopupMenuSilencesTheTone)
     form.PopupMenu1->popup(form.mapToGlobal(QPoint(20, 20)));
     ASSERT_FALSE(world.tone.edges.empty());
     EXPECT_FALSE(world.tone.edges.back().on);
-    EXPECT_FALSE(engine.toneSounding());
+    EXPECT_FALSE(world.tone.sounding());
     form.PopupMenu1->close();
     form.close();
 }
