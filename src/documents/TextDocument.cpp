@@ -92,7 +92,8 @@ bool TextDocument::LoadTextFile(const std::string& fileName)
 {
     const TextRead read = ReadTextFile(fileName, kMaxMemoLines, kMaxBufferLineLength);
     if (read.status != TextRead::Status::Ok) {
-        boxes_.error(platform::WithReason("Could not access file " + platform::QuotedName(fileName) + ".", read.reason));
+        const std::string name = platform::QuotedName(fileName);
+        boxes_.error(platform::WithReason("Could not access file " + name + ".", read.reason));
         return false;
     }
     Form = read.text.form;
