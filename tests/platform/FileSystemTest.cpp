@@ -61,8 +61,9 @@ TEST(FileSystem, TellsValidUtf8FromACharacterCutOffAtTheEnd)
                                          "\xF0\x9F\x98\x80", "\xEF\xBF\xBF"}) {
         EXPECT_EQ(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8(), decodesWhole(bytes))
             << bytes;
-        if (decodesWhole(bytes))
+        if (decodesWhole(bytes)) {
             EXPECT_TRUE(IsUtf8AllowingCutEnd(bytes)) << bytes;
+        }
     }
     EXPECT_TRUE(IsUtf8AllowingCutEnd("a\xC5"));
     EXPECT_TRUE(IsUtf8AllowingCutEnd("a\xF0\x9F\x98"));
@@ -125,9 +126,8 @@ TEST_F(ReplacingFileTest, ANewFileGetsTheUsualPermissionsAndACancelLeavesNothing
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"new.txt"});
 }
 
-// After the rename the folder is synced: that works where folders live in memory, and in a folder this user may
-// write but not read (which cannot be opened to be synced; the rename stands).
-TEST_F(ReplacingFileTest, ACommitLastsInAMemoryFolderAndInOneThatCannotBeRead)
+// After the rename the folder is synced: that works where folders live in memory as on disk.
+TEST_F(ReplacingFileTest, ACommitSyncsItsFolderOnDiskAndInMemory)
 {
     QTemporaryDir inMemory(QStringLiteral("/dev/shm/tavo-test-XXXXXX"));
     ASSERT_TRUE(inMemory.isValid()) << "no /dev/shm";
@@ -141,7 +141,12 @@ TEST_F(ReplacingFileTest, ACommitLastsInAMemoryFolderAndInOneThatCannotBeRead)
         EXPECT_EQ(read(name), "new");
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.txt"});
     }
+}
 
+// A folder this user may write but not read cannot be opened to be synced: the rename stands all the same.
+TEST_F(ReplacingFileTest, ACommitStandsInAFolderThatCannotBeRead)
+{
+    std::ofstream(path("kept.txt")) << "old";
     if (::geteuid() == 0)
         GTEST_SKIP() << "run as the superuser, who may read any folder: the unreadable folder is not checked";
     ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0300), 0);

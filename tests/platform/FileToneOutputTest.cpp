@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FormatCase{".wav", 48000, 0.05}, FormatCase{".WAV", 44100, 0.05},
                       FormatCase{".flac", 48000, 0.05},
                       FormatCase{".ogg", 48000, 12}, FormatCase{".mp3", 48000, 4}),  // lossy: ramps blurred a little
-    [](const ::testing::TestParamInfo<FormatCase>& info) {
-        return std::string(info.param.extension + 1) + "_" + std::to_string(info.param.rate);
+    [](const ::testing::TestParamInfo<FormatCase>& format) {
+        return std::string(format.param.extension + 1) + "_" + std::to_string(format.param.rate);
     });
 
 // The tests' own reader takes the first channel of a file with more.
