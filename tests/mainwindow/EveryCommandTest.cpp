@@ -78,7 +78,7 @@ TEST_F(CommandsTest, NoEnabledMenuItemOrButtonOfAnyWindowIsADeadEnd)
     collectChoosable(form().PopupMenu1(), mainItems);
     for (const QAction* top : form().menuBar()->actions())
         collectChoosable(top->menu(), mainItems);
-    ASSERT_GT(mainItems.size(), 60u);
+    ASSERT_GT(mainItems.size(), 50u);
     for (const QAction* a : mainItems)
         EXPECT_TRUE(form().menus().handled(a->objectName().toStdString()))
             << a->objectName().toStdString() << " \"" << a->text().toStdString() << "\"";

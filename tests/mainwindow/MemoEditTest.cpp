@@ -251,7 +251,7 @@ TEST_F(MemoFixture, ReadsEveryLineWithItsWrapMarkInOneWalkOverTheText)
         continued += lines[i].continues ? 1 : 0;
     }
     EXPECT_GT(continued, 0);
-    EXPECT_EQ(lines.back().text, QString(u"a\u0014b"));  // code 20 read back as itself
+    EXPECT_EQ(lines.back().text, QStringLiteral(u"a\u0014b"));  // code 20 read back as itself
 }
 
 TEST_F(MemoFixture, SelectedTextUsesTheProgramsLineBreaks)
