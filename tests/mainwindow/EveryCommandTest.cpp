@@ -83,7 +83,8 @@ TEST_F(CommandsTest, NoEnabledMenuItemOrButtonOfAnyWindowIsADeadEnd)
         EXPECT_TRUE(form().menus().handled(a->objectName().toStdString()))
             << a->objectName().toStdString() << " \"" << a->text().toStdString() << "\"";
 
-    // Any other menu connects its items itself.
+    // Any other menu connects its items itself, but for a check mark of its own, which choosing it toggles (as
+    // a selection dialog's Sound Off, read when a pattern is shown).
     std::vector<const QAction*> items;
     for (const QWidget* window : windows)
         for (const QMenu* menu : window->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
@@ -91,7 +92,8 @@ TEST_F(CommandsTest, NoEnabledMenuItemOrButtonOfAnyWindowIsADeadEnd)
                 collectChoosable(menu, items);
     ASSERT_GT(items.size(), 5u);
     for (const QAction* a : items)
-        EXPECT_GT(ownHandlersOf(a), 0) << a->objectName().toStdString() << " \"" << a->text().toStdString() << "\"";
+        EXPECT_TRUE(a->isCheckable() || ownHandlersOf(a) > 0)
+            << a->objectName().toStdString() << " \"" << a->text().toStdString() << "\"";
 
     for (const QWidget* window : windows)
         for (const QPushButton* b : window->findChildren<QPushButton*>())
