@@ -169,7 +169,7 @@ TEST_F(MainFormFixture, EveryMenuItemHasItsCaptionShortcutAndHelpTopic)
     for (const auto& c : cases) {
         const QAction* a = item(c.name);
         if (a == nullptr)
-            continue;
+            continue;  // item() has failed the test
         EXPECT_EQ(a->text(), c.caption) << c.name;
         EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText), c.shortcut) << c.name;
         EXPECT_EQ(MainMenus::helpTopic(a), c.topic) << c.name;

@@ -68,7 +68,7 @@ TEST_P(FileToneOutputFormat, WritesTheEdgesWhereTheStampsPutThem)
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
     const auto supported = FileToneOutput::supportedExtensions();
     if (std::find(supported.begin(), supported.end(), lower) == supported.end())
-        GTEST_SKIP() << "this system's libsndfile cannot write " << lower << " files (only .mp3 is optional)";
+        GTEST_SKIP() << "this system's libsndfile cannot write " << lower << " files, so they are not checked here";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath(QString("keyed") + c.extension).toStdString();
