@@ -61,8 +61,13 @@ class MemoOnlyView : public sessions::RunView, public documents::DocumentView {
 public:
     platform::MemoEdit memo;
     int memoLineCount() const override { return memo.lineCount(); }
-    QString memoText(int i) const override { return memo.lineText(i); }
-    bool memoLineContinues(int i) const override { return memo.lineContinues(i); }
+    std::vector<documents::MemoLine> memoLines() const override
+    {
+        std::vector<documents::MemoLine> out;
+        for (auto& line : memo.linesWithWraps())
+            out.push_back({std::move(line.text), line.continues});
+        return out;
+    }
     void appendMemoText(const QString& t) override { memo.appendText(t); }
     void addMemoText(const QString& t) override { memo.addLineText(t); }
     void clearMemo() override { memo.clearLines(); }

@@ -2,7 +2,6 @@
 // seconds of audio per second of work for a 300-line text at 5 wpm written to a 48 kHz WAV file.
 // Usage: render_command_speed [GROUPS_PER_LINE]  (five-letter groups on each of the 300 lines, default 1)
 
-#include "documents/CommandLine.h"
 #include "sessions/HeadlessCommand.h"
 
 #include <QFile>
@@ -40,7 +39,7 @@ int main(int argc, char** argv)
     std::ostringstream out, err;
     const auto start = std::chrono::steady_clock::now();
     const int status = tavo::sessions::RunHeadlessCommand(
-        tavo::documents::ParametersFromText({"--render", wav, text, "/S:5"}), out, err);
+        {"--render", QFile::encodeName(wav).toStdString(), QFile::encodeName(text).toStdString(), "/S:5"}, out, err);
     const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (status != 0) {
         std::fprintf(stderr, "%s", err.str().c_str());

@@ -6,11 +6,11 @@
 #include "records/CharacterSelection.h"
 #include "records/CodeAttributes.h"
 
-#include <QFile>
-
 #include <limits>
 
 namespace tavo::documents {
+
+using platform::QuotedName;
 
 namespace {
 
@@ -36,17 +36,7 @@ int digitValue(char c, int base)
     return -1;
 }
 
-std::string named(std::string_view parameter) { return "\"" + platform::ReadableName(parameter) + "\""; }
-
 }  // namespace
-
-Parameters ParametersFromText(const QStringList& words)
-{
-    Parameters parameters;
-    for (const QString& word : words)
-        parameters.push_back(QFile::encodeName(word).toStdString());
-    return parameters;
-}
 
 const char* const CommandLine::kUsage =
     "     TAVOW filename\n\r     TAVOW /H\n\r     TAVOW filespec /S:nn /T:nnnn /N\n\r\r"
@@ -103,9 +93,9 @@ CommandLine::Outcome CommandLine::ApplyCommandLine(const Parameters& parameters)
             speedSeen = true;
             const int speed = ReadOptionNumber(p.substr(3));
             if (speed < kMinCodeSpeed || speed > kMaxCodeSpeed)
-                return invalid(named(p) + ": the code speed must be a whole number from 3 to 50 (wpm)");
+                return invalid(QuotedName(p) + ": the code speed must be a whole number from 3 to 50 (wpm)");
             if (!CheckCodeSpeedAgainstCharSpeed(speed)) {
-                Invalid = named(p) + ": the code speed of " + std::to_string(speed) +
+                Invalid = QuotedName(p) + ": the code speed of " + std::to_string(speed) +
                           " wpm may not exceed the character speed of " + std::to_string(timing_.Live.CharSpeed) +
                           " wpm";
                 return Outcome::Run;
@@ -116,14 +106,14 @@ CommandLine::Outcome CommandLine::ApplyCommandLine(const Parameters& parameters)
             toneSeen = true;
             const int tone = ReadOptionNumber(p.substr(3));
             if (tone < kMinTone || tone > kMaxTone)
-                return invalid(named(p) + ": the tone must be a whole number from 100 to 1000 (Hz)");
+                return invalid(QuotedName(p) + ": the tone must be a whole number from 100 to 1000 (Hz)");
             timing_.Live.FreqOfTone = static_cast<std::int16_t>(tone);
             engine::Update_Code_Attributes(timing_.Live.CodeSpeed, timing_.Live.CharSpeed, timing_.Live,
                                            timing_.DurationsEdited);
         } else if (isNoPause(p) || isSpeed(p) || isTone(p)) {
-            return invalid(named(p) + ": each option may be given once");
+            return invalid(QuotedName(p) + ": each option may be given once");
         } else {
-            return invalid(named(p) + ": only /S:nn, /T:nnnn and /N may follow the file name");
+            return invalid(QuotedName(p) + ": only /S:nn, /T:nnnn and /N may follow the file name");
         }
     }
 
@@ -136,8 +126,8 @@ CommandLine::Outcome CommandLine::ApplyCommandLine(const Parameters& parameters)
     if (first.starts_with('/') && !platform::Exists(first)) {
         const std::string_view option = std::string_view(first).substr(0, kMaxParameterLength);
         if (isNoPause(option) || isSpeed(option) || isTone(option))
-            return invalid(named(first) + ": the file name must come before the options");
-        return invalid(named(first) + ": neither /H nor an existing file");
+            return invalid(QuotedName(first) + ": the file name must come before the options");
+        return invalid(QuotedName(first) + ": neither /H nor an existing file");
     }
     if (!LeaveFileUnread)
         document_.LoadTextFile(first);

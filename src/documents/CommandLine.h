@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QStringList>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +21,6 @@ class TextDocument;
 // The words of a command line after the program's name, as the bytes the system passed: a file name is used
 // exactly as given, whether or not it is valid UTF-8.
 using Parameters = std::vector<std::string>;
-// Words typed as text (tests, and names taken from Qt), in the file system's encoding.
-Parameters ParametersFromText(const QStringList& words);
 
 // The start-up command line: a text file to sound at once, with a code speed, a tone and the no-pause
 // setting, or "/H" for a usage summary. Each argv word is one parameter (the shell has split and unquoted

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "records/TextBuffer.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace tavo::documents {
 
@@ -14,9 +18,9 @@ public:
     // The memo's lines as the control counts them: with word wrap on each display line counts on its own, and
     // a last line that is empty is not counted. A line read yields at most its first 255 characters.
     virtual int memoLineCount() const = 0;
-    virtual QString memoText(int index) const = 0;
-    // True when word wrap continues line `index` in the next line (they are one line of the text).
-    virtual bool memoLineContinues(int index) const = 0;
+    // Every line so counted and read, each marked when word wrap continues it in the next line (the two are one
+    // line of the text). One call reads them all, at the cost of one reading.
+    virtual std::vector<MemoLine> memoLines() const = 0;
     virtual void addMemoText(const QString& text) = 0;
     virtual void clearMemo() = 0;
     // The whole text: its lines (not display lines) separated by line breaks, none added after the last.

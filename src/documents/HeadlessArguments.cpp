@@ -7,9 +7,9 @@
 
 namespace tavo::documents {
 
-namespace {
+using platform::QuotedName;
 
-std::string named(std::string_view word) { return "\"" + platform::ReadableName(word) + "\""; }
+namespace {
 
 // A start-up option as it may open the sounded text's words when the generated text stands in for FILE.
 bool isTextOption(std::string_view p)
@@ -90,35 +90,35 @@ HeadlessParse ParseHeadless(const Parameters& words)
             if (s.name == name)
                 known = &s;
         if (known == nullptr)
-            return fail(named(name) + ": there is no such option");
+            return fail(QuotedName(name) + ": there is no such option");
         if (seen[static_cast<std::size_t>(known->option)])
-            return fail(named(name) + ": the option is given twice");
+            return fail(QuotedName(name) + ": the option is given twice");
         seen[static_cast<std::size_t>(known->option)] = true;
 
         std::string value;
         if (!known->takesValue) {
             if (equals != std::string::npos)
-                return fail(named(word) + ": " + std::string(name) + " takes no value");
+                return fail(QuotedName(word) + ": " + std::string(name) + " takes no value");
         } else if (equals != std::string::npos) {
             value = word.substr(equals + 1);
         } else if (i + 1 < words.size()) {
             value = words[++i];
         } else {
-            return fail(named(name) + ": " + known->valueName + " must follow it");
+            return fail(QuotedName(name) + ": " + known->valueName + " must follow it");
         }
-        const std::string given = named(std::string(name) + " " + value);
+        const std::string given = QuotedName(std::string(name) + " " + value);
         switch (known->option) {
         case Option::Help:
             request.help = true;
             break;
         case Option::Generate:
             if (value.empty())
-                return fail(named(name) + ": " + known->valueName + " must follow it");
+                return fail(QuotedName(name) + ": " + known->valueName + " must follow it");
             request.generateOut = value;
             break;
         case Option::Render:
             if (value.empty())
-                return fail(named(name) + ": " + known->valueName + " must follow it");
+                return fail(QuotedName(name) + ": " + known->valueName + " must follow it");
             request.renderOut = value;
             break;
         case Option::Seed:
@@ -147,7 +147,7 @@ HeadlessParse ParseHeadless(const Parameters& words)
         if (!request.generateOut)
             return fail("nothing to do: give --render, --generate or --help");
         if (!request.text.empty())
-            return fail(named(request.text.front()) + ": a text to sound goes with --render");
+            return fail(QuotedName(request.text.front()) + ": a text to sound goes with --render");
         return parse;
     }
     if (request.generateOut && (request.text.empty() || isTextOption(request.text.front())))

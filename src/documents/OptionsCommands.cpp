@@ -10,23 +10,22 @@
 
 namespace tavo::documents {
 
+using platform::QuotedName;
+
 namespace {
 
 constexpr int kMaxLineLength = 255;  // [characters] kept of a line read
 constexpr int kMaxLinesRead = 200;   // the file has 136; what follows them is never read
 
-// A file name in a message, as the other file commands show theirs.
-std::string quoted(const std::string& path) { return "\"" + platform::ReadableName(path) + "\""; }
-
 std::string damageMessage(const std::string& path, const OptionsDamage& damage)
 {
-    const std::string line = "Line " + std::to_string(damage.line) + " of the options file " + quoted(path);
+    const std::string line = "Line " + std::to_string(damage.line) + " of the options file " + QuotedName(path);
     std::string what;
     switch (damage.kind) {
     case OptionsDamage::Kind::NotANumber: what = line + " is not a valid number."; break;
     case OptionsDamage::Kind::OutOfRange: what = line + " is out of range. " + damage.rule; break;
     case OptionsDamage::Kind::EndsEarly:
-        what = "The options file " + quoted(path) + " ends before line " + std::to_string(damage.line) + ".";
+        what = "The options file " + QuotedName(path) + " ends before line " + std::to_string(damage.line) + ".";
         break;
     }
     return what + "\r\nThe settings before that line were loaded; the rest are unchanged.";
@@ -36,7 +35,7 @@ std::string damageMessage(const std::string& path, const OptionsDamage& damage)
 // goes on with the settings it has.
 std::string notReadAtStartUp(const std::string& path, const std::string& why)
 {
-    return platform::WithReason("Could not read the options file " + quoted(path) + ".", why) +
+    return platform::WithReason("Could not read the options file " + QuotedName(path) + ".", why) +
            "\r\nThe program goes on with its own settings.";
 }
 
@@ -76,7 +75,7 @@ void OptionsCommands::readFile(const std::string& path, bool silentWhenMissing)
     const auto damage = ReadOptionsFile(path, targets_, whyNotRead, missing);
     if (!whyNotRead.empty() && !(missing && silentWhenMissing))
         boxes_.error(silentWhenMissing ? notReadAtStartUp(path, whyNotRead)
-                                       : platform::WithReason("Could not access file " + quoted(path) + ".",
+                                       : platform::WithReason("Could not access file " + QuotedName(path) + ".",
                                                               whyNotRead));
     if (damage)
         boxes_.error(*damage);
@@ -99,7 +98,7 @@ void OptionsCommands::SaveOptions1Click()
         return;
     const std::string& path = document_.OptionsFileName;
     if (const std::string failure = WriteFileAtomically(path, SaveOptionsFile(targets_)); !failure.empty())
-        boxes_.error(platform::WithReason("Cannot create file " + quoted(path) + ".", failure));
+        boxes_.error(platform::WithReason("Cannot create file " + QuotedName(path) + ".", failure));
 }
 
 std::optional<std::string> ReadStartupOptionsWithoutWindows(engine::TimingState& timing,

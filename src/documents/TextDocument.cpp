@@ -30,11 +30,6 @@ TextDocument::TextDocument(DocumentView& view, TextBuffer& buffer, platform::Mes
 {
 }
 
-std::string TextDocument::boxName(const std::string& path) const
-{
-    return platform::ReadableName(path);
-}
-
 platform::Answer TextDocument::ConfirmSaveText()
 {
     return boxes_.confirm("Save text?", 0);
@@ -65,11 +60,11 @@ void TextDocument::Open1Click()
 
     const TextRead read = ReadTextFile(*chosen, kMaxMemoLines, kOpenLineLength);
     if (read.status == TextRead::Status::NotOpened) {
-        boxes_.error(platform::WithReason("Could not access file \"" + boxName(*chosen) + "\".", read.reason));
+        boxes_.error(platform::WithReason("Could not access file " + platform::QuotedName(*chosen) + ".", read.reason));
         return;
     }
     if (read.status == TextRead::Status::ReadFailed) {
-        boxes_.error(platform::WithReason("Read error on file \"" + boxName(*chosen) + "\".", read.reason));
+        boxes_.error(platform::WithReason("Read error on file " + platform::QuotedName(*chosen) + ".", read.reason));
         return;
     }
     const DecodedText& text = read.text;
@@ -87,9 +82,7 @@ void TextDocument::Open1Click()
     if (taken < text.lines.size() || text.more)
         boxes_.information(kFileTooLarge);
 
-    CopyMemoToTextBuffer(
-        view_.memoLineCount(), [this](int i) { return MemoLine{view_.memoText(i), view_.memoLineContinues(i)}; },
-        buffer_);
+    CopyMemoToTextBuffer(view_.memoLines(), buffer_);
     view_.setMemoVisible(true);
     view_.focusMemoAtStart();
     view_.setMemoVisible(false);
@@ -99,7 +92,8 @@ bool TextDocument::LoadTextFile(const std::string& fileName)
 {
     const TextRead read = ReadTextFile(fileName, kMaxMemoLines, kMaxBufferLineLength);
     if (read.status != TextRead::Status::Ok) {
-        boxes_.error(platform::WithReason("Could not access file \"" + boxName(fileName) + "\".", read.reason));
+        const std::string name = platform::QuotedName(fileName);
+        boxes_.error(platform::WithReason("Could not access file " + name + ".", read.reason));
         return false;
     }
     Form = read.text.form;
@@ -147,7 +141,7 @@ bool TextDocument::writeMemoTo(const std::string& path)
     const QByteArray bytes = EncodeTextFile(view_.memoWholeText(), form);
     const std::string failure = WriteFileAtomically(path, bytes);
     if (!failure.empty()) {
-        boxes_.error(platform::WithReason("Cannot create file \"" + boxName(path) + "\".", failure));
+        boxes_.error(platform::WithReason("Cannot create file " + platform::QuotedName(path) + ".", failure));
         return false;
     }
     Form = form;

@@ -64,7 +64,6 @@ private:
     Saved save();
     Saved saveAs();
     bool writeMemoTo(const std::string& path);
-    std::string boxName(const std::string& path) const;
 
     DocumentView& view_;
     TextBuffer& buffer_;

@@ -6,6 +6,7 @@
 #include "platform/Utf8.h"
 #include "records/UnicodeText.h"
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -135,7 +136,9 @@ DecodedText TextLineReader::finish()
     bool utf8 = true;
     for (const RawLine& line : lines_) {
         nonAscii = nonAscii || hasNonAscii(line.bytes);
-        utf8 = utf8 && (line.cut ? platform::IsUtf8AllowingCutEnd(line.bytes) : platform::IsUtf8(line.bytes));
+        const bool valid =
+            line.cut ? platform::IsUtf8AllowingCutEnd(line.bytes) : QByteArrayView(line.bytes).isValidUtf8();
+        utf8 = utf8 && valid;
     }
     if (encoding_ == Encoding::Detect && nonAscii && utf8) {
         result.form.encoding = FileForm::Encoding::Utf8;

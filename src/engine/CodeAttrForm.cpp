@@ -47,6 +47,7 @@ struct ModeChange {
 };
 
 struct RowSpec {
+    const char* name;  // of the row's field and arrows
     const char* label;
     int maxLength;  // 0: none
     int minimum;
@@ -62,19 +63,23 @@ constexpr ModeChange kElements{Flag::Set, Flag::Set};
 constexpr ModeChange kGaps{Flag::Set, Flag::Keep};
 
 const std::array<RowSpec, 9> kRowSpecs{{
-    {"Code speed (3-50) ................................", 3, 3, 50, &CodeAttributes::CodeSpeed, kSpeeds, kSpeeds},
-    {"Character speed (10-50) .......................", 3, 10, 50, &CodeAttributes::CharSpeed, kSpeeds, kSpeeds},
-    {"Delay for fast CPU (1.0-10.0) ................", 0, 1, 10, nullptr, kNone, kNone},
-    {"Frequency of tone (100-1000) ...............", 5, 100, 1000, &CodeAttributes::FreqOfTone, kNone,
+    {"CodeSpeed", "Code speed (3-50) ................................", 3, 3, 50, &CodeAttributes::CodeSpeed, kSpeeds,
+     kSpeeds},
+    {"CharSpeed", "Character speed (10-50) .......................", 3, 10, 50, &CodeAttributes::CharSpeed, kSpeeds,
+     kSpeeds},
+    {"DelayForFastCPU", "Delay for fast CPU (1.0-10.0) ................", 0, 1, 10, nullptr, kNone, kNone},
+    {"FreqOfTone", "Frequency of tone (100-1000) ...............", 5, 100, 1000, &CodeAttributes::FreqOfTone, kNone,
      {Flag::Clear, Flag::Keep}},
-    {"Duration of dots (10-500) ......................", 0, 10, 500, &CodeAttributes::DurationOfDots, kElements,
-     kElements},
-    {"Duration of dashes (30-1500) ...............", 0, 30, 1500, &CodeAttributes::DurationOfDashes, kElements,
-     kElements},
-    {"Pause after dots/dashes (10-500) ........", 0, 10, 500, &CodeAttributes::PauseAfterDotsDashes, kElements,
-     kElements},
-    {"Pause between characters (20-4000) ...", 0, 20, 4000, &CodeAttributes::PauseBetweenCharacters, kGaps, kGaps},
-    {"Pause between words (60-6000) ..........", 0, 60, 6000, &CodeAttributes::PauseBetweenWords, kGaps, kGaps},
+    {"DurationOfDots", "Duration of dots (10-500) ......................", 0, 10, 500,
+     &CodeAttributes::DurationOfDots, kElements, kElements},
+    {"DurationOfDashes", "Duration of dashes (30-1500) ...............", 0, 30, 1500,
+     &CodeAttributes::DurationOfDashes, kElements, kElements},
+    {"PauseAfterDotsDashes", "Pause after dots/dashes (10-500) ........", 0, 10, 500,
+     &CodeAttributes::PauseAfterDotsDashes, kElements, kElements},
+    {"PauseBetweenCharacters", "Pause between characters (20-4000) ...", 0, 20, 4000,
+     &CodeAttributes::PauseBetweenCharacters, kGaps, kGaps},
+    {"PauseBetweenWords", "Pause between words (60-6000) ..........", 0, 60, 6000,
+     &CodeAttributes::PauseBetweenWords, kGaps, kGaps},
 }};
 
 std::size_t firstNonBlank(const std::string& s)
@@ -146,6 +151,8 @@ TSpinButton::TSpinButton(QWidget* parent) : QWidget(parent)
 {
     UpButton = new QToolButton(this);
     DownButton = new QToolButton(this);
+    UpButton->setObjectName(QStringLiteral("UpButton"));
+    DownButton->setObjectName(QStringLiteral("DownButton"));
     UpButton->setArrowType(Qt::UpArrow);
     DownButton->setArrowType(Qt::DownArrow);
     auto* layout = new QVBoxLayout(this);
@@ -185,10 +192,12 @@ void TCodeAttrForm::buildControls()
             label->setFont(bold);
         }
         auto* edit = new QLineEdit(group);
+        edit->setObjectName(QString::fromLatin1(rowSpec.name) + "Edit");
         edit->setFixedSize(42, 22);
         if (rowSpec.maxLength > 0)
             edit->setMaxLength(rowSpec.maxLength);
         auto* spinButton = new TSpinButton(group);
+        spinButton->setObjectName(QString::fromLatin1(rowSpec.name) + "SpinButton");
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
         grid->addWidget(spinButton, row, 2);
@@ -199,25 +208,6 @@ void TCodeAttrForm::buildControls()
         connect(spinButton->DownButton, &QToolButton::clicked, this, [this, r] { spin(r, -1); });
         connect(spinButton->UpButton, &QToolButton::clicked, this, [this, r] { spin(r, +1); });
     }
-    CodeSpeedEdit = rows_[CodeSpeed].edit;
-    CharSpeedEdit = rows_[CharSpeed].edit;
-    DelayForFastCPUEdit = rows_[Delay].edit;
-    FreqOfToneEdit = rows_[Frequency].edit;
-    DurationOfDotsEdit = rows_[Dots].edit;
-    DurationOfDashesEdit = rows_[Dashes].edit;
-    PauseAfterDotsDashesEdit = rows_[PauseAfter].edit;
-    PauseBetweenCharactersEdit = rows_[PauseChars].edit;
-    PauseBetweenWordsEdit = rows_[PauseWords].edit;
-    CodeSpeedSpinButton = rows_[CodeSpeed].spin;
-    CharSpeedSpinButton = rows_[CharSpeed].spin;
-    DelayForFastCPUSpinButton = rows_[Delay].spin;
-    FreqOfToneSpinButton = rows_[Frequency].spin;
-    DurationOfDotsSpinButton = rows_[Dots].spin;
-    DurationOfDashesSpinButton = rows_[Dashes].spin;
-    PauseAfterDotsDashesSpinButton = rows_[PauseAfter].spin;
-    PauseBetweenCharactersSpinButton = rows_[PauseChars].spin;
-    PauseBetweenWordsSpinButton = rows_[PauseWords].spin;
-
     auto* panel = new QFrame;
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setLineWidth(2);
@@ -325,10 +315,10 @@ void TCodeAttrForm::spin(Row row, int step)
 
 void TCodeAttrForm::showCustomTiming(bool custom)
 {
-    charSpeedGreyed_ = custom;
-    QPalette palette = CharSpeedEdit->palette();
+    QLineEdit* charSpeed = rows_[CharSpeed].edit;
+    QPalette palette = charSpeed->palette();
     palette.setColor(QPalette::Text, custom ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black));
-    CharSpeedEdit->setPalette(palette);
+    charSpeed->setPalette(palette);
 }
 
 void TCodeAttrForm::OKBitBtnClick()
@@ -394,21 +384,6 @@ void TCodeAttrForm::closeEvent(QCloseEvent* event)
 {
     event->accept();  // hidden, nothing else changes
 }
-
-#define TAVO_SPIN_HANDLERS(name, row)                                                                          \
-    void TCodeAttrForm::name##SpinButtonDownClick() { spin(row, -1); }                                         \
-    void TCodeAttrForm::name##SpinButtonUpClick() { spin(row, +1); }                                           \
-    void TCodeAttrForm::name##EditChange() { editChanged(row); }
-TAVO_SPIN_HANDLERS(CodeSpeed, CodeSpeed)
-TAVO_SPIN_HANDLERS(CharSpeed, CharSpeed)
-TAVO_SPIN_HANDLERS(DelayForFastCPU, Delay)
-TAVO_SPIN_HANDLERS(FreqOfTone, Frequency)
-TAVO_SPIN_HANDLERS(DurationOfDots, Dots)
-TAVO_SPIN_HANDLERS(DurationOfDashes, Dashes)
-TAVO_SPIN_HANDLERS(PauseAfterDotsDashes, PauseAfter)
-TAVO_SPIN_HANDLERS(PauseBetweenCharacters, PauseChars)
-TAVO_SPIN_HANDLERS(PauseBetweenWords, PauseWords)
-#undef TAVO_SPIN_HANDLERS
 
 CodeAttributesCommand::CodeAttributesCommand(TimingState& timing, sessions::RunState& run, CodeEngine& engine,
                                              platform::Services& services, QWidget* dialogParent)

@@ -50,38 +50,6 @@ public:
     // Shows the dialog in front and fills the fields from the committed timing, dropping what was typed.
     void Open();
 
-    // Each edit's text feeds its DialogAttributes field; typing (not the program) also switches the timing
-    // mode flags.
-    void CodeSpeedEditChange();
-    void CharSpeedEditChange();
-    void DelayForFastCPUEditChange();
-    void FreqOfToneEditChange();
-    void DurationOfDotsEditChange();
-    void DurationOfDashesEditChange();
-    void PauseAfterDotsDashesEditChange();
-    void PauseBetweenCharactersEditChange();
-    void PauseBetweenWordsEditChange();
-
-    // One step down or up, wrapping around at the ends of the row's range.
-    void CodeSpeedSpinButtonDownClick();
-    void CodeSpeedSpinButtonUpClick();
-    void CharSpeedSpinButtonDownClick();
-    void CharSpeedSpinButtonUpClick();
-    void DelayForFastCPUSpinButtonDownClick();
-    void DelayForFastCPUSpinButtonUpClick();
-    void FreqOfToneSpinButtonDownClick();
-    void FreqOfToneSpinButtonUpClick();
-    void DurationOfDotsSpinButtonDownClick();
-    void DurationOfDotsSpinButtonUpClick();
-    void DurationOfDashesSpinButtonDownClick();
-    void DurationOfDashesSpinButtonUpClick();
-    void PauseAfterDotsDashesSpinButtonDownClick();
-    void PauseAfterDotsDashesSpinButtonUpClick();
-    void PauseBetweenCharactersSpinButtonDownClick();
-    void PauseBetweenCharactersSpinButtonUpClick();
-    void PauseBetweenWordsSpinButtonDownClick();
-    void PauseBetweenWordsSpinButtonUpClick();
-
     void OKBitBtnClick();
     void CancelBitBtnClick();
     void HelpBitBtnClick();
@@ -89,28 +57,12 @@ public:
     // "ABC DEF" element by element, with no regard to Cancel or the character mode.
     void SendTestSequence();
 
-    // The character speed is drawn grey while the timing is custom.
-    bool charSpeedGreyed() const { return charSpeedGreyed_; }
-    bool testSounding() const { return testDepth_ > 0; }
 
-    QLineEdit* CodeSpeedEdit;
-    QLineEdit* CharSpeedEdit;
-    QLineEdit* DelayForFastCPUEdit;
-    QLineEdit* FreqOfToneEdit;
-    QLineEdit* DurationOfDotsEdit;
-    QLineEdit* DurationOfDashesEdit;
-    QLineEdit* PauseAfterDotsDashesEdit;
-    QLineEdit* PauseBetweenCharactersEdit;
-    QLineEdit* PauseBetweenWordsEdit;
-    TSpinButton* CodeSpeedSpinButton;
-    TSpinButton* CharSpeedSpinButton;
-    TSpinButton* DelayForFastCPUSpinButton;
-    TSpinButton* FreqOfToneSpinButton;
-    TSpinButton* DurationOfDotsSpinButton;
-    TSpinButton* DurationOfDashesSpinButton;
-    TSpinButton* PauseAfterDotsDashesSpinButton;
-    TSpinButton* PauseBetweenCharactersSpinButton;
-    TSpinButton* PauseBetweenWordsSpinButton;
+    // The rows' fields and arrows are found by name: "CodeSpeedEdit" and "CodeSpeedSpinButton", and so on for
+    // CharSpeed, DelayForFastCPU, FreqOfTone, DurationOfDots, DurationOfDashes, PauseAfterDotsDashes,
+    // PauseBetweenCharacters and PauseBetweenWords. Each field's text feeds its DialogAttributes field; typing
+    // (not the program) also switches the timing mode flags. An arrow steps the value down or up, wrapping
+    // around at the ends of the row's range.
     QPushButton* OKBitBtn;
     QPushButton* CancelBitBtn;
     QPushButton* HelpBitBtn;
@@ -143,7 +95,6 @@ private:
     std::array<RowWidgets, kRows> rows_{};
     CodeAttributes saved_;  // the committed timing while a Test sounds
     int testDepth_ = 0;     // Tests sounding, nested through the engine's waits
-    bool charSpeedGreyed_ = false;
     bool placed_ = false;
 };
 

@@ -95,7 +95,6 @@ void CodeEngine::ToneOn(std::uint16_t frequency)
     if (frequency <= kHighestIgnoredFrequency)
         return;
     tone_.toneOn(PitchForFrequency(frequency), stamp(Use::Sound));
-    sounding_ = true;
 }
 
 void CodeEngine::ToneOff()
@@ -108,7 +107,6 @@ void CodeEngine::ToneOff()
         schedule_ = std::max(schedule_, clock_.now() - tone_.maxStampLag());
         tone_.cut(schedule_);
     }
-    sounding_ = false;
 }
 
 void CodeEngine::WaitMs(std::int32_t ms)

@@ -63,7 +63,6 @@ public:
     void CharacterGap();
     void WordGap();
 
-    bool toneSounding() const { return sounding_; }
     // [program s] when an edge handed over now would be heard: where the schedule stands (as the next edge
     // would be stamped) plus the output's latency. The run shows its echo then.
     double nextSoundTime() const;
@@ -87,7 +86,6 @@ private:
     platform::ToneOutput& tone_;
     const CodeAttributes& live_;
     TStopWatch stopWatch_;
-    bool sounding_ = false;
     double schedule_ = 0.0;       // [program s] where the code sounded so far ends
     bool scheduleValid_ = false;  // false while a wait is dispatching events or nothing was sounded yet
     bool scheduled_ = false;      // a schedule was ever started

@@ -50,18 +50,17 @@ void EditCommands::Edit1Click()
     run_.Cancelled = true;  // typing into the memo stays silent while the text is edited
     form_.setBlankPanelVisible(false);
     form_.setMemoEnabled(true);
-    int n = form_.memoLineCount();
-    if (n > kMaxLines) {
+    if (form_.memoLineCount() > kMaxLines) {
         // The memo goes back to the text as the buffer last took it over; its change check warned before.
         form_.setBlankPanelVisible(true);
         form_.setCursor(Qt::WaitCursor);
         form_.clearMemo();
         documents::FillMemoFromTextBuffer(buffer_, kMaxLines, [this](const QString& l) { form_.addMemoText(l); });
         form_.setBlankPanelVisible(false);
-        n = kMaxLines;
     }
-    documents::CopyMemoToTextBuffer(
-        n, [this](int i) { return documents::MemoLine{form_.memoText(i), form_.memoLineContinues(i)}; }, buffer_);
+    // At most its first 300 lines (kMaxLines): the buffer's size.
+    static_assert(kMaxLines == documents::kMaxBufferLines);
+    documents::CopyMemoToTextBuffer(form_.memoLines(), buffer_);
     form_.setMemoVisible(true);
     form_.unsetCursor();
 }

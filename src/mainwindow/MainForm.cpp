@@ -263,12 +263,14 @@ void TMainForm::showPopupMenu(const QPoint& globalPos) { menus_->PopupMenu1()->e
 bool TMainForm::memoShown() const { return !Memo1->isHidden() && EditWindowBlankPanel->isHidden(); }
 
 int TMainForm::memoLineCount() const { return Memo1->lineCount(); }
-std::string TMainForm::memoLine(int index) const { return Memo1->line(index); }
-void TMainForm::replaceMemoLine(int index, const std::string& text) { Memo1->replaceLine(index, text); }
-void TMainForm::addMemoLine(const std::string& text) { Memo1->addLine(text); }
 void TMainForm::clearMemo() { Memo1->clearLines(); }
-QString TMainForm::memoText(int index) const { return Memo1->lineText(index); }
-bool TMainForm::memoLineContinues(int index) const { return Memo1->lineContinues(index); }
+std::vector<documents::MemoLine> TMainForm::memoLines() const
+{
+    std::vector<documents::MemoLine> out;
+    for (auto& line : Memo1->linesWithWraps())
+        out.push_back({std::move(line.text), line.continues});
+    return out;
+}
 void TMainForm::appendMemoText(const QString& text) { Memo1->appendText(text); }
 void TMainForm::addMemoText(const QString& text) { Memo1->addLineText(text); }
 QString TMainForm::memoWholeText() const { return Memo1->wholeText(); }

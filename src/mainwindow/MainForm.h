@@ -88,16 +88,10 @@ public:
     // Opens the popup menu at a screen position, as a right click on a panel that carries it does.
     void showPopupMenu(const QPoint& globalPos);
 
-    // The memo's lines in Windows-1252.
-    std::string memoLine(int index) const;
-    void replaceMemoLine(int index, const std::string& text);
-    void addMemoLine(const std::string& text);
-
     // RunView and DocumentView.
     int memoLineCount() const override;
     void clearMemo() override;
-    QString memoText(int index) const override;
-    bool memoLineContinues(int index) const override;
+    std::vector<documents::MemoLine> memoLines() const override;
     void appendMemoText(const QString& text) override;
     void addMemoText(const QString& text) override;
     QString memoWholeText() const override;

@@ -185,6 +185,23 @@ const std::map<std::string, std::string, std::less<>>& MainMenus::twins()
     return map;
 }
 
+namespace {
+
+// The menu-bar item whose twin is popup item `name`; else `name` itself.
+std::string menuBarName(std::string_view name)
+{
+    static const auto ofTwin = [] {
+        std::map<std::string, std::string, std::less<>> m;
+        for (const auto& [bar, popup] : MainMenus::twins())
+            m.emplace(popup, bar);
+        return m;
+    }();
+    const auto it = ofTwin.find(name);
+    return it == ofTwin.end() ? std::string(name) : it->second;
+}
+
+}  // namespace
+
 MainMenus::MainMenus(QWidget* owner) : QObject(owner), menuBar_(new QMenuBar(owner)), popup_(new QMenu(owner))
 {
     popup_->setObjectName(QStringLiteral("PopupMenu1"));
@@ -211,6 +228,7 @@ QAction* MainMenus::makeItem(QWidget* parentMenu, const MenuEntry& e)
         if (e.shortcut != nullptr)
             action->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut), QKeySequence::PortableText));
         parentMenu->addAction(action);
+        connect(action, &QAction::triggered, this, [this, action] { choose(action); });
     }
     action->setObjectName(QString::fromLatin1(e.name));
     action->setProperty(kTopicProperty, e.helpTopic);
@@ -265,19 +283,21 @@ std::vector<std::string> MainMenus::names() const
 
 void MainMenus::onChosen(std::string_view name, const std::function<void()>& handler)
 {
-    for (QAction* a : {item(name), twin(name)}) {
-        if (a == nullptr)
-            continue;
-        connect(a, &QAction::triggered, this, [a, handler] {
-            // Qt toggles a checkable item before reporting the choice; the classic menu leaves the mark to the
-            // handler.
-            if (a->isCheckable()) {
-                const QSignalBlocker quiet(a);
-                a->setChecked(!a->isChecked());
-            }
-            handler();
-        });
+    handlers_.insert_or_assign(std::string(name), handler);
+}
+
+bool MainMenus::handled(std::string_view name) const { return handlers_.contains(menuBarName(name)); }
+
+void MainMenus::choose(QAction* item)
+{
+    // Qt toggles a checkable item before reporting the choice; the classic menu leaves the mark to the handler.
+    if (item->isCheckable()) {
+        const QSignalBlocker quiet(item);
+        item->setChecked(!item->isChecked());
     }
+    const auto handler = handlers_.find(menuBarName(item->objectName().toStdString()));
+    if (handler != handlers_.end())
+        handler->second();
 }
 
 void MainMenus::setEnabledBoth(std::string_view name, bool enabled)

@@ -33,7 +33,7 @@ struct MenuEntry {
 //
 // Check marks follow the classic menus: choosing an item does not toggle its mark, its handler sets it. An item
 // that no handler was given for does nothing when chosen, so every enabled item must have one (the tests walk
-// the menus for this).
+// the menus and ask handled() of each).
 class MainMenus : public QObject {
     Q_OBJECT
 public:
@@ -55,8 +55,11 @@ public:
     QAction* twin(std::string_view name) const;
     std::vector<std::string> names() const;
 
-    // Runs `handler` when the menu-bar item `name` or its popup twin is chosen; one handler to an item.
+    // Runs `handler` when the menu-bar item `name` or its popup twin is chosen; one handler to an item (a later
+    // one takes the place of an earlier).
     void onChosen(std::string_view name, const std::function<void()>& handler);
+    // True when choosing item `name`, of the menu bar or the popup, runs a handler.
+    bool handled(std::string_view name) const;
     void setEnabledBoth(std::string_view name, bool enabled);
     void setCheckedBoth(std::string_view name, bool checked);
 
@@ -65,11 +68,14 @@ public:
 private:
     void build(QWidget* parentMenu, const std::vector<MenuEntry>& entries);
     QAction* makeItem(QWidget* parentMenu, const MenuEntry& entry);
+    void choose(QAction* item);
 
     QMenuBar* menuBar_;
     QMenu* popup_;
     std::map<std::string, QAction*, std::less<>> items_;
     std::map<std::string, QMenu*, std::less<>> menus_;
+    // The handlers, by the name of the menu-bar item (or of a popup item that has no twin there).
+    std::map<std::string, std::function<void()>, std::less<>> handlers_;
 };
 
 }  // namespace tavo::mainwindow

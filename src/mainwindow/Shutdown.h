@@ -21,7 +21,6 @@ public:
     platform::ToneOutput& tone() { return *this; }
 
     void shut();
-    bool isShut() const { return shut_; }
 
     // How far each reading moves the clock once thrown [program s]: more than any wait can span (2^31 ms).
     static constexpr double kLeapSeconds = 1e7;

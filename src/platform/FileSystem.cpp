@@ -59,6 +59,8 @@ std::string ReadableName(std::string_view path)
     return text;
 }
 
+std::string QuotedName(std::string_view name) { return '"' + ReadableName(name) + '"'; }
+
 std::string SystemReason(int error)
 {
     QString reason = QString::fromLocal8Bit(std::strerror(error));

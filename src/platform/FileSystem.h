@@ -16,6 +16,11 @@ namespace tavo::platform {
 // \uNNNN, so that every name stays on one line and can be told apart from its neighbours.
 std::string ReadableName(std::string_view path);
 
+// A name the user gave (a file's, or a word of the command line) as every message shows it: its ReadableName
+// between double-quote characters. The sentence around it supplies its own full stop, as in
+//     "Could not access file " + QuotedName(path) + "."
+std::string QuotedName(std::string_view name);
+
 // The system's reason for the error number `error` ("No such file or directory."), as a sentence in
 // Windows-1252.
 std::string SystemReason(int error);

@@ -116,7 +116,7 @@ std::optional<FileType> typeFor(const std::string& path)
     return std::nullopt;
 }
 
-std::string cannotWrite(const std::string& path) { return "Cannot write \"" + ReadableName(path) + "\""; }
+std::string cannotWrite(const std::string& path) { return "Cannot write " + QuotedName(path); }
 
 std::string extensionList(int sampleRate)
 {

@@ -123,14 +123,20 @@ std::vector<MemoEdit::DisplayLine> MemoEdit::displayLines() const
     return out;
 }
 
-int MemoEdit::lineCount() const
+int MemoEdit::countOf(const std::vector<DisplayLine>& all)
 {
-    const auto all = displayLines();
     int n = static_cast<int>(all.size());
     if (n > 0 && all.back().length == 0)
         --n;
     return n;
 }
+
+QString MemoEdit::textOf(const DisplayLine& line, int maxLength)
+{
+    return fromDisplay(leftCharacters(line.block.text().mid(line.start, line.length), maxLength));
+}
+
+int MemoEdit::lineCount() const { return countOf(displayLines()); }
 
 bool MemoEdit::lineContinues(int index) const
 {
@@ -145,8 +151,7 @@ QString MemoEdit::lineText(int index) const
     const auto all = displayLines();
     if (index < 0 || index >= static_cast<int>(all.size()))
         return {};
-    const auto& d = all[static_cast<std::size_t>(index)];
-    return fromDisplay(leftCharacters(d.block.text().mid(d.start, d.length), kMaxReadLength));
+    return textOf(all[static_cast<std::size_t>(index)], kMaxReadLength);
 }
 
 QStringList MemoEdit::textLines() const { return lineTexts(kMaxReadLength); }
@@ -155,11 +160,20 @@ QStringList MemoEdit::lineTexts(int maxLength) const
 {
     const auto all = displayLines();
     QStringList out;
-    const int n = lineCount();
-    for (int i = 0; i < n; ++i) {
-        const auto& d = all[static_cast<std::size_t>(i)];
-        out.append(fromDisplay(leftCharacters(d.block.text().mid(d.start, d.length), maxLength)));
-    }
+    const int n = countOf(all);
+    for (int i = 0; i < n; ++i)
+        out.append(textOf(all[static_cast<std::size_t>(i)], maxLength));
+    return out;
+}
+
+std::vector<MemoEdit::WrappedLine> MemoEdit::linesWithWraps() const
+{
+    const auto all = displayLines();
+    const auto n = static_cast<std::size_t>(countOf(all));
+    std::vector<WrappedLine> out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back({textOf(all[i], kMaxReadLength), i + 1 < all.size() && all[i + 1].block == all[i].block});
     return out;
 }
 

@@ -69,6 +69,13 @@ public:
     // Every line as shown, each whole (not cut to kMaxReadLength) and with the characters the screen shows
     // (code 20 as kParagraphGlyph), for printing.
     QStringList shownLines() const;
+    // Every line as lineText() and lineContinues() give it, from one walk over the laid-out text: reading the
+    // lines one by one lays the whole text out for each, which a memo of hundreds of lines feels.
+    struct WrappedLine {
+        QString text;
+        bool continues = false;
+    };
+    std::vector<WrappedLine> linesWithWraps() const;
     void setTextLines(const QStringList& lines);
     QString wholeText() const;
     void setWholeText(const QString& text);
@@ -113,6 +120,8 @@ private:
         int length;
     };
     std::vector<DisplayLine> displayLines() const;
+    static int countOf(const std::vector<DisplayLine>& all);  // lineCount() of them
+    static QString textOf(const DisplayLine& line, int maxLength);
     QStringList lineTexts(int maxLength) const;  // every line, each cut to `maxLength` characters
     void layOutAtCurrentWidth() const;
 

@@ -119,6 +119,23 @@ void forgetForSignals(int& slot)
     slot = -1;
 }
 
+// A rename is written to the folder that holds the name: until the folder is on disk, a power cut may bring
+// back the old file. Returns the error number of a failed sync, 0 when it worked. A folder that this user may
+// write but not read cannot be opened to be synced, and a file system that cannot sync a folder says so with
+// EINVAL: the rename then lasts as the system makes it last, which is no error of this file.
+int syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES ? 0 : errno;
+    int error = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    return error;
+}
+
 }  // namespace
 
 void ReplacingFile::RemoveTemporaryFilesOnSignals()
@@ -213,13 +230,17 @@ bool ReplacingFile::commit()
     fd_ = -1;
     if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0)
         error = errno;
-    if (error != 0)
+    if (error != 0) {
         ::unlink(temporary_.c_str());
-    // Only now: a signal before the rename must still find the temporary file's name.
-    forgetForSignals(slot_);
-    temporary_.clear();
-    if (error != 0)
+        // Only now: a signal before the rename must still find the temporary file's name.
+        forgetForSignals(slot_);
+        temporary_.clear();
         return fail(error);
+    }
+    forgetForSignals(slot_);
+    temporary_.clear();  // it is the target now
+    if (const int folderError = syncFolder(FolderOf(target_)); folderError != 0)
+        return fail(folderError);
     reason_.clear();
     return true;
 }

@@ -5,8 +5,9 @@
 namespace tavo::platform {
 
 // Writes a file whole or not at all. The bytes go to a temporary file beside the target, which is renamed over
-// it only once everything is written and on disk; any failure removes the temporary file and leaves an
-// existing target exactly as it was. A link is followed: its target is replaced and the link stays.
+// it only once everything is written and on disk, and the folder is then synced so that the rename lasts too;
+// any failure before the rename removes the temporary file and leaves an existing target exactly as it was. A
+// link is followed: its target is replaced and the link stays.
 //
 // Only a regular file is replaced, and only one that may be written: a folder, a device or a read-only file
 // is refused before anything is written, even where the system would let the owner or the superuser rename
@@ -26,8 +27,9 @@ public:
     // Appends bytes; false (with a reason) when the system took fewer.
     bool write(const char* data, std::size_t size);
     // Makes the written bytes the file: flushed to disk, given the old file's permissions (or the usual ones
-    // for a new file), then renamed over the target. False with a reason when any step fails; the temporary
-    // file is gone either way.
+    // for a new file), renamed over the target, and the folder synced. False with a reason when any step fails;
+    // the temporary file is gone either way. When only the folder's sync fails, the new file is in place but a
+    // power cut may still bring back the old one, and the reason (the system's, such as an I/O error) says why.
     bool commit();
     // Drops everything written; the target stays as it was.
     void cancel();

@@ -62,17 +62,6 @@ std::optional<Utf8Character> DecodeUtf8(std::string_view bytes)
     return Utf8Character{code, form->length};
 }
 
-bool IsUtf8(std::string_view bytes)
-{
-    for (std::size_t at = 0; at < bytes.size();) {
-        const auto c = DecodeUtf8(bytes.substr(at));
-        if (!c)
-            return false;
-        at += c->length;
-    }
-    return true;
-}
-
 bool IsUtf8AllowingCutEnd(std::string_view bytes)
 {
     std::size_t at = 0;

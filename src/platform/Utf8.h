@@ -17,10 +17,9 @@ struct Utf8Character {
 // input, a stray byte, or a sequence cut short).
 std::optional<Utf8Character> DecodeUtf8(std::string_view bytes);
 
-// True when `bytes` are valid UTF-8 throughout.
-bool IsUtf8(std::string_view bytes);
-// True when `bytes` are valid UTF-8, except that the very end may hold the beginning of a character that was
-// cut off (as when a line is kept only up to a length).
+// True when `bytes` are valid UTF-8 (by the rules above, which QByteArrayView::isValidUtf8() holds for whole
+// texts), except that the very end may hold the beginning of a character that was cut off (as when a line is
+// kept only up to a length).
 bool IsUtf8AllowingCutEnd(std::string_view bytes);
 
 }  // namespace tavo::platform

@@ -39,20 +39,21 @@ QString BufferLineText(const TextBuffer& buffer, int index)
     return FromCodes(codes);
 }
 
-int CopyMemoToTextBuffer(int memoLineCount, const std::function<MemoLine(int)>& memoLine, TextBuffer& buffer)
+int CopyMemoToTextBuffer(const std::vector<MemoLine>& memoLines, TextBuffer& buffer)
 {
-    const int n = std::clamp(memoLineCount, 0, kMaxBufferLines);
-    for (int i = 0; i < n; ++i) {
-        const MemoLine line = memoLine(i);
-        SetBufferLine(buffer, i, line.text, line.continued);
-    }
+    const int n = std::min(static_cast<int>(memoLines.size()), kMaxBufferLines);
+    for (int i = 0; i < n; ++i)
+        SetBufferLine(buffer, i, memoLines[slot(i)].text, memoLines[slot(i)].continued);
     return n;
 }
 
 int CopyMemoToTextBuffer(const std::vector<std::string>& memoLines, TextBuffer& buffer)
 {
-    return CopyMemoToTextBuffer(static_cast<int>(memoLines.size()),
-                                [&](int i) { return MemoLine{FromCodes(memoLines[slot(i)])}; }, buffer);
+    std::vector<MemoLine> lines;
+    lines.reserve(memoLines.size());
+    for (const std::string& codes : memoLines)
+        lines.push_back({FromCodes(codes)});
+    return CopyMemoToTextBuffer(lines, buffer);
 }
 
 void FillMemoFromTextBuffer(const TextBuffer& buffer, int k, const std::function<void(const QString&)>& addMemoLine)

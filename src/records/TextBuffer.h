@@ -42,8 +42,8 @@ struct MemoLine {
 };
 
 // n := the memo's line count, but at most 300; lines 1 to n := memo lines 1 to n, each cut to 100 characters.
-// Lines above n are untouched. Returns n. `memoLine` gives memo line i (0-based).
-int CopyMemoToTextBuffer(int memoLineCount, const std::function<MemoLine(int)>& memoLine, TextBuffer& buffer);
+// Lines above n are untouched. Returns n.
+int CopyMemoToTextBuffer(const std::vector<MemoLine>& memoLines, TextBuffer& buffer);
 // The same from Windows-1252 memo lines.
 int CopyMemoToTextBuffer(const std::vector<std::string>& memoLines, TextBuffer& buffer);
 

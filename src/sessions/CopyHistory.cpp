@@ -299,7 +299,7 @@ QByteArray bytesOf(const HistoryData& data)
 std::string message(const QString& text) { return platform::fromQString(text); }
 
 // A file's name in a message, as every box names files.
-std::string named(const QString& path) { return "\"" + platform::ReadableName(documents::TextToPath(path)) + "\""; }
+std::string named(const QString& path) { return platform::QuotedName(documents::TextToPath(path)); }
 
 const char* const kNotSaved = "\r\nScores are not saved while the program runs.";
 

@@ -30,7 +30,7 @@ bool GeneratePracticeText(const std::string& path, std::uint32_t seed, StartupRe
     documents::FileForm form;
     const QByteArray bytes = documents::EncodeTextFile(memo.memoWholeText(), form);
     if (const std::string failure = documents::WriteFileAtomically(path, bytes); !failure.empty()) {
-        boxes.error(platform::WithReason("Cannot create file \"" + platform::ReadableName(path) + "\".", failure));
+        boxes.error(platform::WithReason("Cannot create file " + platform::QuotedName(path) + ".", failure));
         return false;
     }
     return true;

@@ -47,14 +47,13 @@ namespace {
 // written. The message, or "".
 std::string clash(const documents::HeadlessRequest& request)
 {
-    const auto name = [](const std::string& path) { return "\"" + platform::ReadableName(path) + "\""; };
     if (!request.renderOut)
         return {};
     const std::string& sound = *request.renderOut;
     if (request.generateOut && platform::SameFile(sound, *request.generateOut))
-        return "Cannot write " + name(sound) + ": --generate writes the text to that file.";
+        return "Cannot write " + platform::QuotedName(sound) + ": --generate writes the text to that file.";
     if (!request.text.empty() && platform::SameFile(sound, request.text.front()))
-        return "Cannot write " + name(sound) + ": it is the text file to be sounded.";
+        return "Cannot write " + platform::QuotedName(sound) + ": it is the text file to be sounded.";
     return {};
 }
 

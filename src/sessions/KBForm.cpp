@@ -328,7 +328,7 @@ bool TKBForm::saveTo(const std::string& path)
     const std::string failure = documents::WriteFileAtomically(path, documents::EncodeTextFile(text, form));
     if (failure.empty())
         return true;
-    services_.boxes.error(platform::WithReason("Cannot create file " + platform::ReadableName(path), failure));
+    services_.boxes.error(platform::WithReason("Cannot create file " + platform::QuotedName(path) + ".", failure));
     return false;
 }
 

@@ -22,6 +22,8 @@ using Window = RunView::Window;
 // The scratch file keeps whole lines: nothing is cut when it is read back.
 constexpr int kNoLineLimit = INT_MAX;
 
+std::string scratchName() { return platform::QuotedName(documents::kScratchFileName); }
+
 }  // namespace
 
 KeyboardTranslation::KeyboardTranslation(RunView& view, documents::DocumentView& memo, RunState& run,
@@ -68,7 +70,7 @@ bool KeyboardTranslation::saveScratch()
     }
     if (const std::string failure = documents::WriteFileAtomically(documents::kScratchFileName, bytes);
         !failure.empty()) {
-        boxes_.error(platform::WithReason(std::string("Cannot create file ") + documents::kScratchFileName, failure));
+        boxes_.error(platform::WithReason("Cannot create file " + scratchName() + ".", failure));
         return false;
     }
     return true;
@@ -93,7 +95,7 @@ bool KeyboardTranslation::CancelRestore()
     restorePending_ = false;
     const documents::TextRead read = documents::ReadTextFile(documents::kScratchFileName, kNoLineLimit, kNoLineLimit);
     if (read.status != documents::TextRead::Status::Ok) {
-        boxes_.error(platform::WithReason(std::string("Cannot open file ") + documents::kScratchFileName, read.reason));
+        boxes_.error(platform::WithReason("Cannot open file " + scratchName() + ".", read.reason));
         return false;
     }
     memo_.clearMemo();

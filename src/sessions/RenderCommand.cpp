@@ -74,7 +74,7 @@ int RenderText(const RenderRequest& request, StartupRecords& records, ConsoleBox
             return false;
         document.LoadTextFile(request.text.front());
         if (boxes.errors() == 0 && view.memoLineCount() == 0)
-            boxes.error("Nothing to sound: \"" + platform::ReadableName(request.text.front()) + "\" holds no text.");
+            boxes.error("Nothing to sound: " + platform::QuotedName(request.text.front()) + " holds no text.");
         boxes.flush(err);
         return boxes.errors() == 0;
     };
@@ -99,10 +99,13 @@ int RenderText(const RenderRequest& request, StartupRecords& records, ConsoleBox
 
     // What the run will sound: at most 300 memo lines of at most 100 characters, each echoed character by
     // character and then its line end.
-    const int lines = std::min(view.memoLineCount(), documents::kMaxBufferLines);
+    const auto memo = view.memoLines();
+    const int lines = std::min(static_cast<int>(memo.size()), documents::kMaxBufferLines);
     long characters = 0;
-    for (int i = 0; i < lines; ++i)
-        characters += documents::CharacterCount(documents::LeftCharacters(view.memoText(i), documents::kMaxBufferLineLength));
+    for (int i = 0; i < lines; ++i) {
+        const QString& text = memo[static_cast<std::size_t>(i)].text;
+        characters += documents::CharacterCount(documents::LeftCharacters(text, documents::kMaxBufferLineLength));
+    }
     std::optional<RenderProgress> progress;
     if (request.showProgress) {
         progress.emplace(err, ConsoleName(request.out), characters + lines, RenderProgress::steadySeconds);

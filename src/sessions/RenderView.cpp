@@ -23,11 +23,12 @@ int RenderView::memoLineCount() const
     return lines_.last().isEmpty() ? count - 1 : count;
 }
 
-QString RenderView::memoText(int index) const
+std::vector<documents::MemoLine> RenderView::memoLines() const
 {
-    if (index < 0 || index >= lines_.size())
-        return {};
-    return lines_[index].left(kMaxReadLength);
+    std::vector<documents::MemoLine> out;
+    for (int i = 0; i < memoLineCount(); ++i)
+        out.push_back({lines_[i].left(kMaxReadLength)});
+    return out;
 }
 
 void RenderView::appendMemoText(const QString& text)

@@ -18,8 +18,7 @@ public:
 
     int memoLineCount() const override;
     void clearMemo() override;
-    QString memoText(int index) const override;
-    bool memoLineContinues(int) const override { return false; }  // no word wrap
+    std::vector<documents::MemoLine> memoLines() const override;  // no word wrap: none continued
     void appendMemoText(const QString& text) override;
     void addMemoText(const QString& text) override;
     QString memoWholeText() const override;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "records/TextBuffer.h"
+
 #include <QString>
 
 #include <string>
+#include <vector>
 
 namespace tavo::sessions {
 
@@ -20,11 +23,11 @@ public:
     // counts on its own.
     virtual int memoLineCount() const = 0;
     virtual void clearMemo() = 0;
-    // Memo lines in the text form of documents/UnicodeText.h: characters without a Windows-1252 code come and
-    // go as themselves, code 20 is U+0014, so the run's echo and restore lose nothing.
-    virtual QString memoText(int index) const = 0;
-    // True when word wrap continues line `index` in the next line (they are one line of the text).
-    virtual bool memoLineContinues(int index) const = 0;
+    // Every memo line, as counted above, in the text form of records/UnicodeText.h: characters without a
+    // Windows-1252 code come and go as themselves, code 20 is U+0014, so the run's echo and restore lose nothing.
+    // Each is marked when word wrap continues it in the next line (they are one line of the text). One call
+    // reads them all, at the cost of one reading.
+    virtual std::vector<documents::MemoLine> memoLines() const = 0;
     // The echo: adds text at the end of the memo (a CR LF starts a new line); the caret stays there, in view.
     virtual void appendMemoText(const QString& text) = 0;
     virtual void addMemoText(const QString& text) = 0;

@@ -84,9 +84,7 @@ void TextRun::Text1Click()
     if (!view_.memoEnabled())
         view_.setMemoEnabled(true);
 
-    const int n = documents::CopyMemoToTextBuffer(
-        view_.memoLineCount(),
-        [this](int i) { return documents::MemoLine{view_.memoText(i), view_.memoLineContinues(i)}; }, buffer_);
+    const int n = documents::CopyMemoToTextBuffer(view_.memoLines(), buffer_);
     TranslateTextBuffer(n);
     sent_.ended = true;
 

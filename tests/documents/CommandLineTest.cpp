@@ -14,6 +14,15 @@
 namespace tavo::documents {
 namespace {
 
+// Words typed as text, as the system passes them: in the file system's encoding.
+Parameters ParametersFromText(const QStringList& words)
+{
+    Parameters parameters;
+    for (const QString& word : words)
+        parameters.push_back(QFile::encodeName(word).toStdString());
+    return parameters;
+}
+
 const std::string kUsage = CommandLine::kUsage;
 const std::string kInvalid = "error: INVALID COMMAND-LINE PARAMETER\n\r\r" + kUsage;
 const std::string kHelp = "information: COMMAND-LINE PARAMETERS\n\r\r" + kUsage;

@@ -10,16 +10,14 @@ namespace tavo::test {
 class MemoView : public documents::DocumentView {
 public:
     int memoLineCount() const override { return static_cast<int>(display().size()); }
-    QString memoText(int index) const override { return display().value(index).left(255); }
-    bool memoLineContinues(int index) const override
+    std::vector<documents::MemoLine> memoLines() const override
     {
         // A piece that does not end its line is continued by the next.
-        int n = 0;
+        std::vector<documents::MemoLine> out;
         for (const QString& line : lines)
             for (qsizetype at = 0; at == 0 || (wrap > 0 && at < line.size()); at += wrap > 0 ? wrap : 1)
-                if (n++ == index)
-                    return wrap > 0 && at + wrap < line.size();
-        return false;
+                out.push_back({(wrap > 0 ? line.mid(at, wrap) : line).left(255), wrap > 0 && at + wrap < line.size()});
+        return out;
     }
     void addMemoText(const QString& text) override { lines.append(text); }
     void clearMemo() override { lines.clear(); }

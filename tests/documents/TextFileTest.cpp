@@ -137,15 +137,28 @@ TEST(TextFile, AMillionLinesAreReadInBoundedMemory)
     std::string chunk;
     for (int i = 0; i < 1000; ++i)
         chunk += "line " + std::to_string(i) + " of a long file, long enough to be cut at 255 characters? no.\r\n";
+    // Lines of 2000 four-byte characters, fed one at a time: the bound is reached only if each kept line is cut
+    // to its 255 characters; a reader that kept whole lines would hold 2.4 MB by line 300.
+    std::string emojiLine;
+    for (int i = 0; i < 2000; ++i)
+        emojiLine += "\xF0\x9F\x98\x80";
+    emojiLine += "\r\n";
     TextLineReader lines(300, 255);
     std::size_t held = 0;
     int fed = 0;
-    for (; fed < 1000 && lines.feed(chunk); ++fed)  // 1000 chunks of 1000 lines
+    while (fed < 1'000'000) {
+        const bool wantsMore = lines.feed(emojiLine);
+        ++fed;
         held = std::max(held, lines.heldBytes());
+        if (!wantsMore)
+            break;
+    }
+    EXPECT_EQ(fed, 301);  // line 301 begun: the text goes on, and nothing further is read
+    EXPECT_GE(held, 300u * 4 * 255);
     EXPECT_LE(held, kBound);
-    EXPECT_EQ(fed, 0);  // the first chunk already held line 301
     const DecodedText text = lines.finish();
     EXPECT_EQ(text.lines.size(), 300u);
+    EXPECT_EQ(text.lines.back().size(), 2 * 255);  // 255 characters, each two UTF-16 units
     EXPECT_TRUE(text.more);
 
     TextLineReader oneLine(300, 255);

@@ -24,6 +24,24 @@ struct CodeAttrFixture : ::testing::Test {
         command.Codeattributes1Click();
         return *command.form();
     }
+    // A row's field and its arrows, found as the user finds them: by the row (the objects' names).
+    static QLineEdit* edit(const TCodeAttrForm& f, const char* row)
+    {
+        auto* e = f.findChild<QLineEdit*>(QString::fromLatin1(row) + "Edit");
+        EXPECT_NE(e, nullptr) << row;
+        return e;
+    }
+    static QToolButton* arrow(const TCodeAttrForm& f, const char* row, bool up)
+    {
+        const auto* spin = f.findChild<QWidget*>(QString::fromLatin1(row) + "SpinButton");
+        EXPECT_NE(spin, nullptr) << row;
+        return spin == nullptr ? nullptr : spin->findChild<QToolButton*>(up ? "UpButton" : "DownButton");
+    }
+    // The character speed is drawn grey while the timing is custom.
+    static bool charSpeedGreyed(const TCodeAttrForm& f)
+    {
+        return edit(f, "CharSpeed")->palette().color(QPalette::Text) == QColor(0xC0, 0xC0, 0xC0);
+    }
     // Replaces the field's text as the user would: select everything and type over it.
     static void type(QLineEdit* edit, const char* text)
     {
@@ -34,10 +52,10 @@ struct CodeAttrFixture : ::testing::Test {
     std::vector<std::string> fields(TCodeAttrForm& f) const
     {
         std::vector<std::string> texts;
-        for (QLineEdit* e : {f.CodeSpeedEdit, f.CharSpeedEdit, f.DelayForFastCPUEdit, f.FreqOfToneEdit,
-                             f.DurationOfDotsEdit, f.DurationOfDashesEdit, f.PauseAfterDotsDashesEdit,
-                             f.PauseBetweenCharactersEdit, f.PauseBetweenWordsEdit})
-            texts.push_back(e->text().toStdString());
+        for (const char* row : {"CodeSpeed", "CharSpeed", "DelayForFastCPU", "FreqOfTone", "DurationOfDots",
+                                "DurationOfDashes", "PauseAfterDotsDashes", "PauseBetweenCharacters",
+                                "PauseBetweenWords"})
+            texts.push_back(edit(f, row)->text().toStdString());
         return texts;
     }
     std::vector<std::string> lastBoxes() const
@@ -66,10 +84,10 @@ TEST_F(CodeAttrFixture, OpensWithTheStartUpTiming)
     EXPECT_EQ(f.windowTitle(), "Code Attributes");
     EXPECT_EQ(f.size(), QSize(408, 429));
     EXPECT_EQ(fields(f), (Fields{"3", "13", "1.0", "600", "79", "237", "79", "2735", "4103"}));
-    EXPECT_FALSE(f.charSpeedGreyed());
+    EXPECT_FALSE(charSpeedGreyed(f));
     EXPECT_EQ(timing.DialogAttributes, timing.Live);
-    EXPECT_EQ(f.CodeSpeedEdit->maxLength(), 3);
-    EXPECT_EQ(f.FreqOfToneEdit->maxLength(), 5);
+    EXPECT_EQ(edit(f, "CodeSpeed")->maxLength(), 3);
+    EXPECT_EQ(edit(f, "FreqOfTone")->maxLength(), 5);
 
     open();
     EXPECT_EQ(command.form(), &f) << "created once and kept";
@@ -105,24 +123,24 @@ TEST_F(CodeAttrFixture, OpeningShowsCustomTimingGreyAndDropsWhatWasTyped)
 {
     timing.Live.CustomTiming = true;
     TCodeAttrForm& f = open();
-    EXPECT_TRUE(f.charSpeedGreyed());
+    EXPECT_TRUE(charSpeedGreyed(f));
     EXPECT_TRUE(timing.DurationsEdited);
     EXPECT_TRUE(timing.DialogAttributes.CustomTiming);
 
-    type(f.DurationOfDotsEdit, "123");
-    type(f.CodeSpeedEdit, "7");
+    type(edit(f, "DurationOfDots"), "123");
+    type(edit(f, "CodeSpeed"), "7");
     open();
-    EXPECT_EQ(f.DurationOfDotsEdit->text(), "79");
+    EXPECT_EQ(edit(f, "DurationOfDots")->text(), "79");
     EXPECT_EQ(timing.DialogAttributes, timing.Live);
-    EXPECT_TRUE(f.charSpeedGreyed()) << "typing does not change the colour, opening sets it";
+    EXPECT_TRUE(charSpeedGreyed(f)) << "typing does not change the colour, opening sets it";
 }
 
 TEST_F(CodeAttrFixture, TestSoundsTheTypedSpeedsAndCancelKeepsTheCommittedTiming)
 {
     const CodeAttributes before = timing.Live;
     TCodeAttrForm& f = open();
-    type(f.CodeSpeedEdit, "10");
-    type(f.CharSpeedEdit, "20");
+    type(edit(f, "CodeSpeed"), "10");
+    type(edit(f, "CharSpeed"), "20");
     CodeAttributes duringTest;
     world.pump.atMs(10, [&] { duringTest = timing.Live; });
     run.InProsign = true;
@@ -158,18 +176,18 @@ TEST_F(CodeAttrFixture, TestSoundsTheTypedSpeedsAndCancelKeepsTheCommittedTiming
 TEST_F(CodeAttrFixture, EditedDurationsGiveTheCodeSpeedAndGreyTheCharacterSpeed)
 {
     TCodeAttrForm& f = open();
-    type(f.CodeSpeedEdit, "20");
-    type(f.CharSpeedEdit, "20");
+    type(edit(f, "CodeSpeed"), "20");
+    type(edit(f, "CharSpeed"), "20");
     f.TestBitBtn->click();
     EXPECT_EQ(fields(f), (Fields{"20", "20", "1.0", "600", "51", "153", "51", "153", "357"}));
 
-    type(f.DurationOfDotsEdit, "100");
+    type(edit(f, "DurationOfDots"), "100");
     EXPECT_TRUE(timing.DurationsEdited);
-    EXPECT_FALSE(f.charSpeedGreyed());
+    EXPECT_FALSE(charSpeedGreyed(f));
     f.TestBitBtn->click();
     // One model word: 10 x 100 + 4 x 153 + 9 x 51 + 4 x 153 + 357 = 3040 ms, x 1.18 = 3.587 s: 17 wpm.
     EXPECT_EQ(fields(f), (Fields{"17", "20", "1.0", "600", "100", "153", "51", "153", "357"}));
-    EXPECT_TRUE(f.charSpeedGreyed());
+    EXPECT_TRUE(charSpeedGreyed(f));
 
     f.OKBitBtn->click();
     EXPECT_EQ(timing.Live.CodeSpeed, 17);
@@ -182,20 +200,20 @@ TEST_F(CodeAttrFixture, TypingSwitchesTheTimingModeByRow)
 {
     enum F { Keep, Off, On };
     struct Case {
-        QLineEdit* TCodeAttrForm::*edit;
+        const char* row;
         const char* text;
         F durationsEdited, customTiming;
     };
     const Case cases[] = {
-        {&TCodeAttrForm::CodeSpeedEdit, "5", Off, Off},
-        {&TCodeAttrForm::CharSpeedEdit, "15", Off, Off},
-        {&TCodeAttrForm::DelayForFastCPUEdit, "2.5", Keep, Keep},
-        {&TCodeAttrForm::FreqOfToneEdit, "700", Keep, Keep},
-        {&TCodeAttrForm::DurationOfDotsEdit, "50", On, On},
-        {&TCodeAttrForm::DurationOfDashesEdit, "150", On, On},
-        {&TCodeAttrForm::PauseAfterDotsDashesEdit, "50", On, On},
-        {&TCodeAttrForm::PauseBetweenCharactersEdit, "150", On, Keep},
-        {&TCodeAttrForm::PauseBetweenWordsEdit, "350", On, Keep},
+        {"CodeSpeed", "5", Off, Off},
+        {"CharSpeed", "15", Off, Off},
+        {"DelayForFastCPU", "2.5", Keep, Keep},
+        {"FreqOfTone", "700", Keep, Keep},
+        {"DurationOfDots", "50", On, On},
+        {"DurationOfDashes", "150", On, On},
+        {"PauseAfterDotsDashes", "50", On, On},
+        {"PauseBetweenCharacters", "150", On, Keep},
+        {"PauseBetweenWords", "350", On, Keep},
     };
     TCodeAttrForm& f = open();
     for (const Case& c : cases) {
@@ -203,7 +221,7 @@ TEST_F(CodeAttrFixture, TypingSwitchesTheTimingModeByRow)
             SCOPED_TRACE(std::string(c.text) + (start ? " from set flags" : " from clear flags"));
             timing.DurationsEdited = start;
             timing.DialogAttributes.CustomTiming = start;
-            type(f.*c.edit, c.text);
+            type(edit(f, c.row), c.text);
             const auto expect = [start](F flag) { return flag == Keep ? start : flag == On; };
             EXPECT_EQ(timing.DurationsEdited, expect(c.durationsEdited));
             EXPECT_EQ(timing.DialogAttributes.CustomTiming, expect(c.customTiming));
@@ -220,38 +238,35 @@ TEST_F(CodeAttrFixture, TypingSwitchesTheTimingModeByRow)
 TEST_F(CodeAttrFixture, SpinButtonsStepAndWrapAround)
 {
     struct Case {
-        QLineEdit* TCodeAttrForm::*edit;
-        TSpinButton* TCodeAttrForm::*spin;
+        const char* row;
         const char* start;
         bool up;
         const char* shown;
     };
-    using T = TCodeAttrForm;
     const Case cases[] = {
-        {&T::CodeSpeedEdit, &T::CodeSpeedSpinButton, "3", false, "50"},
-        {&T::CodeSpeedEdit, &T::CodeSpeedSpinButton, "3", true, "4"},
-        {&T::CodeSpeedEdit, &T::CodeSpeedSpinButton, "", true, "3"},
-        {&T::CharSpeedEdit, &T::CharSpeedSpinButton, "50", true, "10"},
-        {&T::DelayForFastCPUEdit, &T::DelayForFastCPUSpinButton, "10.0", true, "1.0"},
-        {&T::DelayForFastCPUEdit, &T::DelayForFastCPUSpinButton, "1.0", false, "10.0"},
-        {&T::DelayForFastCPUEdit, &T::DelayForFastCPUSpinButton, "2.5", true, "3.0"},
-        {&T::DelayForFastCPUEdit, &T::DelayForFastCPUSpinButton, "3.5", false, "3.0"},
-        {&T::FreqOfToneEdit, &T::FreqOfToneSpinButton, "100", false, "1000"},
-        {&T::DurationOfDotsEdit, &T::DurationOfDotsSpinButton, "500", true, "10"},
-        {&T::DurationOfDotsEdit, &T::DurationOfDotsSpinButton, "99999", false, "500"},
-        {&T::DurationOfDashesEdit, &T::DurationOfDashesSpinButton, "30", false, "1500"},
-        {&T::PauseAfterDotsDashesEdit, &T::PauseAfterDotsDashesSpinButton, " 77", true, "78"},
-        {&T::PauseBetweenCharactersEdit, &T::PauseBetweenCharactersSpinButton, "4000", true, "20"},
-        {&T::PauseBetweenWordsEdit, &T::PauseBetweenWordsSpinButton, "60", false, "6000"},
-        {&T::PauseBetweenWordsEdit, &T::PauseBetweenWordsSpinButton, "6x", true, "60"},
+        {"CodeSpeed", "3", false, "50"},
+        {"CodeSpeed", "3", true, "4"},
+        {"CodeSpeed", "", true, "3"},
+        {"CharSpeed", "50", true, "10"},
+        {"DelayForFastCPU", "10.0", true, "1.0"},
+        {"DelayForFastCPU", "1.0", false, "10.0"},
+        {"DelayForFastCPU", "2.5", true, "3.0"},
+        {"DelayForFastCPU", "3.5", false, "3.0"},
+        {"FreqOfTone", "100", false, "1000"},
+        {"DurationOfDots", "500", true, "10"},
+        {"DurationOfDots", "99999", false, "500"},
+        {"DurationOfDashes", "30", false, "1500"},
+        {"PauseAfterDotsDashes", " 77", true, "78"},
+        {"PauseBetweenCharacters", "4000", true, "20"},
+        {"PauseBetweenWords", "60", false, "6000"},
+        {"PauseBetweenWords", "6x", true, "60"},
     };
     TCodeAttrForm& f = open();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.start) + (c.up ? " up" : " down"));
-        (f.*c.edit)->setText(QString::fromLatin1(c.start));
-        TSpinButton* spin = f.*c.spin;
-        (c.up ? spin->UpButton : spin->DownButton)->click();
-        EXPECT_EQ((f.*c.edit)->text().toStdString(), c.shown);
+        edit(f, c.row)->setText(QString::fromLatin1(c.start));
+        arrow(f, c.row, c.up)->click();
+        EXPECT_EQ(edit(f, c.row)->text().toStdString(), c.shown);
     }
     EXPECT_EQ(timing.DialogAttributes.DelayForFastCPU.value(), 3.0L);
     EXPECT_EQ(timing.DialogAttributes.DurationOfDots, 500);
@@ -262,27 +277,26 @@ TEST_F(CodeAttrFixture, SpinningSwitchesTheTimingModeOnlyWhenTheValueChanges)
 {
     enum F { Keep, Off, On };
     struct Case {
-        TSpinButton* TCodeAttrForm::*spin;
+        const char* row;
         F durationsEdited, customTiming;
     };
-    using T = TCodeAttrForm;
     const Case cases[] = {
-        {&T::CodeSpeedSpinButton, Off, Off},
-        {&T::CharSpeedSpinButton, Off, Off},
-        {&T::DelayForFastCPUSpinButton, Keep, Keep},
-        {&T::FreqOfToneSpinButton, Off, Keep},
-        {&T::DurationOfDotsSpinButton, On, On},
-        {&T::DurationOfDashesSpinButton, On, On},
-        {&T::PauseAfterDotsDashesSpinButton, On, On},
-        {&T::PauseBetweenCharactersSpinButton, On, Keep},
-        {&T::PauseBetweenWordsSpinButton, On, Keep},
+        {"CodeSpeed", Off, Off},
+        {"CharSpeed", Off, Off},
+        {"DelayForFastCPU", Keep, Keep},
+        {"FreqOfTone", Off, Keep},
+        {"DurationOfDots", On, On},
+        {"DurationOfDashes", On, On},
+        {"PauseAfterDotsDashes", On, On},
+        {"PauseBetweenCharacters", On, Keep},
+        {"PauseBetweenWords", On, Keep},
     };
     TCodeAttrForm& f = open();
     for (const Case& c : cases) {
         for (bool start : {false, true}) {
             timing.DurationsEdited = start;
             timing.DialogAttributes.CustomTiming = start;
-            (f.*c.spin)->UpButton->click();
+            arrow(f, c.row, true)->click();
             const auto expect = [start](F flag) { return flag == Keep ? start : flag == On; };
             EXPECT_EQ(timing.DurationsEdited, expect(c.durationsEdited)) << &c - cases;
             EXPECT_EQ(timing.DialogAttributes.CustomTiming, expect(c.customTiming)) << &c - cases;
@@ -290,56 +304,55 @@ TEST_F(CodeAttrFixture, SpinningSwitchesTheTimingModeOnlyWhenTheValueChanges)
     }
 
     // A step that lands on the value already held is no change: "4" typed over a held 5, then up.
-    f.CodeSpeedEdit->setText("4");
+    edit(f, "CodeSpeed")->setText("4");
     timing.DialogAttributes.CodeSpeed = 5;
     timing.DurationsEdited = true;
-    f.CodeSpeedSpinButton->UpButton->click();
+    arrow(f, "CodeSpeed", true)->click();
     EXPECT_TRUE(timing.DurationsEdited);
 }
 
 TEST_F(CodeAttrFixture, SpinningTheFrequencyAfterEditingDotsDerivesTheDurationsAgain)
 {
     TCodeAttrForm& f = open();
-    type(f.DurationOfDotsEdit, "100");
-    f.FreqOfToneSpinButton->UpButton->click();
+    type(edit(f, "DurationOfDots"), "100");
+    arrow(f, "FreqOfTone", true)->click();
     f.OKBitBtn->click();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(timing.Live.FreqOfTone, 601);
     EXPECT_EQ(timing.Live.DurationOfDots, 79) << "derived from the speeds again";
     EXPECT_EQ(timing.Live.PauseBetweenWords, 4103);
     EXPECT_TRUE(timing.Live.CustomTiming) << "custom timing stays marked";
-    EXPECT_TRUE(f.charSpeedGreyed());
+    EXPECT_TRUE(charSpeedGreyed(f));
 }
 
 TEST_F(CodeAttrFixture, OutOfRangeValuesStopOkAndTest)
 {
     struct Case {
-        QLineEdit* TCodeAttrForm::*edit;
+        const char* row;
         const char* text;
         const char* message;
     };
-    using T = TCodeAttrForm;
     const Case cases[] = {
-        {&T::CodeSpeedEdit, "", "The Code Speed must be between 3 and 50."},
-        {&T::CharSpeedEdit, "9", "The Character Speed must be between 10 and 50."},
-        {&T::DelayForFastCPUEdit, "fast", "The Delay for Fast CPU must be between 1.0 and 10.0."},
-        {&T::DelayForFastCPUEdit, "10.05", "The Delay for Fast CPU must be between 1.0 and 10.0."},
-        {&T::FreqOfToneEdit, "99999", "The Frequency of Tone must be between 100 and 1000."},
-        {&T::PauseBetweenWordsEdit, "40000", "The Pause between Words must be between 60 and 6000."},
-        {&T::PauseBetweenWordsEdit, "-70000", "The Pause between Words must be between 60 and 6000."},
+        {"CodeSpeed", "", "The Code Speed must be between 3 and 50."},
+        {"CharSpeed", "9", "The Character Speed must be between 10 and 50."},
+        {"DelayForFastCPU", "fast", "The Delay for Fast CPU must be between 1.0 and 10.0."},
+        {"DelayForFastCPU", "10.05", "The Delay for Fast CPU must be between 1.0 and 10.0."},
+        {"FreqOfTone", "99999", "The Frequency of Tone must be between 100 and 1000."},
+        {"PauseBetweenWords", "40000", "The Pause between Words must be between 60 and 6000."},
+        {"PauseBetweenWords", "-70000", "The Pause between Words must be between 60 and 6000."},
     };
     const CodeAttributes before = timing.Live;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         TCodeAttrForm& f = open();
-        type(f.*c.edit, c.text);
+        type(edit(f, c.row), c.text);
         world.boxes.shown.clear();
         f.OKBitBtn->click();
         f.TestBitBtn->click();
         EXPECT_EQ(lastBoxes(), (std::vector<std::string>{std::string("error: ") + c.message,
                                                          std::string("error: ") + c.message}));
         EXPECT_TRUE(f.isVisible());
-        EXPECT_EQ((f.*c.edit)->text().toStdString(), c.text) << "the fields stay as typed";
+        EXPECT_EQ(edit(f, c.row)->text().toStdString(), c.text) << "the fields stay as typed";
         EXPECT_EQ(timing.Live, before);
         EXPECT_TRUE(world.tone.edges.empty());
     }
@@ -348,12 +361,13 @@ TEST_F(CodeAttrFixture, OutOfRangeValuesStopOkAndTest)
 TEST_F(CodeAttrFixture, OkWhileATestSoundsIsNotUndoneByItsEnd)
 {
     TCodeAttrForm& f = open();
-    type(f.CodeSpeedEdit, "10");
-    type(f.CharSpeedEdit, "20");
+    type(edit(f, "CodeSpeed"), "10");
+    type(edit(f, "CharSpeed"), "20");
     world.pump.atMs(500, [&] { f.OKBitBtn->click(); });
     f.TestBitBtn->click();
     EXPECT_FALSE(f.isVisible());
-    EXPECT_FALSE(f.testSounding());
+    ASSERT_FALSE(world.tone.edges.empty());
+    EXPECT_FALSE(world.tone.sounding()) << "the Test has ended";
     EXPECT_EQ(timing.Live.CodeSpeed, 10);
     EXPECT_EQ(timing.Live.CharSpeed, 20);
     EXPECT_EQ(timing.Live.PauseBetweenCharacters, 638);
@@ -363,13 +377,13 @@ TEST_F(CodeAttrFixture, NestedTestsAndOpeningDuringATestKeepTheCommittedTiming)
 {
     const CodeAttributes before = timing.Live;
     TCodeAttrForm& f = open();
-    type(f.CodeSpeedEdit, "10");
-    type(f.CharSpeedEdit, "20");
+    type(edit(f, "CodeSpeed"), "10");
+    type(edit(f, "CharSpeed"), "20");
     std::string shownWhileSounding;
     world.pump.atMs(300, [&] { f.TestBitBtn->click(); });
     world.pump.atMs(400, [&] {
         open();  // reopened while the tests sound: shows what is committed
-        shownWhileSounding = f.CodeSpeedEdit->text().toStdString();
+        shownWhileSounding = edit(f, "CodeSpeed")->text().toStdString();
         f.TestBitBtn->click();
     });
     f.TestBitBtn->click();
@@ -396,11 +410,11 @@ TEST_F(CodeAttrFixture, HelpEscapeAndTheCloseBox)
     f.HelpBitBtn->click();
     EXPECT_EQ(world.help.topics, std::vector<int>{8});
 
-    type(f.CodeSpeedEdit, "12");
+    type(edit(f, "CodeSpeed"), "12");
     QTest::keyClick(&f, Qt::Key_Escape);
     EXPECT_FALSE(f.isVisible());
     open();
-    type(f.CodeSpeedEdit, "12");
+    type(edit(f, "CodeSpeed"), "12");
     f.close();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(timing.Live, before);

@@ -67,10 +67,10 @@ TEST(CodeEngine, ToneOnLoadsTheIntervalTimersPitch)
             ASSERT_EQ(rig.world.tone.edges.size(), 1u);
             EXPECT_TRUE(rig.world.tone.edges[0].on);
             EXPECT_DOUBLE_EQ(rig.world.tone.edges[0].frequency, *c.pitch);
-            EXPECT_TRUE(rig.engine.toneSounding());
+            EXPECT_TRUE(rig.world.tone.sounding());
         } else {
             EXPECT_TRUE(rig.world.tone.edges.empty());
-            EXPECT_FALSE(rig.engine.toneSounding());
+            EXPECT_FALSE(rig.world.tone.sounding());
         }
     }
 }
@@ -85,7 +85,7 @@ TEST(CodeEngine, SecondToneOnRetunesAndLowFrequencyLeavesTheToneAlone)
     EXPECT_TRUE(rig.world.tone.edges[1].on);
     EXPECT_DOUBLE_EQ(rig.world.tone.edges[1].frequency, 1193182.0 / 1491);
     rig.engine.ToneOff();
-    EXPECT_FALSE(rig.engine.toneSounding());
+    EXPECT_FALSE(rig.world.tone.sounding());
 }
 
 TEST(CodeEngine, ElementsAreTimedFromTheLiveRecord)
@@ -127,7 +127,7 @@ TEST(CodeEngine, ElementsAreTimedFromTheLiveRecord)
             lengths.push_back(m.lengthMs);
         expectMs(lengths, c.marksMs);
         EXPECT_NEAR(rig.nowMs(), c.totalMs, kEps);
-        EXPECT_FALSE(rig.engine.toneSounding());
+        EXPECT_FALSE(rig.world.tone.sounding());
     }
 }
 

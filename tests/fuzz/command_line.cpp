@@ -26,8 +26,13 @@ namespace {
 class Memo : public documents::DocumentView {
 public:
     int memoLineCount() const override { return static_cast<int>(lines.size()); }
-    QString memoText(int index) const override { return lines.value(index); }
-    bool memoLineContinues(int) const override { return false; }
+    std::vector<documents::MemoLine> memoLines() const override
+    {
+        std::vector<documents::MemoLine> out;
+        for (const QString& line : lines)
+            out.push_back({line});
+        return out;
+    }
     void addMemoText(const QString& text) override { lines.append(text); }
     void clearMemo() override { lines.clear(); }
     QString memoWholeText() const override { return lines.join(u'\n'); }

@@ -24,8 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QStringDecoder qt(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = qt.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    TAVO_FUZZ_CHECK(platform::IsUtf8(bytes) == !qt.hasError());
-    if (platform::IsUtf8(bytes))
+    const bool valid = QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
+    TAVO_FUZZ_CHECK(valid == !qt.hasError());
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const auto c = platform::DecodeUtf8(bytes.substr(at));
+        if (!c)
+            break;
+        at += c->length;
+    }
+    TAVO_FUZZ_CHECK(valid == (at == bytes.size()));
+    if (valid)
         TAVO_FUZZ_CHECK(platform::IsUtf8AllowingCutEnd(bytes));
 
     for (const char c : platform::ReadableName(bytes)) {

@@ -113,8 +113,8 @@ TEST_F(EditFixture, MoreThan300LinesAreReplacedByTheBufferWhenTheMenuOpens)
     form.Memo1->setLines(memo);
     edit.Edit1Click();
     EXPECT_EQ(form.memoLineCount(), 300);
-    EXPECT_EQ(form.memoLine(0), "B1");
-    EXPECT_EQ(form.memoLine(299), "B300");
+    EXPECT_EQ(form.Memo1->line(0), "B1");
+    EXPECT_EQ(form.Memo1->line(299), "B300");
     EXPECT_TRUE(world.boxes.shown.empty());
 }
 

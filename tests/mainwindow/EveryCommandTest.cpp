@@ -28,6 +28,16 @@ struct SignalPeek : QObject {
 };
 int handlersOf(const QObject* object, const char* signal) { return (object->*(&SignalPeek::receivers))(signal); }
 
+// A menu or menu bar connects itself to every item it holds: an item has a handler of its window's own only when
+// it has more than those.
+int ownHandlersOf(const QAction* item)
+{
+    int menus = 0;
+    for (const QObject* holder : item->associatedObjects())
+        menus += qobject_cast<const QMenu*>(holder) != nullptr || qobject_cast<const QMenuBar*>(holder) != nullptr;
+    return handlersOf(item, SIGNAL(triggered(bool))) - menus;
+}
+
 // Every item of `menu` and of its submenus that can be chosen now: no separators, no submenus, none greyed.
 void collectChoosable(const QMenu* menu, std::vector<const QAction*>& out)
 {
@@ -63,15 +73,26 @@ TEST_F(CommandsTest, NoEnabledMenuItemOrButtonOfAnyWindowIsADeadEnd)
     const std::vector<const QWidget*> windows{&form(), &copy(), groupSelection,
                                               static_cast<const QWidget*>(program.customSelectionDialog()),
                                               static_cast<const QWidget*>(program.barredCharactersDialog())};
+    // The main window's menus run what the program's table of handlers holds for each item.
+    std::vector<const QAction*> mainItems;
+    collectChoosable(form().PopupMenu1(), mainItems);
+    for (const QAction* top : form().menuBar()->actions())
+        collectChoosable(top->menu(), mainItems);
+    ASSERT_GT(mainItems.size(), 50u);
+    for (const QAction* a : mainItems)
+        EXPECT_TRUE(form().menus().handled(a->objectName().toStdString()))
+            << a->objectName().toStdString() << " \"" << a->text().toStdString() << "\"";
+
+    // Any other menu connects its items itself, but for a check mark of its own, which choosing it toggles (as
+    // a selection dialog's Sound Off, read when a pattern is shown).
     std::vector<const QAction*> items;
     for (const QWidget* window : windows)
         for (const QMenu* menu : window->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-            collectChoosable(menu, items);
-    for (const QAction* top : form().menuBar()->actions())
-        collectChoosable(top->menu(), items);
-    ASSERT_GT(items.size(), 60u);
+            if (menu != form().PopupMenu1())
+                collectChoosable(menu, items);
+    ASSERT_GT(items.size(), 5u);
     for (const QAction* a : items)
-        EXPECT_GT(handlersOf(a, SIGNAL(triggered(bool))), 0)
+        EXPECT_TRUE(a->isCheckable() || ownHandlersOf(a) > 0)
             << a->objectName().toStdString() << " \"" << a->text().toStdString() << "\"";
 
     for (const QWidget* window : windows)
@@ -125,9 +146,11 @@ TEST_F(CommandsTest, NewShowsOneHundredLinesOfFiftyNineCharactersAtTheDefaultFon
     world.boxes.answers = {platform::Answer::No};
     trigger("New1");
     EXPECT_EQ(form().memoLineCount(), 100);
-    for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(form().memoText(i).size(), 59) << i;
-        EXPECT_FALSE(form().memoLineContinues(i)) << i;
+    const auto lines = form().memoLines();
+    ASSERT_EQ(lines.size(), 100u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].text.size(), 59) << i;
+        EXPECT_FALSE(lines[i].continued) << i;
     }
     if (const char* shots = std::getenv("TAVO_SCREENSHOT_DIR")) {
         form().show();

@@ -171,7 +171,7 @@ TEST_F(MainFormFixture, EveryMenuItemHasItsCaptionShortcutAndHelpTopic)
     for (const auto& c : cases) {
         const QAction* a = item(c.name);
         if (a == nullptr)
-            continue;
+            continue;  // item() has failed the test
         EXPECT_EQ(a->text(), c.caption) << c.name;
         EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText), c.shortcut) << c.name;
         EXPECT_EQ(MainMenus::helpTopic(a), c.topic) << c.name;
@@ -442,8 +442,8 @@ TEST_F(MainFormFixture, RunViewReachesTheMemoButtonsAndMenus)
     form->setStartHint(Window::Main, "Start again");
     EXPECT_EQ(form->StartBitBtn->toolTip(), "Start again");
 
-    form->addMemoLine("AB");
-    form->replaceMemoLine(0, "ABC");
+    form->Memo1->addLine("AB");
+    form->Memo1->replaceLine(0, "ABC");
     EXPECT_EQ(form->memoLineCount(), 1);
     EXPECT_EQ(form->memoWholeText(), "ABC\n");
     form->setBlankPanelVisible(false);

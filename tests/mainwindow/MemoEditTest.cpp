@@ -1,8 +1,10 @@
 #include "platform/MemoEdit.h"
 
-#include <QTest>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPlainTextDocumentLayout>
+#include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,58 @@ TEST_F(MemoFixture, AnAutoRepeatWhileAKeyIsHandledIsInsertedWithoutNesting)
     EXPECT_EQ(typed, "aba");
     EXPECT_EQ(deepest, 2);
     EXPECT_EQ(memo.lineText(0).count('a'), 5);
+}
+
+// The memo's layout, counting the blocks whose place is asked for: reading the lines asks for every block's.
+class CountingLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+    QRectF blockBoundingRect(const QTextBlock& block) const override
+    {
+        ++asked;
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+    mutable long asked = 0;
+};
+
+TEST_F(MemoFixture, ReadsEveryLineWithItsWrapMarkInOneWalkOverTheText)
+{
+    auto* document = new QTextDocument(&memo);
+    auto* layout = new CountingLayout(document);
+    document->setDocumentLayout(layout);
+    memo.setDocument(document);
+
+    // 300 lines: short ones, empty ones, ones that wrap, one longer than a line is read, and code 20.
+    std::string text;
+    constexpr int kBlocks = 300;
+    for (int i = 0; i < kBlocks; ++i) {
+        switch (i % 5) {
+        case 0: text += "short"; break;
+        case 1: break;
+        case 2: for (int w = 0; w < 30; ++w) text += "word "; break;
+        case 3: text += std::string(300, 'x'); break;
+        default: text += "a\x14" "b"; break;
+        }
+        text += "\r\n";
+    }
+    memo.setText(text);
+
+    layout->asked = 0;
+    const auto lines = memo.linesWithWraps();
+    EXPECT_LE(layout->asked, 2 * kBlocks) << "the lines were read one by one, each walking the whole text";
+
+    // The same lines and marks as reading them one by one.
+    ASSERT_EQ(static_cast<int>(lines.size()), memo.lineCount());
+    EXPECT_GT(lines.size(), static_cast<std::size_t>(kBlocks)) << "some lines wrap";
+    int continued = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int index = static_cast<int>(i);
+        EXPECT_EQ(lines[i].text, memo.lineText(index)) << index;
+        EXPECT_EQ(lines[i].continues, memo.lineContinues(index)) << index;
+        continued += lines[i].continues ? 1 : 0;
+    }
+    EXPECT_GT(continued, 0);
+    EXPECT_EQ(lines.back().text, QStringLiteral(u"a\u0014b"));  // code 20 read back as itself
 }
 
 TEST_F(MemoFixture, SelectedTextUsesTheProgramsLineBreaks)

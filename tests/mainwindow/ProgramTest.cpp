@@ -136,7 +136,7 @@ TEST_F(ProgramFixture, MenuTwinsRunTheSameCommands)
     EXPECT_EQ(events, std::vector<std::string>{"help file tavow.hlp"});
 
     // The popup's Translate > Text sounds the memo.
-    form().addMemoLine("E");
+    form().Memo1->addLine("E");
     form().menus().item("Text2")->trigger();
     EXPECT_FALSE(world.tone.edges.empty());
     EXPECT_TRUE(checked("Text1"));

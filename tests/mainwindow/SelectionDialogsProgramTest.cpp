@@ -43,7 +43,7 @@ struct ProgramRig {
     // Sounds `text` from the memo as Translate > Text does.
     void sound(const char* text)
     {
-        form().addMemoLine(text);
+        form().Memo1->addLine(text);
         program.Text1Click();
     }
     std::vector<std::pair<long, long>> marks() const

@@ -1,6 +1,7 @@
 // The hand-over between the user-interface thread and an audio thread, run with both threads at full speed so
 // that ThreadSanitizer sees every access pattern the live program has. The checks are of order and
-// completeness only; nothing here depends on how fast either thread runs.
+// completeness only; nothing here depends on how fast either thread runs. Every wait gives up after a bound
+// of real time, so that a fault fails the test instead of hanging it.
 
 #include "platform/Clock.h"
 #include "platform/DeviceToneStream.h"
@@ -11,18 +12,38 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
 
 using namespace tavo::platform;
 
+namespace {
+
+// Spins until `condition` holds: true then, false if it still does not after 10 s of real time. The bound is
+// only a guard against a hang; no check depends on how long a wait takes.
+template <class Condition>
+bool spinUntil(Condition condition)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+}  // namespace
+
 TEST(AudioHandOver, TheEdgeQueueDeliversEveryEdgeOnceAndInOrder)
 {
     constexpr int kEdges = 200000;
     EdgeQueue queue;
+    std::atomic<bool> consumerGaveUp{false};
     std::thread producer([&] {
-        for (int i = 0; i < kEdges;) {
+        for (int i = 0; i < kEdges && !consumerGaveUp.load();) {
             if (queue.push({static_cast<double>(i), i % 2 == 0 ? 600.0 : 0.0, i % 100 == 0}))
                 ++i;
             else
@@ -32,16 +53,16 @@ TEST(AudioHandOver, TheEdgeQueueDeliversEveryEdgeOnceAndInOrder)
     int next = 0;
     bool inOrder = true;
     while (next < kEdges) {
-        const ToneEdge* edge = queue.front();
-        if (edge == nullptr) {
-            std::this_thread::yield();
-            continue;
-        }
+        const ToneEdge* edge = nullptr;
+        if (!spinUntil([&] { return (edge = queue.front()) != nullptr; }))
+            break;
         inOrder = inOrder && edge->stamp == next && edge->startsSchedule == (next % 100 == 0);
         queue.pop();
         ++next;
     }
+    consumerGaveUp.store(true);
     producer.join();
+    EXPECT_EQ(next, kEdges) << "edge " << next << " was never delivered";
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(queue.front(), nullptr);
 }
@@ -55,14 +76,17 @@ TEST(AudioHandOver, ADeviceStreamTakesEdgesWhileItRenders)
     std::atomic<double> clock{0.0};  // [program s] moved by the audio thread
     std::atomic<bool> done{false};
     std::atomic<long> rendered{0};
+    std::vector<float> buffer(240);
+    const auto request = [&](long i) {
+        const double now = static_cast<double>(i) * 0.005 * kClockScale;  // 240 samples of real time per request
+        stream.render(buffer.data(), buffer.size(), now, static_cast<double>(i) * 0.005 - 0.02, i % 997 == 0);
+        clock.store(now);
+    };
 
     std::thread audio([&] {
-        std::vector<float> buffer(240);
         double peak = 0.0;
-        for (int i = 0; !done.load(); ++i) {
-            const double now = i * 0.005 * kClockScale;  // 240 samples of real time per request
-            stream.render(buffer.data(), buffer.size(), now, i * 0.005 - 0.02, i % 997 == 0);
-            clock.store(now);
+        for (long i = 0; !done.load(); ++i) {
+            request(i);
             for (float s : buffer)
                 peak = std::max(peak, std::abs(static_cast<double>(s)));
             rendered.fetch_add(1);
@@ -88,11 +112,17 @@ TEST(AudioHandOver, ADeviceStreamTakesEdgesWhileItRenders)
         if (i % 64 == 0)
             std::this_thread::yield();
     }
-    while (!stream.steady() || rendered.load() < 1000)
-        std::this_thread::yield();
+    EXPECT_TRUE(spinUntil([&] { return stream.steady() && rendered.load() >= 1000; }))
+        << "the stream never played steadily";
     done.store(true);
     audio.join();
-    EXPECT_TRUE(stream.steady());
+
+    // Every edge handed over is taken: rendering on, now from this thread alone, the stream falls idle within a
+    // few seconds of its time (it places an edge at most its latency after the edge's stamp).
+    long next = rendered.load();
+    for (const long last = next + 2000; next < last && !stream.idle(); ++next)
+        request(next);
+    EXPECT_TRUE(stream.idle()) << "an edge handed over was never taken";
 }
 
 // The audio side pauses its device whenever it has been idle for a few requests and waits, as a corked stream
@@ -149,9 +179,9 @@ TEST(AudioHandOver, APausedDeviceIsWokenForEveryToneHandedOver)
         stream.toneOff(stamp + 0.001);
         if (i % 5 == 0)
             stream.cut();
-        if (i % 10 == 0) {
-            while (!stream.paused())  // idle until the audio side pauses
-                std::this_thread::yield();
+        if (i % 10 == 0 && !spinUntil([&] { return stream.paused(); })) {  // idle until the audio side pauses
+            ADD_FAILURE() << "the idle device never paused";
+            break;
         }
     }
     done.store(true);
@@ -181,8 +211,6 @@ TEST(AudioHandOver, TheSilentSinkTakesEdgesFromAnotherThreadAndStopsCleanly)
                 sink.toneOff(now);
             (void)sink.latency();
         }
-        while (blocks.load() < 3)
-            std::this_thread::yield();
-    }
-    EXPECT_GE(blocks.load(), 3);
+        EXPECT_TRUE(spinUntil([&] { return blocks.load() >= 3; })) << "the sink's thread rendered nothing";
+    }  // and stops: the sink's end waits for its thread
 }

@@ -2,6 +2,7 @@
 #include "platform/ReplacingFile.h"
 #include "platform/Utf8.h"
 
+#include <QByteArrayView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,10 +38,34 @@ TEST(FileSystem, ShowsAnyNameReadablyOnOneLine)
         EXPECT_EQ(ReadableName(c.bytes), c.shown) << c.bytes;
 }
 
+TEST(FileSystem, NamesAFileInAMessageBetweenQuotes)
+{
+    EXPECT_EQ(QuotedName("lesson.txt"), "\"lesson.txt\"");
+    EXPECT_EQ(QuotedName("caf\xC3\xA9\n.txt"), "\"caf\xE9\\x0A.txt\"");
+    EXPECT_EQ(QuotedName(""), "\"\"");
+}
+
+// A whole text is checked with Qt's QByteArrayView::isValidUtf8(), a text cut at a length with ours: the two,
+// and the decoder that shows names, must hold the same rules.
 TEST(FileSystem, TellsValidUtf8FromACharacterCutOffAtTheEnd)
 {
-    EXPECT_TRUE(IsUtf8("a\xC5\x82"));
-    EXPECT_FALSE(IsUtf8("a\xC5"));
+    const auto decodesWhole = [](std::string_view bytes) {
+        while (!bytes.empty()) {
+            const auto c = DecodeUtf8(bytes);
+            if (!c)
+                return false;
+            bytes.remove_prefix(c->length);
+        }
+        return true;
+    };
+    for (const std::string_view bytes : {"a\xC5\x82", "a\xC5", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                         "\xF0\x9F\x98\x80", "\xEF\xBF\xBF"}) {
+        EXPECT_EQ(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8(), decodesWhole(bytes))
+            << bytes;
+        if (decodesWhole(bytes)) {
+            EXPECT_TRUE(IsUtf8AllowingCutEnd(bytes)) << bytes;
+        }
+    }
     EXPECT_TRUE(IsUtf8AllowingCutEnd("a\xC5"));
     EXPECT_TRUE(IsUtf8AllowingCutEnd("a\xF0\x9F\x98"));
     EXPECT_FALSE(IsUtf8AllowingCutEnd("a\xE0\x80"));      // could only become an overlong form
@@ -100,6 +125,53 @@ TEST_F(ReplacingFileTest, ANewFileGetsTheUsualPermissionsAndACancelLeavesNothing
     ::umask(mask);
     EXPECT_EQ(modeOf(path("new.txt")), 0644u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"new.txt"});
+}
+
+// After the rename the folder is synced: that works where folders live in memory as on disk.
+TEST_F(ReplacingFileTest, ACommitSyncsItsFolderOnDiskAndInMemory)
+{
+    QTemporaryDir inMemory(QStringLiteral("/dev/shm/tavo-test-XXXXXX"));
+    ASSERT_TRUE(inMemory.isValid()) << "no /dev/shm";
+    for (const QString& folder : {inMemory.path(), dir.path()}) {
+        const std::string name = folder.toStdString() + "/kept.txt";
+        std::ofstream(name) << "old";
+        ReplacingFile file(name);
+        ASSERT_TRUE(file.write("new", 3));
+        EXPECT_TRUE(file.commit()) << file.reason();
+        EXPECT_EQ(file.reason(), "");
+        EXPECT_EQ(read(name), "new");
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.txt"});
+    }
+}
+
+// A folder this user may write but not read cannot be opened to be synced: the rename stands all the same.
+TEST_F(ReplacingFileTest, ACommitStandsInAFolderThatCannotBeRead)
+{
+    std::ofstream(path("kept.txt")) << "old";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "run as the superuser, who may read any folder: the unreadable folder is not checked";
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0300), 0);
+    ReplacingFile file(path("kept.txt"));
+    ASSERT_TRUE(file.write("newer", 5));
+    const bool committed = file.commit();
+    ::chmod(dir.path().toLocal8Bit().constData(), 0700);
+    EXPECT_TRUE(committed) << file.reason();
+    EXPECT_EQ(read(path("kept.txt")), "newer");
+}
+
+// A rename that fails leaves no temporary file and gives the system's reason.
+TEST_F(ReplacingFileTest, AFailedRenameSaysWhyAndLeavesNothing)
+{
+    const QString folder = dir.filePath("gone");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const std::string name = folder.toStdString() + "/file.txt";
+    ReplacingFile file(name);
+    ASSERT_TRUE(file.write("text", 4));
+    // Replace the target's name by a folder that holds something: rename(2) cannot put a file over it.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(name) + "/inside"));
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(file.reason(), "Is a directory.");
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ReplacingFileTest, TellsTwoNamesOfOneFileApart)

@@ -52,61 +52,96 @@ struct FormatCase {
 
 }  // namespace
 
-TEST(FileToneOutput, WritesEachFormatWithTheEdgesWhereTheStampsPutThem)
+TEST(FileToneOutput, CanWriteEveryFormatTheProgramPromises)
 {
-    const std::vector<FormatCase> cases = {
-        {".wav", 48000, 0.05}, {".WAV", 44100, 0.05}, {".flac", 48000, 0.05},
-        {".ogg", 48000, 12}, {".mp3", 48000, 4},  // lossy: the codec blurs the ramps a little
-    };
     const auto supported = FileToneOutput::supportedExtensions();
     for (const char* required : {".wav", ".flac", ".ogg"})
         EXPECT_NE(std::find(supported.begin(), supported.end(), required), supported.end()) << required;
+}
+
+class FileToneOutputFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FileToneOutputFormat, WritesTheEdgesWhereTheStampsPutThem)
+{
+    const FormatCase& c = GetParam();
+    std::string lower = c.extension;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    const auto supported = FileToneOutput::supportedExtensions();
+    if (std::find(supported.begin(), supported.end(), lower) == supported.end())
+        GTEST_SKIP() << "this system's libsndfile cannot write " << lower << " files, so they are not checked here";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const FormatCase& c : cases) {
-        std::string lower = c.extension;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
-        if (std::find(supported.begin(), supported.end(), lower) == supported.end())
-            continue;  // this libsndfile cannot write it (mp3 is optional)
-        SCOPED_TRACE(c.extension);
-        const std::string path = dir.filePath(QString("keyed") + c.extension).toStdString();
+    const std::string path = dir.filePath(QString("keyed") + c.extension).toStdString();
 
-        ManualClock clock;
-        InstantEventPump pump(clock);
-        {
-            auto opened = FileToneOutput::open(path, clock, c.rate);
-            ASSERT_TRUE(opened.output) << opened.error;
-            for (const Keyed& k : kSchedule) {
-                pump.waitUntil(k.at);
-                if (k.on)
-                    opened.output->toneOn(kFrequency, clock.now());
-                else
-                    opened.output->toneOff(clock.now());
-            }
-            pump.waitUntil(kEnd);
-            EXPECT_EQ(opened.output->finish(), "");
+    ManualClock clock;
+    InstantEventPump pump(clock);
+    {
+        auto opened = FileToneOutput::open(path, clock, c.rate);
+        ASSERT_TRUE(opened.output) << opened.error;
+        for (const Keyed& k : kSchedule) {
+            pump.waitUntil(k.at);
+            if (k.on)
+                opened.output->toneOn(kFrequency, clock.now());
+            else
+                opened.output->toneOff(clock.now());
         }
-
-        SF_INFO info;
-        const auto samples = tavo::test::readSoundFile(path, info);
-        ASSERT_FALSE(samples.empty());
-        if (lower == ".wav") {  // written as RF64, downgraded to a plain WAV header below 4 GiB
-            QFile wav(QString::fromStdString(path));
-            ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
-            const QByteArray header = wav.read(12);
-            EXPECT_EQ(header.left(4), "RIFF");
-            EXPECT_EQ(header.mid(8, 4), "WAVE");
-        }
-        EXPECT_EQ(info.samplerate, c.rate);
-        EXPECT_EQ(info.channels, 1);
-        EXPECT_EQ(info.frames, static_cast<sf_count_t>(std::ceil(samplePosition(kEnd, c.rate))));
-        const auto found = tavo::test::findKeying(samples, c.rate, kFrequency, 0.5);
-        ASSERT_EQ(found.size(), kSchedule.size());
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            EXPECT_EQ(found[i].rising, kSchedule[i].on);
-            EXPECT_NEAR(found[i].position, samplePosition(kSchedule[i].at, c.rate), c.edgeTolerance) << "edge " << i;
-        }
+        pump.waitUntil(kEnd);
+        EXPECT_EQ(opened.output->finish(), "");
     }
+
+    SF_INFO info;
+    const auto samples = tavo::test::readSoundFile(path, info);
+    ASSERT_FALSE(samples.empty());
+    if (lower == ".wav") {  // written as RF64, downgraded to a plain WAV header below 4 GiB
+        QFile wav(QString::fromStdString(path));
+        ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+        const QByteArray header = wav.read(12);
+        EXPECT_EQ(header.left(4), "RIFF");
+        EXPECT_EQ(header.mid(8, 4), "WAVE");
+    }
+    EXPECT_EQ(info.samplerate, c.rate);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.frames, static_cast<sf_count_t>(std::ceil(samplePosition(kEnd, c.rate))));
+    const auto found = tavo::test::findKeying(samples, c.rate, kFrequency, 0.5);
+    ASSERT_EQ(found.size(), kSchedule.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].rising, kSchedule[i].on);
+        EXPECT_NEAR(found[i].position, samplePosition(kSchedule[i].at, c.rate), c.edgeTolerance) << "edge " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FileToneOutputFormat,
+    ::testing::Values(FormatCase{".wav", 48000, 0.05}, FormatCase{".WAV", 44100, 0.05},
+                      FormatCase{".flac", 48000, 0.05},
+                      FormatCase{".ogg", 48000, 12}, FormatCase{".mp3", 48000, 4}),  // lossy: ramps blurred a little
+    [](const ::testing::TestParamInfo<FormatCase>& format) {
+        return std::string(format.param.extension + 1) + "_" + std::to_string(format.param.rate);
+    });
+
+// The tests' own reader takes the first channel of a file with more.
+TEST(SoundFileReader, TakesTheFirstChannelOfAStereoFile)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("stereo.wav").toStdString();
+    constexpr int kFrames = 4800;
+    {
+        SF_INFO format{};
+        format.samplerate = 48000;
+        format.channels = 2;
+        format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &format);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        std::vector<float> frames;
+        for (int i = 0; i < kFrames; ++i)
+            frames.insert(frames.end(), {0.25f, -0.5f});
+        EXPECT_EQ(sf_writef_float(file, frames.data(), kFrames), kFrames);
+        sf_close(file);
+    }
+    SF_INFO info;
+    const auto samples = tavo::test::readSoundFile(path, info);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(samples, std::vector<float>(kFrames, 0.25f));
 }
 
 TEST(FileToneOutput, EndsASoundingToneCleanlyAtTheClocksPresent)

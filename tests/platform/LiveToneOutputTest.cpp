@@ -261,7 +261,7 @@ TEST(LiveToneOutput, WithoutASoundCardTheFactoryRunsSilentlyWithOneQuietNotice)
     }
     const std::string printed = testing::internal::GetCapturedStderr();
     if (!output->silent())
-        GTEST_SKIP() << "this machine has a sound device";
+        GTEST_SKIP() << "this machine has a sound device, so the notice of a machine without one is not checked";
     // One line, and none of the sound system's own diagnostics.
     EXPECT_EQ(printed.rfind("No sound device: Zarelo runs silently (", 0), 0u) << printed;
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;

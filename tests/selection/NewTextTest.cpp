@@ -16,8 +16,13 @@ namespace {
 class FakeMainWindow : public documents::DocumentView, public NewTextView {
 public:
     int memoLineCount() const override { return static_cast<int>(memo.size()); }
-    QString memoText(int index) const override { return memo.at(static_cast<std::size_t>(index)); }
-    bool memoLineContinues(int) const override { return false; }
+    std::vector<documents::MemoLine> memoLines() const override
+    {
+        std::vector<documents::MemoLine> out;
+        for (const QString& line : memo)
+            out.push_back({line});
+        return out;
+    }
     void addMemoText(const QString& text) override { memo.push_back(text); }
     void clearMemo() override { memo.clear(); }
     QString memoWholeText() const override

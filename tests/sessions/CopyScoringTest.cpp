@@ -234,7 +234,7 @@ TEST_F(CopyScoringTest, TheAccuracyPlotMarksASingleScoredCopy)
         CopyHistory one{folder.filePath(QStringLiteral("h.json")), [this] { return now; }};
         one.record(HistoryEntryOf(*ScoreCopy("PARIS PARIS", QString::fromLatin1(copied)), now));
         TCopyHistoryForm plot{world.help};
-        plot.showHistory(one.entries());
+        plot.showHistory(one.data());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
         const QImage image = plot.AccuracyChart->grab().toImage();
         if (const char* dir = std::getenv("TAVO_SCREENSHOT_DIR"))

@@ -253,7 +253,7 @@ TEST_F(KBFormTest, AFailedSaveReportsItAndKeepsTheCaption)
     form.SaveAsClick();
     ASSERT_EQ(world.boxes.shown.size(), 1u);
     EXPECT_EQ(world.boxes.shown[0].kind, "error");
-    EXPECT_EQ(world.boxes.shown[0].text, "Cannot create file " + path + "\r\nNo such file or directory.");
+    EXPECT_EQ(world.boxes.shown[0].text, "Cannot create file \"" + path + "\".\r\nNo such file or directory.");
     EXPECT_EQ(form.windowTitle(), "Keyboard Copy");
     EXPECT_EQ(form.KeyboardCopyFileName, path);  // taken before the save failed
 
@@ -294,7 +294,7 @@ TEST_F(KBFormTest, OpeningThePopupMenuSilencesTheTone)
     form.PopupMenu1->popup(form.mapToGlobal(QPoint(20, 20)));
     ASSERT_FALSE(world.tone.edges.empty());
     EXPECT_FALSE(world.tone.edges.back().on);
-    EXPECT_FALSE(engine.toneSounding());
+    EXPECT_FALSE(world.tone.sounding());
     form.PopupMenu1->close();
     form.close();
 }

@@ -37,8 +37,13 @@ public:
     }
 
     int memoLineCount() const override { return memo.lineCount(); }
-    QString memoText(int i) const override { return platform::toQString(memo.line(i)); }
-    bool memoLineContinues(int i) const override { return memo.lineContinues(i); }
+    std::vector<documents::MemoLine> memoLines() const override
+    {
+        std::vector<documents::MemoLine> out;
+        for (auto& line : memo.linesWithWraps())
+            out.push_back({std::move(line.text), line.continues});
+        return out;
+    }
     void appendMemoText(const QString& text) override { memo.appendText(text); }
     void addMemoText(const QString& text) override
     {

@@ -223,7 +223,7 @@ TEST_F(KeyboardTranslationTest, AScratchFileThatCannotBeWrittenLeavesTheMemoAlon
     keyboard.Keyboard1Click();
     ASSERT_EQ(world.boxes.shown.size(), 1u);
     EXPECT_EQ(world.boxes.shown[0].kind, "error");
-    EXPECT_EQ(world.boxes.shown[0].text, "Cannot create file TAVOW.TMP\r\nNo such file or directory.");
+    EXPECT_EQ(world.boxes.shown[0].text, "Cannot create file \"TAVOW.TMP\".\r\nNo such file or directory.");
     EXPECT_EQ(view.caption, "Translate Text to Code from Keyboard");
     EXPECT_TRUE(view.allMenus(false));
     EXPECT_FALSE(run.KeyboardMode);
@@ -261,7 +261,7 @@ TEST_F(KeyboardTranslationTest, ADeletedScratchFileIsReportedAndTheTypedTextStay
     textRun.CancelBitBtnClick();
     ASSERT_EQ(world.boxes.shown.size(), 1u);
     EXPECT_EQ(world.boxes.shown[0].kind, "error");
-    EXPECT_EQ(world.boxes.shown[0].text, "Cannot open file TAVOW.TMP\r\nNo such file or directory.");
+    EXPECT_EQ(world.boxes.shown[0].text, "Cannot open file \"TAVOW.TMP\".\r\nNo such file or directory.");
     EXPECT_EQ(shown(), std::vector<std::string>{"ab"});
     EXPECT_EQ(view.caption, "TAVO");
     EXPECT_TRUE(view.allMenus(true));

@@ -27,8 +27,13 @@ public:
     {
         return static_cast<int>(lines.size()) - (lines.last().isEmpty() ? 1 : 0);
     }
-    QString memoText(int i) const override { return lines.value(i); }
-    bool memoLineContinues(int i) const override { return continued.contains(i); }
+    std::vector<documents::MemoLine> memoLines() const override
+    {
+        std::vector<documents::MemoLine> out;
+        for (int i = 0; i < memoLineCount(); ++i)
+            out.push_back({lines.value(i), continued.contains(i)});
+        return out;
+    }
     void appendMemoText(const QString& text) override
     {
         QString t = text;

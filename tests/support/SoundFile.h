@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,15 @@ inline std::vector<float> readSoundFile(const std::string& path, SF_INFO& info)
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)
         return {};
-    std::vector<float> samples(static_cast<std::size_t>(info.frames));
-    sf_readf_float(file, samples.data(), info.frames);
+    // libsndfile reads whole frames: one sample of every channel each.
+    const auto channels = static_cast<std::size_t>(std::max(info.channels, 1));
+    std::vector<float> frames(static_cast<std::size_t>(info.frames) * channels);
+    const sf_count_t read = sf_readf_float(file, frames.data(), info.frames);
     sf_close(file);
+    std::vector<float> samples;
+    samples.reserve(static_cast<std::size_t>(std::max<sf_count_t>(read, 0)));
+    for (sf_count_t i = 0; i < read; ++i)
+        samples.push_back(frames[static_cast<std::size_t>(i) * channels]);
     return samples;
 }
 

@@ -149,6 +149,9 @@ public:
     // every silence longer than `gapThresholdMs` between two marks.
     std::string pattern(double dashThresholdMs, double gapThresholdMs = 1e9) const;
 
+    // True while the latest edge is an on.
+    bool sounding() const { return !edges.empty() && edges.back().on; }
+
     std::vector<Edge> edges;
 
 private:
