@@ -1,6 +1,7 @@
 #include "mainwindow/DesktopPrinter.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -136,7 +137,7 @@ std::string printerError(const QPrinter& printer, const char* what)
 {
     std::string reason = what;
     if (!printer.outputFileName().isEmpty())
-        reason += " \"" + platform::fromQString(printer.outputFileName()) + "\"";
+        reason += " " + platform::QuotedName(QFile::encodeName(printer.outputFileName()).toStdString());
     if (printer.printerState() == QPrinter::Aborted)
         reason += " (cancelled)";
     return reason + ".";
