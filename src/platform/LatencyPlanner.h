@@ -32,6 +32,10 @@ public:
         double reserve = kLatencyMargin;  // [real s]
         std::optional<double> requested;  // [program s] an L fixed by the user
         double buffer = 0.020;            // [real s] the device buffer asked at first
+        // [real s] how far ahead of playing an edge can still change the samples, where that is not the end of
+        // the buffer: a device that lets written samples be replaced until shortly before they play. Its
+        // buffer then counts for nothing in L, neither at first nor when underruns grow it.
+        std::optional<double> rewriteAhead;
         double maxBuffer = 0.080;         // [real s] the most that underruns grow it to
         double growth = 1.5;              // factor per underrun
         double underrunSpacing = 1.0;     // [program s] underruns closer together count as one
