@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/ToneRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -159,7 +160,8 @@ std::int64_t DeviceToneStream::update(double now, std::optional<double> played, 
     // or, where written samples can be replaced, the margin ahead of playing.
     std::int64_t floor = position() + static_cast<std::int64_t>(frames);
     if (rewrites()) {
-        stream_.settle(static_cast<std::int64_t>(std::ceil(playing + *rewriteMargin_ * sampleRate())));
+        const double margin = std::max(*rewriteMargin_, takenAhead_);
+        stream_.settle(static_cast<std::int64_t>(std::ceil(playing + margin * sampleRate())));
         floor = settled();
     }
     planner_.observeLookahead((static_cast<double>(floor) - playing) / sampleRate(), now);
@@ -174,13 +176,15 @@ std::int64_t DeviceToneStream::update(double now, std::optional<double> played, 
     }
     took_ = true;
     const std::int64_t changed = stream_.take([this](const ToneEdge& e) { return place(e); });
-    publishWrittenEnd();  // the origin in force may have moved
+    // The samples asked for now will be written without the edges handed over from here on: an edge that
+    // falls among them must wake this thread.
+    publishWrittenEnd(position() + static_cast<std::int64_t>(frames));
     return changed;
 }
 
-void DeviceToneStream::publishWrittenEnd()
+void DeviceToneStream::publishWrittenEnd(std::int64_t end)
 {
-    writtenEnd_.store(mapping_.origin() + static_cast<double>(position()) / sampleRate() * kClockScale,
+    writtenEnd_.store(mapping_.origin() + static_cast<double>(end) / sampleRate() * kClockScale,
                       std::memory_order_release);
 }
 
@@ -191,7 +195,6 @@ void DeviceToneStream::render(float* out, std::size_t frames)
         stream_.settle(position());
     if (!took_)
         return;
-    publishWrittenEnd();
     if (!stream_.idle()) {
         idle_ = false;
         silentSinceWake_ = false;

@@ -28,9 +28,10 @@ namespace tavo::platform {
 //
 // A device that lets written samples be replaced until shortly before they play (Settings::rewriteMargin) is
 // written far ahead, so it asks seldom, and an edge that changes samples already written has them written
-// again, from the earliest one that may still change (ToneStream). The user-interface thread then wakes the
-// audio thread (through the waker) for each edge that plays before the written end, and for each cut, so that
-// a key or a Pause is heard as soon as on a device written only just ahead.
+// again, from the earliest one that may still change (ToneStream): the margin ahead of playing, or as far as
+// the device says it has taken samples, whichever is further. The user-interface thread then wakes the audio
+// thread (through the waker) for each edge that changes written samples, and for each cut, so that a key or a
+// Pause is heard as soon as on a device written only just ahead.
 class DeviceToneStream {
 public:
     struct Settings {
@@ -42,15 +43,14 @@ public:
         // any gap a run sounds (a word gap at 3 wpm lasts 4.1 s) and through the pauses of practice, and is
         // paused only once the program has been left idle.
         double pauseAfter = 30.0;
-        // [real s] the device lets samples it was given be replaced until this long before they play; none for
-        // a device that plays what it was given.
+        // [real s] the device lets samples it was given be replaced until this long before they play (or until
+        // it has taken them, when it says so: takenAhead()); none for a device that plays what it was given.
         std::optional<double> rewriteMargin;
         // [real s] how many of the latest samples are kept to be written again: at least the most the device
         // is ever written ahead.
         double rewritable = 0.0;
-        // [real s] an edge that plays less than this after the written end wakes the audio thread at once: the
-        // longest the device leaves between two requests (it may write past the edge meanwhile), and half a
-        // ramp.
+        // [real s] an edge whose ramp would begin less than this after the written end (as it stands once the
+        // request under way is written) wakes the audio thread at once.
         double wakeBefore = 0.0;
     };
     // Asks a paused device to play again, or the audio thread to take the edges handed over now (update());
@@ -100,6 +100,9 @@ public:
     // (written()) before the new ones.
     std::int64_t update(double now, std::optional<double> played, bool discontinuity, std::size_t frames);
     void written(std::int64_t from, float* out) const { stream_.written(from, out); }
+    // Audio thread: how far ahead of playing [real s] the device has already taken samples that it may not
+    // give back (a sound server's own buffer, as it reports it); the samples written again start no earlier.
+    void takenAhead(double seconds) { takenAhead_ = seconds; }
     // ... then the `frames` new samples.
     void render(float* out, std::size_t frames);
     // Audio thread, after render(): true when the device is to be paused now (it has been idle long enough);
@@ -122,7 +125,7 @@ private:
     void post(double frequency, double stamp);
     void wake();
     bool rewrites() const { return rewriteMargin_.has_value(); }
-    void publishWrittenEnd();
+    void publishWrittenEnd(std::int64_t end);
     double place(const ToneEdge& edge);
 
     ToneStream stream_;
@@ -136,9 +139,10 @@ private:
     LatencyPlanner planner_;
     double pauseAfter_;
     std::optional<double> rewriteMargin_;  // [real s]
+    double takenAhead_ = 0.0;              // [real s]
     double wakeBefore_;                    // [program s]
-    // [program s] where the written end plays, by the origin in force; set by the audio thread, read by the
-    // user-interface thread to tell an edge that changes written samples.
+    // [program s] where the written end plays, by the origin in force, once the request under way is written;
+    // set by the audio thread, read by the user-interface thread to tell an edge that changes written samples.
     std::atomic<double> writtenEnd_{0.0};
     double now_ = 0.0;        // [program s] of the latest update()
     bool took_ = false;       // the latest update() took edges

@@ -19,14 +19,17 @@ namespace tavo::platform {
 namespace {
 
 constexpr std::uint32_t kSampleRate = 48000;
-// [real s] the stream is written this far ahead of playing, so the server asks for samples only every quarter
-// of it; an edge that changes samples already written has them written again (the server lets a client
-// replace what it has not played), so a key or a Pause is not heard any later for it.
+// [real s] the stream is written this far ahead of playing, so the server asks for samples seldom; an edge
+// that changes samples already written has them written again (the server lets a client replace what it has
+// not played), so a key or a Pause is not heard any later for it.
 constexpr double kBufferSeconds = 0.100;
 constexpr double kMaxBufferSeconds = 0.300;
-constexpr double kRequestSeconds = kBufferSeconds / 4;  // [real s] the server is asked to ask for this at a time
-// [real s] samples are written again from this far ahead of playing on: the server has already mixed some of
-// what it will play next and must go back for it, which takes a round trip to its thread.
+// The server is asked to ask for this share of the buffer at a time. It keeps (buffer - 2 requests) / 2 in
+// its own buffer, already mixed: a tenth of the buffer, so that little of what is written again must be taken
+// back from there (a server or a sink that cannot take samples back still plays keys whole).
+constexpr double kRequestShare = 0.4;
+// [real s] samples are written again from this far ahead of playing on, or from as far ahead as the server
+// reports its own buffer, when that is further: a round trip to the server's thread comes first.
 constexpr double kRewriteMargin = 0.010;
 // [real s] how long an edge may take from the user-interface thread to the audio thread, which it wakes.
 constexpr double kWakeSeconds = 0.005;
@@ -113,8 +116,9 @@ DeviceToneStream::Settings PulseToneOutput::settingsFor(std::optional<double> la
     DeviceToneStream::Settings s =
         DeviceToneStream::settingsFor(kSampleRate, kWakeSeconds, kBufferSeconds, kMaxBufferSeconds, latency);
     s.rewriteMargin = kRewriteMargin;
-    s.rewritable = kMaxBufferSeconds + kRequestSeconds;
-    s.wakeBefore = kRequestSeconds + ToneRenderer::kDefaultRiseSeconds / 2;
+    s.rewritable = kMaxBufferSeconds + 0.025;
+    // An edge whose ramp begins before the written end, with a millisecond to spare.
+    s.wakeBefore = ToneRenderer::kDefaultRiseSeconds / 2 + 0.001;
     return s;
 }
 
@@ -188,7 +192,7 @@ void PulseToneOutput::createStream()
     attr.prebuf = 0;
     // Asked for rather than left to the server, which would ask for 20 ms at a time, and far more often while
     // another client records from the same device.
-    attr.minreq = bytesFor(askedBuffer_ / 4);
+    attr.minreq = bytesFor(askedBuffer_ * kRequestShare);
     attr.fragsize = static_cast<std::uint32_t>(-1);
     // The library's automatic timing updates would go on every 1.5 s while the stream is corked: they are
     // asked for here instead, while it plays (updateTiming()).
@@ -241,6 +245,10 @@ std::optional<double> PulseToneOutput::playingPosition(double& now)
     pa_usec_t usec = 0;
     if (awaitingTiming_ || pa_stream_get_time(handle_, &usec) < 0)
         return std::nullopt;
+    // How far ahead the server mixes, from its latest timing answer: a sink that cannot take samples back
+    // (a Bluetooth headset, a server that does not rewind) must not be given new ones for what it already has.
+    if (const pa_timing_info* timing = pa_stream_get_timing_info(handle_))
+        stream_.takenAhead(static_cast<double>(timing->sink_usec) * 1e-6);
     const double position = static_cast<double>(usec) * 1e-6;
     const double written = static_cast<double>(stream_.position()) / kSampleRate;
     if (std::abs(position - written) >= kImplausibleSeconds)
@@ -345,7 +353,7 @@ void PulseToneOutput::askBuffer(double seconds)
     askedBuffer_ = seconds;
     pa_buffer_attr attr = *pa_stream_get_buffer_attr(handle_);
     attr.tlength = bytesFor(seconds);
-    attr.minreq = bytesFor(seconds / 4);
+    attr.minreq = bytesFor(seconds * kRequestShare);
     if (pa_operation* op = pa_stream_set_buffer_attr(handle_, &attr, nullptr, nullptr))
         pa_operation_unref(op);
     updateTimingSoon();

@@ -80,7 +80,7 @@ public:
         if (rewriting) {
             s.rewriteMargin = rewriting->margin;
             s.rewritable = rewriting->ahead + 0.1;
-            s.wakeBefore = static_cast<double>(kFrames) / kRate + 0.0025;
+            s.wakeBefore = 0.0025 + 0.001;
         }
         return s;
     }
@@ -546,28 +546,38 @@ TEST(DeviceToneStream, WrittenFarAheadAKeyAtIdleSoundsAtItsStampAndNotAfterTheWr
 
 TEST(DeviceToneStream, WrittenFarAheadACutFadesOutFromTheMarginAheadOfPlaying)
 {
-    DeviceSim device(kFarAhead);
-    double now = idleUntil(device, 2.0);
-    std::size_t next = 0;
-    const std::vector<DeviceSim::Edge> on = {{now, 700.0, true}};
-    device.run(3.0, on, next);
-    // Pause while the tone sounds, between two requests.
-    const double at = 3.0 + 0.4 * static_cast<double>(kFrames) / kRate;
-    device.cutAt(at);
-    EXPECT_EQ(device.hurries, 1);
-    ASSERT_EQ(device.rewrites.size(), 1u);
-    const double playing = device.playingAt(at);
-    device.run(3.5, {}, next = 0);
-    const auto found = tavo::test::findKeying(device.samples, kRate, 700.0, 0.5);
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_FALSE(found[1].rising);
-    // The fall's middle: the margin and half a ramp after the sample playing at the cut (to the sample the
-    // margin rounds up to).
-    EXPECT_NEAR(found[1].position, playing + (kFarAhead.margin + 0.0025) * kRate, 1.0);
-    // Written again from where the fall begins (its first sample differs by less than a millionth).
-    const auto fallStarts = static_cast<std::int64_t>(std::ceil(playing + kFarAhead.margin * kRate));
-    EXPECT_GE(device.rewrites[0].from, fallStarts);
-    EXPECT_LE(device.rewrites[0].from, fallStarts + 3);
+    struct Case {
+        const char* name;
+        double takenAhead;  // [real s] the device's own buffer, as it reports it
+        double fallsFrom;   // [real s] ahead of playing at the cut
+    };
+    // A device may have taken samples further ahead than the margin, and not give them back: the fall must
+    // begin beyond them.
+    for (const Case& c : {Case{"within the margin", 0.004, 0.010}, Case{"beyond the margin", 0.030, 0.030}}) {
+        SCOPED_TRACE(c.name);
+        DeviceSim device(kFarAhead);
+        device.stream.takenAhead(c.takenAhead);
+        const double now = idleUntil(device, 2.0);
+        std::size_t next = 0;
+        const std::vector<DeviceSim::Edge> on = {{now, 700.0, true}};
+        device.run(3.0, on, next);
+        // Pause while the tone sounds, between two requests.
+        const double at = 3.0 + 0.4 * static_cast<double>(kFrames) / kRate;
+        device.cutAt(at);
+        EXPECT_EQ(device.hurries, 1);
+        ASSERT_EQ(device.rewrites.size(), 1u);
+        const double playing = device.playingAt(at);
+        device.run(3.5, {}, next = 0);
+        const auto found = tavo::test::findKeying(device.samples, kRate, 700.0, 0.5);
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_FALSE(found[1].rising);
+        // The fall's middle: half a ramp after where it begins (the sample that lies rounds up to).
+        EXPECT_NEAR(found[1].position, playing + (c.fallsFrom + 0.0025) * kRate, 1.0);
+        // Written again from where the fall begins (its first sample differs by less than a millionth).
+        const auto fallStarts = static_cast<std::int64_t>(std::ceil(playing + c.fallsFrom * kRate));
+        EXPECT_GE(device.rewrites[0].from, fallStarts);
+        EXPECT_LE(device.rewrites[0].from, fallStarts + 3);
+    }
 }
 
 TEST(DeviceToneStream, WrittenFarAheadARunHandedOverInTimeWakesNothingAndKeepsItsRhythm)
@@ -577,8 +587,8 @@ TEST(DeviceToneStream, WrittenFarAheadARunHandedOverInTimeWakesNothingAndKeepsIt
         double late;  // [real s] every edge handed over this much after its stamp
         bool rewritten;
     };
-    // L leaves 120 ms for the user-interface thread; the stream is written 100 ms ahead, so an edge later
-    // than about 20 ms changes written samples (and is heard in its place all the same).
+    // L leaves 120 ms for the user-interface thread; the stream is written 105 ms ahead, so an edge later
+    // than about 30 ms changes written samples (and is heard in its place all the same).
     for (const Case& c : {Case{"in time", 0.0, false}, Case{"40 ms late", 0.040, true}}) {
         SCOPED_TRACE(c.name);
         DeviceSim device(kFarAhead);
