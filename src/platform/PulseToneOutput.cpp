@@ -291,6 +291,9 @@ void PulseToneOutput::woken()
     }
     if (pa_operation* op = pa_stream_cork(handle_, 0, nullptr, nullptr))
         pa_operation_unref(op);
+    // The stream may count as playing again (timingAnswered()) before the server's first request: the
+    // silence that tells a stopped server is counted from here.
+    lastCallback_.store(SteadyClock::ticks(), std::memory_order_relaxed);
     // Asked right behind the uncork, the server's answer tells where playing goes on, mostly before its first
     // request comes, so the mapping can anchor on that request's reading.
     updateTimingSoon();
