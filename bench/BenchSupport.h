@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers shared by the benchmarks: a mixed practice text keyed through the real engine, and the process's
-// processor time.
+// processor time and wake-ups.
 
 #include "engine/CharacterSender.h"
 #include "records/CodeAttributes.h"
@@ -53,6 +53,15 @@ inline double cpuSeconds()
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// How often the threads of this process, all together, have gone to sleep and been woken so far (voluntary
+// context switches): each one costs the processor a wake-up, dear on a virtual machine.
+inline long wakeUps()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
 }
 
 }  // namespace tavo::bench

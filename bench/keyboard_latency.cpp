@@ -11,8 +11,9 @@
 //           is how far ahead of playing the sink makes its samples (the end of each block).
 //   live    the live tone output as the program opens it (the sound server); the first tone is where the
 //           output places it (stamp + L, on the stream's own playback clock). The device latency is (a) the
-//           stream's latency as the server reports it and (b) how far ahead of playing the output measures
-//           that it is asked for samples, with one request period (L - maxStampLag - half a ramp).
+//           stream's latency as the server reports it (all it was written ahead) and (b) how far ahead of
+//           playing the output measures that an edge can still change its samples, with the time an edge may
+//           take to reach the audio thread (L - maxStampLag - half a ramp).
 
 #include "documents/DocumentView.h"
 #include "engine/CharacterSender.h"

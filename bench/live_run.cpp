@@ -53,6 +53,7 @@
 
 using namespace tavo;
 using bench::cpuSeconds;
+using bench::wakeUps;
 
 namespace {
 
@@ -129,6 +130,7 @@ public:
     std::vector<Edge> edges;
     double secondAt = 0.0;     // [program s]
     double cpuAtSecond = 0.0;  // [s]
+    long wakesAtSecond = 0;
     std::function<void(const Edge&)> onEdge;  // after each edge is handed over
 
 private:
@@ -140,6 +142,7 @@ private:
         if (edges.size() == 2) {
             secondAt = clock_.now();
             cpuAtSecond = cpuSeconds();
+            wakesAtSecond = wakeUps();
         }
     }
 
@@ -170,10 +173,11 @@ struct Extra {
     double serverBuffer = NAN;   // [real s] the buffer the server granted
     double serverLatency = NAN;  // [real s] the stream's latency as the server reported it
     double pauseAt = NAN;        // [program s] when Pause was clicked
+    double startAt = NAN;        // [program s] when the run was started
 };
 
 void writeLog(const char* path, const std::string& output, const double (&cpu)[3], const double (&wall)[3],
-              const std::vector<EdgeLog::Edge>& edges, const Extra& extra = {})
+              const long (&wakes)[3], const std::vector<EdgeLog::Edge>& edges, const Extra& extra = {})
 {
     std::ofstream out(path);
     out.precision(9);
@@ -183,9 +187,10 @@ void writeLog(const char* path, const std::string& output, const double (&cpu)[3
     auto known = [](double v) { return std::isnan(v) ? -1.0 : v; };  // -1 for a figure not taken
     out << "server " << known(extra.serverBuffer) << ' ' << known(extra.serverLatency) << '\n';
     out << "pause " << known(extra.pauseAt) << '\n';
+    out << "start " << known(extra.startAt) << '\n';
     const char* const names[] = {"cpu_open", "cpu_sound", "cpu_idle"};
     for (int i = 0; i < 3; ++i)
-        out << names[i] << ' ' << cpu[i] << ' ' << wall[i] << '\n';
+        out << names[i] << ' ' << cpu[i] << ' ' << wall[i] << ' ' << wakes[i] << '\n';
     for (const auto& e : edges)
         out << "edge " << e.on << ' ' << e.stamp << ' ' << e.calledAt << ' ' << e.latency << '\n';
 }
@@ -219,12 +224,15 @@ int sound(int argc, char** argv)
         };
     }
     double soundEnd = 0, cpuSoundEnd = 0;
+    long wakesStart = wakeUps(), wakesSoundEnd = 0;
     // The run starts from the event loop, as a menu command does; the idle time follows in the same loop.
     QTimer::singleShot(static_cast<int>(options.settle * 1000), &app, [&] {
+        extra.startAt = clock.now();
         sounding.textRun.Text1Click();
         pump.waitUntil(log.edges.back().stamp + output->latency() + kTailSeconds * platform::kClockScale);
         soundEnd = clock.now();
         cpuSoundEnd = cpuSeconds();
+        wakesSoundEnd = wakeUps();
         if (auto* server = dynamic_cast<platform::PulseToneOutput*>(output->device())) {
             const auto figures = server->serverFigures();
             extra.serverBuffer = figures.buffer;
@@ -238,7 +246,8 @@ int sound(int argc, char** argv)
     const double wall[3] = {platform::programToRealSeconds(log.secondAt),
                             platform::programToRealSeconds(soundEnd - log.secondAt),
                             platform::programToRealSeconds(idleEnd - soundEnd)};
-    writeLog(argv[2], output->silent() ? "silent" : "device", cpu, wall, log.edges, extra);
+    const long wakes[3] = {log.wakesAtSecond - wakesStart, wakesSoundEnd - log.wakesAtSecond, wakeUps() - wakesSoundEnd};
+    writeLog(argv[2], output->silent() ? "silent" : "device", cpu, wall, wakes, log.edges, extra);
     return 0;
 }
 
@@ -261,7 +270,8 @@ int render(const char* wav, const char* logPath)
         return 1;
     }
     const double none[3] = {NAN, NAN, NAN};
-    writeLog(logPath, "file", none, none, log.edges);
+    const long noWakes[3] = {0, 0, 0};
+    writeLog(logPath, "file", none, none, noWakes, log.edges);
     return 0;
 }
 
@@ -294,6 +304,7 @@ std::vector<Mark> nominalMarks()
 struct Sounding {
     std::string output;
     double cpu[3] = {}, wall[3] = {};  // start-up to the end of the first mark, sounding, idle
+    long wakes[3] = {};                // the process's wake-ups (voluntary context switches) in each
     std::vector<EdgeLog::Edge> edges;
     Extra extra;
 };
@@ -319,9 +330,11 @@ Sounding readLog(const char* path)
             words >> s.extra.serverBuffer >> s.extra.serverLatency;
         else if (key == "pause")
             words >> s.extra.pauseAt;
+        else if (key == "start")
+            words >> s.extra.startAt;
         else if (key == "cpu_open" || key == "cpu_sound" || key == "cpu_idle") {
             const int i = key == "cpu_open" ? 0 : key == "cpu_sound" ? 1 : 2;
-            words >> s.cpu[i] >> s.wall[i];
+            words >> s.cpu[i] >> s.wall[i] >> s.wakes[i];
         } else if (key == "edge") {
             EdgeLog::Edge e{};
             words >> e.on >> e.stamp >> e.calledAt >> e.latency;
@@ -390,6 +403,10 @@ struct RunResult {
     double firstLengthMs = NAN;  // the first recorded mark, when it is the first nominal one
     bool firstWhole = false;
     std::vector<double> stampErrors;  // |recorded edge - (stamp + L)| less the median [ms]: the placement alone
+    // [ms] from the start of the run to the first recorded tone's rise, read on the program clock through the
+    // other edges (recorded less their median offset from stamp + L): with the device ready at the start
+    // (--settle), how soon a key typed at idle is heard.
+    double firstToneMs = NAN;
 };
 
 // Pairs recorded marks with nominal ones in order, so that lost, split and extra marks and a timeline that
@@ -479,7 +496,7 @@ std::vector<Mark> recordedMarks(const std::vector<float>& samples, double rate, 
 
 // Compares one recording with the nominal marks.
 RunResult analyse(const std::vector<float>& samples, double rate, const std::vector<Mark>& nominal,
-                  const std::vector<EdgeLog::Edge>& edges, bool list)
+                  const std::vector<EdgeLog::Edge>& edges, double startAt, bool list)
 {
     RunResult r;
     const double frequency = engine::CodeEngine::PitchForFrequency(static_cast<std::uint16_t>(timing().FreqOfTone));
@@ -521,6 +538,8 @@ RunResult analyse(const std::vector<float>& samples, double rate, const std::vec
         }
         std::sort(offsets.begin(), offsets.end());
         const double median = offsets.empty() ? NAN : offsets[offsets.size() / 2];
+        if (match[0] == 0 && startAt >= 0)
+            r.firstToneMs = (found[static_cast<std::size_t>(match[0])].on - median - platform::programToRealSeconds(startAt)) * 1000;
         for (std::size_t k = 0; k < nominal.size(); ++k) {
             for (double* d : {&onDev[k], &offDev[k]}) {
                 *d = (*d - median) * 1000;
@@ -642,8 +661,8 @@ int analyseAll(int argc, char** argv)
                 a.PauseBetweenCharacters, a.PauseBetweenWords, nominal.size());
     std::printf("run output  L[ms]   L+ | marks miss extra broken dips | first[ms] whole | mark err p50/p99/max "
                 "| space err p50/p99/max | vs stamps p99/max | rebased wait-late | CPU%% open sound idle "
-                "| server buf/lat[ms]\n");
-    std::vector<double> serverLatency;
+                "| wake/s sound idle | server buf/lat[ms]\n");
+    std::vector<double> serverLatency, soundCpu, soundWakes, idleCpu, idleWakes, firstTones;
     std::vector<double> allMarks, allSpaces, allStamps, allLate, cleanMarks, cleanSpaces;
     int failures = 0;
     for (int i = 2; i + 1 < argc; i += 2) {
@@ -655,7 +674,9 @@ int analyseAll(int argc, char** argv)
             ++failures;
             continue;
         }
-        const RunResult r = analyse(samples, rate, nominal, s.edges, list);
+        const RunResult r = analyse(samples, rate, nominal, s.edges, s.extra.startAt, list);
+        if (!std::isnan(r.firstToneMs) && s.wall[0] > 0)
+            firstTones.push_back(r.firstToneMs);
         const StampFigures stamps = stampFigures(s.edges, nominal);
         const int rebased = stamps.rebased;
         const std::vector<double>& late = stamps.lateMs;
@@ -671,12 +692,16 @@ int analyseAll(int argc, char** argv)
         allStamps.insert(allStamps.end(), r.stampErrors.begin(), r.stampErrors.end());
         allLate.insert(allLate.end(), late.begin(), late.end());
         std::printf("%3d %-6s %5.1f %4.1f | %5d %4d %5d %6d %4d | %9.3f %-5s | %5.3f %6.3f %7.3f | %5.3f %6.3f "
-                    "%7.3f | %7.3f %7.3f | %7d %7.2f | %4.1f %5.2f %5.2f | %5.1f %5.1f\n",
+                    "%7.3f | %7.3f %7.3f | %7d %7.2f | %4.1f %5.2f %5.2f | %5.0f %5.0f | %5.1f %5.1f\n",
                     i / 2, s.output.c_str(), stamps.latencyMs, stamps.growthMs, r.paired, r.missing, r.extra,
                     r.broken, r.dips, r.firstLengthMs, r.firstWhole ? "yes" : "NO", m.p50, m.p99, m.max, sp.p50,
                     sp.p99, sp.max, st.p99, st.max, rebased, quantiles(late).max, 100 * s.cpu[0] / s.wall[0],
-                    100 * s.cpu[1] / s.wall[1], 100 * s.cpu[2] / s.wall[2], s.extra.serverBuffer * 1000,
-                    s.extra.serverLatency * 1000);
+                    100 * s.cpu[1] / s.wall[1], 100 * s.cpu[2] / s.wall[2],
+                    static_cast<double>(s.wakes[1]) / s.wall[1], static_cast<double>(s.wakes[2]) / s.wall[2], s.extra.serverBuffer * 1000, s.extra.serverLatency * 1000);
+        soundCpu.push_back(100 * s.cpu[1] / s.wall[1]);
+        idleCpu.push_back(100 * s.cpu[2] / s.wall[2]);
+        soundWakes.push_back(static_cast<double>(s.wakes[1]) / s.wall[1]);
+        idleWakes.push_back(static_cast<double>(s.wakes[2]) / s.wall[2]);
         if (s.extra.serverLatency >= 0)
             serverLatency.push_back(s.extra.serverLatency * 1000);
         if (dropout || !r.firstWhole)
@@ -690,6 +715,12 @@ int analyseAll(int argc, char** argv)
     printQuantiles("edge vs its stamp", quantiles(allStamps));
     printQuantiles("wait before an edge returned late", quantiles(allLate));
     printQuantiles("the server's reported stream latency", quantiles(serverLatency));
+    printQuantiles("start of the run -> first tone heard (with --settle: key at idle)", quantiles(firstTones));
+    std::printf("the program's own process:\n");
+    printQuantiles("CPU while sounding [% of a core]", quantiles(soundCpu));
+    printQuantiles("wake-ups per second while sounding", quantiles(soundWakes));
+    printQuantiles("CPU idle after the run [% of a core]", quantiles(idleCpu));
+    printQuantiles("wake-ups per second idle after the run", quantiles(idleWakes));
     std::printf("runs with a dropout or a broken first mark: %d of %d\n", failures, (argc - 2) / 2);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 #include "platform/ToneRenderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace tavo::platform {
@@ -20,11 +22,28 @@ DeviceToneStream::Settings DeviceToneStream::settingsFor(double sampleRate, doub
     return s;
 }
 
+namespace {
+
+LatencyPlanner::Settings plannerSettings(const DeviceToneStream::Settings& settings)
+{
+    LatencyPlanner::Settings s = settings.latency;
+    if (settings.rewriteMargin)
+        s.rewriteAhead = *settings.rewriteMargin;
+    return s;
+}
+
+}  // namespace
+
 DeviceToneStream::DeviceToneStream(const Settings& settings)
-    : stream_(settings.sampleRate, settings.latency.rise),
+    : stream_(settings.sampleRate, settings.latency.rise,
+              settings.rewriteMargin
+                  ? static_cast<std::size_t>(std::ceil(settings.rewritable * settings.sampleRate))
+                  : 0),
       mapping_(settings.mapping),
-      planner_(settings.latency),
-      pauseAfter_(settings.pauseAfter)
+      planner_(plannerSettings(settings)),
+      pauseAfter_(settings.pauseAfter),
+      rewriteMargin_(settings.rewriteMargin),
+      wakeBefore_(settings.wakeBefore * kClockScale)
 {
 }
 
@@ -50,6 +69,11 @@ void DeviceToneStream::post(double frequency, double stamp)
     // A cut is no edge of a schedule: it leaves the start of the next to the tone that follows.
     const bool starts = frequency != ToneEdge::kCut && std::exchange(startsSchedule_, false);
     stream_.post({stamp, frequency, starts});
+    // An edge that changes samples already written, or may by the time the device next asks, is taken at
+    // once; the others wait for the device's next request.
+    if (rewrites() && waker_ && phase_.load(std::memory_order_acquire) == Phase::Playing &&
+        (frequency == ToneEdge::kCut || stamp + latency() < writtenEnd_.load(std::memory_order_acquire) + wakeBefore_))
+        waker_();
 }
 
 bool DeviceToneStream::ready()
@@ -113,14 +137,14 @@ double DeviceToneStream::place(const ToneEdge& edge)
     return stream_.positionOf(edge.stamp + planner_.latency(), mapping_.origin());
 }
 
-void DeviceToneStream::render(float* out, std::size_t frames, double now, std::optional<double> played,
-                              bool discontinuity)
+std::int64_t DeviceToneStream::update(double now, std::optional<double> played, bool discontinuity,
+                                     std::size_t frames)
 {
-    if (devicePaused_) {
-        // A request that crossed the pause on its way: silence, and no reading of a clock that stands still.
-        stream_.fillWithoutEdges(out, frames);
-        return;
-    }
+    now_ = now;
+    took_ = false;
+    // A request that crossed the pause on its way: silence, and no reading of a clock that stands still.
+    if (devicePaused_)
+        return position();
     const bool wasSteady = steady_.load(std::memory_order_relaxed);
     if (played)
         mapping_.observe(now, now - *played * kClockScale, discontinuity);
@@ -128,13 +152,19 @@ void DeviceToneStream::render(float* out, std::size_t frames, double now, std::o
     // awake) cut nothing: it is no reason for a longer buffer, and no notice.
     if (discontinuity && wasSteady && !silentSinceWake_)
         planner_.underrun(now);
-    if (!mapping_.anchored()) {
-        stream_.fillWithoutEdges(out, frames);
-        return;
+    if (!mapping_.anchored())
+        return position();
+    // [samples] playing now, on the settled estimate rather than the single reading.
+    const double playing = programToRealSeconds(now - mapping_.estimate()) * sampleRate();
+    // The first sample an edge handed over after this one can still change: after the samples asked for now,
+    // or, where written samples can be replaced, the margin ahead of playing.
+    std::int64_t floor = position() + static_cast<std::int64_t>(frames);
+    if (rewrites()) {
+        const double margin = std::max(*rewriteMargin_, takenAhead_);
+        stream_.settle(static_cast<std::int64_t>(std::ceil(playing + margin * sampleRate())));
+        floor = settled();
     }
-    // How far ahead of playing this buffer ends, on the settled estimate rather than the single reading.
-    const double end = static_cast<double>(stream_.position() + static_cast<std::int64_t>(frames)) / sampleRate();
-    planner_.observeLookahead(end - programToRealSeconds(now - mapping_.estimate()), now);
+    planner_.observeLookahead((static_cast<double>(floor) - playing) / sampleRate(), now);
     if (!wasSteady) {
         planner_.scheduleStarts();
         steady_.store(true, std::memory_order_release);
@@ -144,13 +174,33 @@ void DeviceToneStream::render(float* out, std::size_t frames, double now, std::o
         planner_.scheduleStarts();
         phase_.store(Phase::Playing, std::memory_order_release);
     }
-    stream_.fill(out, frames, [this](const ToneEdge& e) { return place(e); });
+    took_ = true;
+    const std::int64_t changed = stream_.take([this](const ToneEdge& e) { return place(e); });
+    // The samples asked for now will be written without the edges handed over from here on: an edge that
+    // falls among them must wake this thread.
+    publishWrittenEnd(position() + static_cast<std::int64_t>(frames));
+    return changed;
+}
+
+void DeviceToneStream::publishWrittenEnd(std::int64_t end)
+{
+    writtenEnd_.store(mapping_.origin() + static_cast<double>(end) / sampleRate() * kClockScale,
+                      std::memory_order_release);
+}
+
+void DeviceToneStream::render(float* out, std::size_t frames)
+{
+    stream_.render(out, frames);
+    if (!rewrites())
+        stream_.settle(position());
+    if (!took_)
+        return;
     if (!stream_.idle()) {
         idle_ = false;
         silentSinceWake_ = false;
     } else if (!idle_) {
         idle_ = true;
-        idleSince_ = now;
+        idleSince_ = now_;
     }
 }
 

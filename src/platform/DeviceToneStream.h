@@ -25,6 +25,13 @@ namespace tavo::platform {
 // The first tone-on handed over, or a look at ready(), wakes it again through the owner's waker; edges are
 // then taken only once the device's clock has been read anew, where the mapping re-anchors (nothing sounds
 // across a pause, so the rhythm allows it).
+//
+// A device that lets written samples be replaced until shortly before they play (Settings::rewriteMargin) is
+// written far ahead, so it asks seldom, and an edge that changes samples already written has them written
+// again, from the earliest one that may still change (ToneStream): the margin ahead of playing, or as far as
+// the device says it has taken samples, whichever is further. The user-interface thread then wakes the audio
+// thread (through the waker) for each edge that changes written samples, and for each cut, so that a key or a
+// Pause is heard as soon as on a device written only just ahead.
 class DeviceToneStream {
 public:
     struct Settings {
@@ -36,8 +43,18 @@ public:
         // any gap a run sounds (a word gap at 3 wpm lasts 4.1 s) and through the pauses of practice, and is
         // paused only once the program has been left idle.
         double pauseAfter = 30.0;
+        // [real s] the device lets samples it was given be replaced until this long before they play (or until
+        // it has taken them, when it says so: takenAhead()); none for a device that plays what it was given.
+        std::optional<double> rewriteMargin;
+        // [real s] how many of the latest samples are kept to be written again: at least the most the device
+        // is ever written ahead.
+        double rewritable = 0.0;
+        // [real s] an edge whose ramp would begin less than this after the written end (as it stands once the
+        // request under way is written) wakes the audio thread at once.
+        double wakeBefore = 0.0;
     };
-    // Asks the device to play again; called on the user-interface thread, must not block.
+    // Asks a paused device to play again, or the audio thread to take the edges handed over now (update());
+    // called on the user-interface thread, must not block.
     using Waker = std::function<void()>;
 
     // The settings of a device that asks for samples every `period`, filling `buffer` ahead of playing (which
@@ -70,8 +87,24 @@ public:
 
     // Audio thread: fills the next `frames` samples. `now` [program s] is read right before `played`, the
     // device's playback position then [real s of samples, counted from the stream's first]; no position when
-    // the device gave none that can be trusted. `discontinuity`: the device reported an underrun.
-    void render(float* out, std::size_t frames, double now, std::optional<double> played, bool discontinuity);
+    // the device gave none that can be trusted. `discontinuity`: the device reported an underrun. For a
+    // device that plays what it was given.
+    void render(float* out, std::size_t frames, double now, std::optional<double> played, bool discontinuity)
+    {
+        update(now, played, discontinuity, frames);
+        render(out, frames);
+    }
+    // Audio thread, in two steps: the device's position and the edges handed over, before `frames` new samples
+    // are asked for (0 when woken between requests). Returns the first sample already written that has
+    // changed (position() when none): the device is to be given the samples from there to position() again
+    // (written()) before the new ones.
+    std::int64_t update(double now, std::optional<double> played, bool discontinuity, std::size_t frames);
+    void written(std::int64_t from, float* out) const { stream_.written(from, out); }
+    // Audio thread: how far ahead of playing [real s] the device has already taken samples that it may not
+    // give back (a sound server's own buffer, as it reports it); the samples written again start no earlier.
+    void takenAhead(double seconds) { takenAhead_ = seconds; }
+    // ... then the `frames` new samples.
+    void render(float* out, std::size_t frames);
     // Audio thread, after render(): true when the device is to be paused now (it has been idle long enough);
     // the stream then counts as paused until wake-up.
     bool pauseWhenIdle(double now);
@@ -80,6 +113,8 @@ public:
     // Audio thread.
     bool idle() const { return stream_.idle(); }  // nothing sounds, nothing waits to be taken
     std::int64_t position() const { return stream_.position(); }  // samples filled so far
+    std::int64_t settled() const { return stream_.settled(); }    // the first sample that may be written again
+    std::size_t rewritable() const { return stream_.rewritable(); }  // [samples] the most written again at once
     double buffer() const { return planner_.buffer(); }           // [real s] the device buffer to ask for
 
 private:
@@ -89,6 +124,8 @@ private:
 
     void post(double frequency, double stamp);
     void wake();
+    bool rewrites() const { return rewriteMargin_.has_value(); }
+    void publishWrittenEnd(std::int64_t end);
     double place(const ToneEdge& edge);
 
     ToneStream stream_;
@@ -101,6 +138,14 @@ private:
     PlaybackMapping mapping_;
     LatencyPlanner planner_;
     double pauseAfter_;
+    std::optional<double> rewriteMargin_;  // [real s]
+    double takenAhead_ = 0.0;              // [real s]
+    double wakeBefore_;                    // [program s]
+    // [program s] where the written end plays, by the origin in force, once the request under way is written;
+    // set by the audio thread, read by the user-interface thread to tell an edge that changes written samples.
+    std::atomic<double> writtenEnd_{0.0};
+    double now_ = 0.0;        // [program s] of the latest update()
+    bool took_ = false;       // the latest update() took edges
     bool idle_ = false;       // nothing sounds, nothing waits to be taken
     double idleSince_ = 0.0;  // [program s]
     bool devicePaused_ = false;  // the device was told to stop asking for samples

@@ -7,7 +7,11 @@
 namespace tavo::platform {
 
 LatencyPlanner::LatencyPlanner(const Settings& settings)
-    : settings_(settings), buffer_(settings.buffer), windowWorst_(settings.buffer), latency_(0.0), needed_(0.0)
+    : settings_(settings),
+      buffer_(settings.buffer),
+      windowWorst_(settings.rewriteAhead.value_or(settings.buffer)),
+      latency_(0.0),
+      needed_(0.0)
 {
     needed_.store(needed(), std::memory_order_relaxed);
     latency_.store(planned(), std::memory_order_relaxed);
@@ -60,9 +64,12 @@ void LatencyPlanner::underrun(double at)
     if (!separate || buffer_ >= settings_.maxBuffer)
         return;
     buffer_ = std::min(settings_.maxBuffer, buffer_ * settings_.growth);
-    // The device will fill this much further ahead: edges must come that much earlier from now on.
-    windowWorst_ = std::max(windowWorst_, buffer_);
-    publish();
+    // The device will fill this much further ahead: unless it lets written samples be replaced, edges must
+    // come that much earlier from now on.
+    if (!settings_.rewriteAhead) {
+        windowWorst_ = std::max(windowWorst_, buffer_);
+        publish();
+    }
     grown_.store(true, std::memory_order_relaxed);
 }
 

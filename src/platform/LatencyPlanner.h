@@ -11,8 +11,8 @@ namespace tavo::platform {
 // it asks for, from what the device is seen to do.
 //
 // L = (look-ahead + rise / 2 + callback period) + reserve: the device's look-ahead (how far ahead of playing
-// its buffers are filled) and an edge's ramp, which must not begin before the edge arrives, are the part the
-// device needs; the reserve is how late the user-interface thread may hand over an edge and still have it
+// its buffers are filled, or, where written samples can be replaced, how far ahead they still can) and an
+// edge's ramp, which must not begin before the edge arrives, are the part the device needs; the reserve is how late the user-interface thread may hand over an edge and still have it
 // placed exactly (maxStampLag()).
 //
 // The look-ahead is watched on every callback; its worst over the last 10 to 20 s counts, so that one stray
@@ -32,6 +32,10 @@ public:
         double reserve = kLatencyMargin;  // [real s]
         std::optional<double> requested;  // [program s] an L fixed by the user
         double buffer = 0.020;            // [real s] the device buffer asked at first
+        // [real s] how far ahead of playing an edge can still change the samples, where that is not the end of
+        // the buffer: a device that lets written samples be replaced until shortly before they play. Its
+        // buffer then counts for nothing in L, neither at first nor when underruns grow it.
+        std::optional<double> rewriteAhead;
         double maxBuffer = 0.080;         // [real s] the most that underruns grow it to
         double growth = 1.5;              // factor per underrun
         double underrunSpacing = 1.0;     // [program s] underruns closer together count as one

@@ -1,6 +1,7 @@
 #include "platform/PulseToneOutput.h"
 
 #include "platform/SteadyClock.h"
+#include "platform/ToneRenderer.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -18,9 +19,20 @@ namespace tavo::platform {
 namespace {
 
 constexpr std::uint32_t kSampleRate = 48000;
-constexpr double kBufferSeconds = 0.020;  // [real s] ran without underflows, idle and under load
-constexpr double kMaxBufferSeconds = 0.080;
-constexpr double kPeriodSeconds = kBufferSeconds / 4;  // the server asks for a quarter of the buffer at a time
+// [real s] the stream is written this far ahead of playing, so the server asks for samples seldom; an edge
+// that changes samples already written has them written again (the server lets a client replace what it has
+// not played), so a key or a Pause is not heard any later for it.
+constexpr double kBufferSeconds = 0.100;
+constexpr double kMaxBufferSeconds = 0.300;
+// The server is asked to ask for this share of the buffer at a time. It keeps (buffer - 2 requests) / 2 in
+// its own buffer, already mixed: a tenth of the buffer, so that little of what is written again must be taken
+// back from there (a server or a sink that cannot take samples back still plays keys whole).
+constexpr double kRequestShare = 0.4;
+// [real s] samples are written again from this far ahead of playing on, or from as far ahead as the server
+// reports its own buffer, when that is further: a round trip to the server's thread comes first.
+constexpr double kRewriteMargin = 0.010;
+// [real s] how long an edge may take from the user-interface thread to the audio thread, which it wakes.
+constexpr double kWakeSeconds = 0.005;
 constexpr auto kConnectTimeout = std::chrono::seconds(2);
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 // The server asks for samples every few milliseconds; a second without a request means it has stopped.
@@ -76,6 +88,11 @@ struct PulseCallbacks {
     }
     static void writable(pa_stream*, std::size_t bytes, void* user) { static_cast<PulseToneOutput*>(user)->fill(bytes); }
     static void underflow(pa_stream*, void* user) { static_cast<PulseToneOutput*>(user)->underflow_ = true; }
+    static void timing(pa_stream*, int success, void* user)
+    {
+        if (success != 0)
+            static_cast<PulseToneOutput*>(user)->timingAnswered();
+    }
     static void wake(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* user)
     {
         static_cast<PulseToneOutput*>(user)->woken();
@@ -83,8 +100,7 @@ struct PulseCallbacks {
 };
 
 PulseToneOutput::PulseToneOutput(const SteadyClock& clock, std::optional<double> latency)
-    : clock_(clock),
-      stream_(DeviceToneStream::settingsFor(kSampleRate, kPeriodSeconds, kBufferSeconds, kMaxBufferSeconds, latency))
+    : clock_(clock), stream_(settingsFor(latency)), again_(stream_.rewritable(), 0.0f)
 {
     stream_.setWaker([this] {
         wokenAt_ = SteadyClock::ticks();  // see healthy()
@@ -93,6 +109,17 @@ PulseToneOutput::PulseToneOutput(const SteadyClock& clock, std::optional<double>
             // Only a counter at its limit refuses, and then a wake-up is pending anyway.
         }
     });
+}
+
+DeviceToneStream::Settings PulseToneOutput::settingsFor(std::optional<double> latency)
+{
+    DeviceToneStream::Settings s =
+        DeviceToneStream::settingsFor(kSampleRate, kWakeSeconds, kBufferSeconds, kMaxBufferSeconds, latency);
+    s.rewriteMargin = kRewriteMargin;
+    s.rewritable = kMaxBufferSeconds + 0.025;
+    // An edge whose ramp begins before the written end, with a millisecond to spare.
+    s.wakeBefore = ToneRenderer::kDefaultRiseSeconds / 2 + 0.001;
+    return s;
 }
 
 std::unique_ptr<PulseToneOutput> PulseToneOutput::open(const SteadyClock& clock, std::optional<double> latency,
@@ -163,7 +190,9 @@ void PulseToneOutput::createStream()
     // Play from the first request on, and after an underrun go on at once with whatever comes rather than wait
     // for a full buffer again: the playback clock reports the shift and the next schedule follows it.
     attr.prebuf = 0;
-    attr.minreq = static_cast<std::uint32_t>(-1);
+    // Asked for rather than left to the server, which would ask for 20 ms at a time, and far more often while
+    // another client records from the same device.
+    attr.minreq = bytesFor(askedBuffer_ * kRequestShare);
     attr.fragsize = static_cast<std::uint32_t>(-1);
     // The library's automatic timing updates would go on every 1.5 s while the stream is corked: they are
     // asked for here instead, while it plays (updateTiming()).
@@ -176,23 +205,12 @@ void PulseToneOutput::createStream()
 void PulseToneOutput::fill(std::size_t bytes)
 {
     lastCallback_.store(SteadyClock::ticks(), std::memory_order_relaxed);
-    // The clock and the playback position are read back to back, so that a stall cannot come between them.
-    const double now = clock_.now();
-    pa_usec_t usec = 0;
-    std::optional<double> played;
-    // After an uncork the library's clock is read only once the server has answered the timing request sent
-    // behind the uncork: before that it may still stand where the stream was corked.
-    if (awaitingTiming_ && !timingRequestRunning())
-        awaitingTiming_ = false;
-    if (!awaitingTiming_ && pa_stream_get_time(handle_, &usec) >= 0) {
-        const double position = static_cast<double>(usec) * 1e-6;
-        const double written = static_cast<double>(stream_.position()) / kSampleRate;
-        if (std::abs(position - written) < kImplausibleSeconds)
-            played = position;
-    }
-    bool underflow = underflow_.exchange(false);
+    double now = 0.0;
+    const std::optional<double> played = playingPosition(now);
+    const bool underflow = underflow_.exchange(false);
     if (underflow)
         updateTimingSoon();
+    writeAgain(stream_.update(now, played, underflow, bytes / sizeof(float)));
     while (bytes >= sizeof(float)) {
         void* data = nullptr;
         std::size_t size = bytes;
@@ -203,9 +221,7 @@ void PulseToneOutput::fill(std::size_t bytes)
             pa_stream_cancel_write(handle_);
             return;
         }
-        stream_.render(static_cast<float*>(data), frames, now, played, underflow);
-        underflow = false;
-        played.reset();  // one reading per request
+        stream_.render(static_cast<float*>(data), frames);
         pa_stream_write(handle_, data, frames * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
         bytes -= frames * sizeof(float);
     }
@@ -218,21 +234,83 @@ void PulseToneOutput::fill(std::size_t bytes)
     }
 }
 
+std::optional<double> PulseToneOutput::playingPosition(double& now)
+{
+    // The clock and the playback position are read back to back, so that a stall cannot come between them.
+    now = clock_.now();
+    // After an uncork the library's clock is read only once the server has answered the timing request sent
+    // behind the uncork: before that it may still stand where the stream was corked.
+    if (awaitingTiming_ && !timingRequestRunning())
+        awaitingTiming_ = false;
+    pa_usec_t usec = 0;
+    if (awaitingTiming_ || pa_stream_get_time(handle_, &usec) < 0)
+        return std::nullopt;
+    // How far ahead the server mixes, from its latest timing answer: a sink that cannot take samples back
+    // (a Bluetooth headset, a server that does not rewind) must not be given new ones for what it already has.
+    if (const pa_timing_info* timing = pa_stream_get_timing_info(handle_))
+        stream_.takenAhead(static_cast<double>(timing->sink_usec) * 1e-6);
+    const double position = static_cast<double>(usec) * 1e-6;
+    const double written = static_cast<double>(stream_.position()) / kSampleRate;
+    if (std::abs(position - written) >= kImplausibleSeconds)
+        return std::nullopt;
+    return position;
+}
+
+void PulseToneOutput::writeAgain(std::int64_t from)
+{
+    const std::int64_t count = stream_.position() - from;
+    if (count <= 0)
+        return;
+    // Back over the samples that changed, and forward again over them: the stream's write index ends where
+    // it stood, and the library's and the server's count of what was asked for stay as they were.
+    stream_.written(from, again_.data());
+    const auto bytes = static_cast<std::size_t>(count) * sizeof(float);
+    pa_stream_write(handle_, again_.data(), bytes, nullptr, -static_cast<std::int64_t>(bytes), PA_SEEK_RELATIVE);
+}
+
+void PulseToneOutput::takeEdges()
+{
+    double now = 0.0;
+    const std::optional<double> played = playingPosition(now);
+    writeAgain(stream_.update(now, played, false, 0));
+}
+
 void PulseToneOutput::woken()
 {
     std::uint64_t count = 0;
     if (::read(wakeFd_, &count, sizeof count) < 0) {
         // Nothing to read: an earlier wake-up took it.
     }
-    if (handle_ == nullptr || state_ != 1 || !stream_.resume())
+    if (handle_ == nullptr || state_ != 1)
         return;
+    if (!stream_.resume()) {
+        // Playing: edges were handed over that change what is written, or soon will.
+        if (!stream_.paused())
+            takeEdges();
+        return;
+    }
     if (pa_operation* op = pa_stream_cork(handle_, 0, nullptr, nullptr))
         pa_operation_unref(op);
+    // The stream may count as playing again (timingAnswered()) before the server's first request: the
+    // silence that tells a stopped server is counted from here.
+    lastCallback_.store(SteadyClock::ticks(), std::memory_order_relaxed);
     // Asked right behind the uncork, the server's answer tells where playing goes on, mostly before its first
     // request comes, so the mapping can anchor on that request's reading.
     updateTimingSoon();
     requestTiming(clock_.now());
     awaitingTiming_ = true;
+}
+
+void PulseToneOutput::timingAnswered()
+{
+    // The first answer after an uncork anchors the mapping at once, rather than at the server's next request
+    // (a quarter of the buffer later), so the key that woke the stream waits no longer than it must.
+    if (!awaitingTiming_)
+        return;
+    // (The request counts as running until this callback returns.)
+    awaitingTiming_ = false;
+    if (state_ == 1 && !stream_.paused())
+        takeEdges();
 }
 
 void PulseToneOutput::updateTimingSoon()
@@ -268,7 +346,7 @@ void PulseToneOutput::dropTimingRequest()
 void PulseToneOutput::requestTiming(double now)
 {
     dropTimingRequest();
-    timingRequest_ = pa_stream_update_timing_info(handle_, nullptr, nullptr);
+    timingRequest_ = pa_stream_update_timing_info(handle_, &PulseCallbacks::timing, this);
     nextTimingUpdate_ = now + timingInterval_;
     timingInterval_ = std::min(kLastTimingInterval, timingInterval_ * 2);
 }
@@ -278,7 +356,7 @@ void PulseToneOutput::askBuffer(double seconds)
     askedBuffer_ = seconds;
     pa_buffer_attr attr = *pa_stream_get_buffer_attr(handle_);
     attr.tlength = bytesFor(seconds);
-    attr.minreq = static_cast<std::uint32_t>(-1);
+    attr.minreq = bytesFor(seconds * kRequestShare);
     if (pa_operation* op = pa_stream_set_buffer_attr(handle_, &attr, nullptr, nullptr))
         pa_operation_unref(op);
     updateTimingSoon();
@@ -330,8 +408,8 @@ std::string PulseToneOutput::takeNotice()
     if (noticed_ || !stream_.bufferGrown())
         return {};
     noticed_ = true;
-    return "The sound dropped out: Zarelo now asks the sound server for a longer buffer, so the tone follows "
-           "keys and Pause a little later.";
+    // Keys and Pause are not heard any later for it: what they change is written again.
+    return "The sound dropped out: Zarelo now writes the sound further ahead to the sound server.";
 }
 
 PulseToneOutput::ServerFigures PulseToneOutput::serverFigures()

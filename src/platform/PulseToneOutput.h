@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct pa_context;
 struct pa_io_event;
@@ -21,9 +22,11 @@ class SteadyClock;
 struct PulseCallbacks;
 
 // The tone through the desktop's sound server (PulseAudio, or PipeWire's server of the same protocol) with
-// its own client library: one mono float stream, opened at start-up and kept open, asking the server for a
-// short buffer. The library's thread fills the buffer as the server asks; the stream's playback clock, read
-// with each request, maps stamps to samples (DeviceToneStream). Once the program has been idle for a while
+// its own client library: one mono float stream, opened at start-up and kept open, written 100 ms ahead so
+// that the server asks seldom. The library's thread fills the buffer as the server asks; the stream's playback
+// clock, read with each request, maps stamps to samples (DeviceToneStream). An edge that changes samples
+// already written wakes that thread, which writes them again from 10 ms ahead of playing on (the server lets
+// a client replace what it has not played), so keys and Pause are heard as soon as on a short buffer. Once the program has been idle for a while
 // (DeviceToneStream::Settings::pauseAfter) the stream is corked, so that neither this program nor the server
 // wakes while the program is idle; the next tone uncorks it, which takes a few milliseconds.
 //
@@ -62,10 +65,15 @@ private:
     friend struct PulseCallbacks;
 
     PulseToneOutput(const SteadyClock& clock, std::optional<double> latency);
+    static DeviceToneStream::Settings settingsFor(std::optional<double> latency);
     bool connect(std::string& whyNot);
     // Library thread.
     void createStream();
     void fill(std::size_t bytes);
+    std::optional<double> playingPosition(double& now);  // [real s] with `now` [program s] read just before
+    void writeAgain(std::int64_t from);  // the samples from `from` to the written end, as they stand now
+    void takeEdges();                    // between requests: the edges handed over, and what they change
+    void timingAnswered();
     void askBuffer(double seconds);
     void woken();                    // the user-interface thread asked a corked stream to play again
     void updateTiming(double now);   // asks the server for its playback position when one is due
@@ -76,6 +84,7 @@ private:
 
     const SteadyClock& clock_;
     DeviceToneStream stream_;
+    std::vector<float> again_;  // library thread: samples written again
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* handle_ = nullptr;

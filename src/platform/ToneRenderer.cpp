@@ -202,7 +202,7 @@ std::int64_t ToneRenderer::nextTrigger() const
     return next;
 }
 
-void ToneRenderer::render(float* out, std::size_t count)
+void ToneRenderer::advance(float* out, std::size_t count)
 {
     std::size_t done = 0;
     while (done < count) {
@@ -218,7 +218,7 @@ void ToneRenderer::render(float* out, std::size_t count)
             span = std::min(span, end - next_);
         }
         const auto n = static_cast<std::size_t>(span);
-        renderSine(out + done, n, ramping_);
+        renderSine(out != nullptr ? out + done : nullptr, n, ramping_);
         done += n;
         next_ += span;
     }
@@ -228,7 +228,9 @@ void ToneRenderer::renderSine(float* out, std::size_t count, bool ramping)
 {
     const double step = frequency_ / rate_;  // [cycles per sample]
     const bool audible = step < kHighestShare;
-    if ((!ramping && to_ == 0.0) || !audible) {
+    if (out == nullptr) {
+        // Skipped: only the phase moves on.
+    } else if ((!ramping && to_ == 0.0) || !audible) {
         std::fill(out, out + count, 0.0f);
     } else {
         // A rotating phasor, seeded from the accumulator for every segment so that rounding cannot build up.

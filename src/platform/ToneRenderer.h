@@ -15,7 +15,8 @@ namespace tavo::platform {
 //
 // Edges must come in order of position; one placed before an earlier one, or before samples already
 // rendered, is moved to the earliest position still free. No allocation and no locking: the audio thread
-// may own an instance.
+// may own an instance. A copy goes on exactly as the original would (a sound device that lets written samples
+// be replaced renders them again from a copy kept where they may still change).
 class ToneRenderer {
 public:
     static constexpr double kDefaultRiseSeconds = 0.005;
@@ -35,7 +36,9 @@ public:
     void cut();
 
     // Renders the next `count` samples.
-    void render(float* out, std::size_t count);
+    void render(float* out, std::size_t count) { advance(out, count); }
+    // Moves past the next `count` samples as render() would, without computing them.
+    void skip(std::size_t count) { advance(nullptr, count); }
 
     std::int64_t position() const { return next_; }  // index of the next sample to render
     // Samples before this position [samples] are final: no edge that may still come can change them.
@@ -84,6 +87,7 @@ private:
     void activateDue(std::int64_t n);
     double envelopeAt(std::int64_t n) const;
     std::int64_t nextTrigger() const;
+    void advance(float* out, std::size_t count);  // no samples written where `out` is null
     void renderSine(float* out, std::size_t count, bool ramping);
 
     double rate_;

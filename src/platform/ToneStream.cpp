@@ -2,11 +2,88 @@
 
 #include "platform/Clock.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace tavo::platform {
+
+namespace {
+
+// Samples rendered again that differ from those written by less than this are left as written: the carrier's
+// phase, accumulated over other spans, may differ in its last bits (a level of 1e-6 lies 120 dB down).
+constexpr float kSameSample = 1e-6f;
+constexpr std::size_t kChunk = 1024;  // [samples] rendered again at a time
+
+}  // namespace
+
+ToneStream::ToneStream(double sampleRate, double riseSeconds, std::size_t rewritable)
+    : settled_(sampleRate, riseSeconds),
+      ahead_(settled_),
+      again_(settled_),
+      history_(rewritable, 0.0f)
+{
+}
 
 double ToneStream::positionOf(double programTime, double origin) const
 {
-    return programToRealSeconds(programTime - origin) * renderer_.sampleRate();
+    return programToRealSeconds(programTime - origin) * ahead_.sampleRate();
+}
+
+void ToneStream::settle(std::int64_t position)
+{
+    if (history_.empty())
+        return;  // every sample is final once written
+    const auto kept = static_cast<std::int64_t>(history_.size());
+    position = std::clamp(position, this->position() - kept, this->position());
+    if (position <= settled())
+        return;
+    if (position == this->position())
+        settled_ = ahead_;
+    else
+        settled_.skip(static_cast<std::size_t>(position - settled()));
+}
+
+void ToneStream::render(float* out, std::size_t frames)
+{
+    const std::int64_t first = position();
+    ahead_.render(out, frames);
+    if (history_.empty())
+        return;
+    const auto size = static_cast<std::int64_t>(history_.size());
+    // Only the latest `size` samples are kept.
+    const std::size_t skipped = frames > history_.size() ? frames - history_.size() : 0;
+    for (std::size_t k = skipped; k < frames; ++k)
+        history_[static_cast<std::size_t>((first + static_cast<std::int64_t>(k)) % size)] = out[k];
+}
+
+void ToneStream::written(std::int64_t from, float* out) const
+{
+    const auto size = static_cast<std::int64_t>(history_.size());
+    for (std::int64_t n = from; n < position(); ++n)
+        *out++ = history_[static_cast<std::size_t>(n % size)];
+}
+
+std::int64_t ToneStream::renderAgain()
+{
+    const auto size = static_cast<std::int64_t>(history_.size());
+    const std::int64_t end = position();
+    again_ = settled_;
+    std::int64_t changed = end;
+    std::array<float, kChunk> chunk{};
+    for (std::int64_t n = settled(); n < end;) {
+        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, end - n));
+        again_.render(chunk.data(), count);
+        for (std::size_t k = 0; k < count; ++k, ++n) {
+            float& kept = history_[static_cast<std::size_t>(n % size)];
+            if (changed == end && std::abs(chunk[k] - kept) > kSameSample)
+                changed = n;
+            if (changed != end)
+                kept = chunk[k];
+        }
+    }
+    ahead_ = again_;
+    return changed;
 }
 
 }  // namespace tavo::platform

@@ -193,6 +193,70 @@ TEST(AudioHandOver, APausedDeviceIsWokenForEveryToneHandedOver)
     EXPECT_GT(wakes.load(), 0);
 }
 
+// A device written far ahead whose samples may be replaced: the other thread's edges wake the audio side
+// between requests (as the sound server's stream is woken), which writes the changed samples again, while
+// the other thread reads where the written end plays.
+TEST(AudioHandOver, ARewritingStreamTakesEdgesBetweenRequests)
+{
+    DeviceToneStream::Settings settings;
+    settings.latency.buffer = 0.100;
+    settings.rewriteMargin = 0.010;
+    settings.rewritable = 0.200;
+    settings.wakeBefore = 0.0075;
+    DeviceToneStream stream(settings);
+    std::atomic<bool> hurry{false};
+    stream.setWaker([&] { hurry.store(true); });
+    std::atomic<double> clock{0.0};  // [program s] moved by the audio thread
+    std::atomic<bool> done{false};
+    std::atomic<long> rendered{0};
+    long rewrites = 0;
+    bool inside = true;  // every rewrite lay within what may still change
+
+    std::thread audio([&] {
+        std::vector<float> buffer(240), again(stream.rewritable());
+        auto writeAgain = [&](std::int64_t from) {
+            if (from >= stream.position())
+                return;
+            inside = inside && from >= stream.settled() &&
+                     stream.position() - from <= static_cast<std::int64_t>(again.size());
+            stream.written(from, again.data());
+            ++rewrites;
+        };
+        for (int i = 0; !done.load(); ++i) {
+            const double now = i * 0.005 * kClockScale;  // 240 samples of real time per request
+            if (hurry.exchange(false))
+                writeAgain(stream.update(now, i * 0.005 - 0.1, false, 0));
+            writeAgain(stream.update(now, i * 0.005 - 0.1, false, buffer.size()));
+            stream.render(buffer.data(), buffer.size());
+            clock.store(now);
+            rendered.fetch_add(1);
+        }
+    });
+
+    // Once the audio side places edges, each tone lands in samples already written.
+    while (!stream.steady())
+        std::this_thread::yield();
+    for (int i = 0; i < 20000; ++i) {
+        const double stamp = clock.load() - stream.maxStampLag();
+        if (i % 50 == 0)
+            stream.newSchedule();
+        if (i % 333 == 0)
+            stream.cut();
+        else if (i % 2 == 0)
+            stream.toneOn(600.0, stamp);
+        else
+            stream.toneOff(stamp + 0.001);
+        if (i % 64 == 0)
+            std::this_thread::yield();
+    }
+    while (!stream.steady() || rendered.load() < 1000)
+        std::this_thread::yield();
+    done.store(true);
+    audio.join();
+    EXPECT_TRUE(inside);
+    EXPECT_GT(rewrites, 0);
+}
+
 TEST(AudioHandOver, TheSilentSinkTakesEdgesFromAnotherThreadAndStopsCleanly)
 {
     SteadyClock clock;

@@ -27,7 +27,26 @@ constexpr double kFirstPlays = 0.100; // [real s] when sample 0 plays
 // and asking until it is woken; then it plays on, `resumeDelay` after the wake-up, from the first sample it
 // had not played; its first request brings no report when `firstReportMissing` (as a sound server's
 // output gives none until the server has answered where playing goes on), else one off by `firstReportError`.
+//
+// A rewriting device (as a sound server's stream) is given as many samples ahead as `ahead` and lets the
+// stream replace those it has not played: each replacement is noted. A waker call while it plays (an edge
+// that changes written samples) makes the audio thread take the edges at once, between requests.
 struct DeviceSim {
+    struct Rewriting {
+        double ahead;   // [real s] asked this long before playing
+        double margin;  // [real s] samples are replaced from this long ahead of playing on
+    };
+    explicit DeviceSim(std::optional<Rewriting> rewriting = std::nullopt)
+        : rewriting_(rewriting), stream{settings(rewriting)}
+    {
+        stream.setWaker([this] {
+            if (stream.waking())
+                ++wakes;
+            else
+                ++hurries;
+        });
+    }
+
     double drift = 0.0;
     double jumpAt = std::numeric_limits<double>::infinity();
     double jump = 0.0;
@@ -36,23 +55,36 @@ struct DeviceSim {
     double firstReportError = 0.0;   // [real s]
     bool dryNext = false;            // the next request reports an underrun (and nothing stands still)
 
-    DeviceToneStream stream{settings()};
+private:
+    std::optional<Rewriting> rewriting_;
+
+public:
+    DeviceToneStream stream;
     std::vector<float> samples;
     int pauses = 0;
-    int wakes = 0;
+    int wakes = 0;    // a paused device woken
+    int hurries = 0;  // the audio thread woken for an edge while the device plays
+    struct Rewrite {
+        std::int64_t from;   // [samples]
+        std::int64_t count;  // [samples] up to the written end
+        double playing;      // [samples] playing when it was written
+    };
+    std::vector<Rewrite> rewrites;
 
-    DeviceSim()
-    {
-        stream.setWaker([this] { ++wakes; });
-    }
-    static DeviceToneStream::Settings settings()
+    static DeviceToneStream::Settings settings(std::optional<Rewriting> rewriting)
     {
         DeviceToneStream::Settings s;
         s.sampleRate = kRate;
-        s.latency.buffer = kBuffer;
+        s.latency.buffer = rewriting ? rewriting->ahead : kBuffer;
         s.latency.period = static_cast<double>(kFrames) / kRate;
+        if (rewriting) {
+            s.rewriteMargin = rewriting->margin;
+            s.rewritable = rewriting->ahead + 0.1;
+            s.wakeBefore = 0.0025 + 0.001;
+        }
         return s;
     }
+    double ahead() const { return rewriting_ ? rewriting_->ahead : kBuffer; }
     // Real time at which sample `n` plays.
     double playsAt(double n) const
     {
@@ -104,7 +136,7 @@ struct DeviceSim {
                 continue;
             }
             const double asked =
-                std::max(playsAt(static_cast<double>(samples.size() + kFrames)) - kBuffer, resumedAt_);  // real s
+                std::max(playsAt(static_cast<double>(samples.size() + kFrames)) - ahead(), resumedAt_);  // real s
             if (asked > until)
                 return;
             const double now = asked * kClockScale;
@@ -115,7 +147,12 @@ struct DeviceSim {
             std::optional<double> played = playingAt(asked) / kRate + error;
             if (std::exchange(reportMissing_, false))
                 played.reset();
-            stream.render(buffer.data(), kFrames, now, played, underrun);
+            if (rewriting_) {
+                writeAgain(stream.update(now, played, underrun, kFrames), asked);
+                stream.render(buffer.data(), kFrames);
+            } else {
+                stream.render(buffer.data(), kFrames, now, played, underrun);
+            }
             samples.insert(samples.end(), buffer.begin(), buffer.end());
             if (stream.pauseWhenIdle(now)) {
                 paused_ = true;
@@ -123,6 +160,30 @@ struct DeviceSim {
                 ++pauses;
             }
         }
+    }
+
+    // The user-interface thread hands over `edges` at real time `at`, between requests (a key, a Pause).
+    void handOverAt(double at, const std::vector<Edge>& edges)
+    {
+        std::size_t next = 0;
+        for (const Edge& e : edges) {
+            const int before = hurries;
+            handOver(edges, next, e.stamp);
+            if (hurries > before)
+                takeAt(at);
+        }
+    }
+    // The audio thread, woken at real time `at`, takes the edges handed over.
+    void takeAt(double at)
+    {
+        writeAgain(stream.update(at * kClockScale, playingAt(at) / kRate, false, 0), at);
+    }
+    void cutAt(double at)
+    {
+        const int before = hurries;
+        stream.cut();
+        if (hurries > before)
+            takeAt(at);
     }
 
     // Woken: plays on at real time `at` from where it stood when paused.
@@ -138,6 +199,18 @@ struct DeviceSim {
     }
 
 private:
+    // The samples from `from` on replace those written; the device's write position ends where it stood.
+    void writeAgain(std::int64_t from, double at)
+    {
+        const auto end = static_cast<std::int64_t>(samples.size());
+        ASSERT_EQ(end, stream.position());
+        if (from >= end)
+            return;
+        std::vector<float> again(static_cast<std::size_t>(end - from));
+        stream.written(from, again.data());
+        std::copy(again.begin(), again.end(), samples.begin() + from);
+        rewrites.push_back({from, end - from, playingAt(at)});
+    }
     struct Shift {
         double from;   // [samples] from this sample on
         double delay;  // [real s] everything plays this much later
@@ -421,5 +494,121 @@ TEST(DeviceToneStream, RunningDryInTheSilenceAfterAWakeUpAsksNoLongerBuffer)
         device.dryNext = true;
         device.run(40.3, c.edges, next);
         EXPECT_EQ(device.stream.bufferGrown(), c.grown);
+    }
+}
+
+namespace {
+
+// Written 100 ms ahead, replaced from 10 ms ahead of playing on: as the sound server's stream is used.
+constexpr DeviceSim::Rewriting kFarAhead{0.100, 0.010};
+
+// [program s] where the device stands after running idle until real time `until`.
+double idleUntil(DeviceSim& device, double until)
+{
+    std::size_t next = 0;
+    device.run(until, {}, next);
+    return (device.playsAt(static_cast<double>(device.samples.size())) - device.ahead()) * kClockScale;
+}
+
+}  // namespace
+
+TEST(DeviceToneStream, WrittenFarAheadAKeyAtIdleSoundsAtItsStampAndNotAfterTheWrittenSamples)
+{
+    DeviceSim device(kFarAhead);
+    const double now = idleUntil(device, 2.0);
+    ASSERT_TRUE(device.stream.ready());
+    // L covers the margin, half a ramp and a request, not the 100 ms written ahead.
+    const double devicePart = device.stream.latency() - device.stream.maxStampLag();
+    EXPECT_LT(devicePart / kClockScale, 0.020);
+    // A key at idle: the engine starts a schedule as far in the past as the output allows.
+    const double stamp = now - device.stream.maxStampLag();
+    const std::vector<DeviceSim::Edge> key = {{stamp, 700.0, true}};
+    device.handOverAt(now / kClockScale, key);
+    EXPECT_EQ(device.hurries, 1);
+    ASSERT_EQ(device.rewrites.size(), 1u);
+    // Written again from the first sample of the rise on, which lies beyond the margin ahead of playing.
+    const DeviceSim::Rewrite& r = device.rewrites[0];
+    EXPECT_GE(static_cast<double>(r.from), r.playing + kFarAhead.margin * kRate);
+    EXPECT_EQ(r.from + r.count, device.stream.position());
+    // The off, 60 ms later, comes while the tone is already written past it.
+    std::size_t next = 0;
+    device.run(now / kClockScale + 0.06, {}, next);
+    const double offAt = now + 0.060;
+    device.handOverAt(offAt / kClockScale, {{stamp + 0.060, 0.0, false}});
+    EXPECT_EQ(device.hurries, 2);
+    device.run(now / kClockScale + 0.5, {}, next);
+
+    const std::vector<DeviceSim::Edge> edges = {{stamp, 700.0, true}, {stamp + 0.060, 0.0, false}};
+    const Found f = measure(device, edges, 0, device.samples.size(), 0, 2, device.stream.latency());
+    EXPECT_LT(largest(f.placement), 0.1);
+    EXPECT_LT(largest(f.marks), 0.05);
+}
+
+TEST(DeviceToneStream, WrittenFarAheadACutFadesOutFromTheMarginAheadOfPlaying)
+{
+    struct Case {
+        const char* name;
+        double takenAhead;  // [real s] the device's own buffer, as it reports it
+        double fallsFrom;   // [real s] ahead of playing at the cut
+    };
+    // A device may have taken samples further ahead than the margin, and not give them back: the fall must
+    // begin beyond them.
+    for (const Case& c : {Case{"within the margin", 0.004, 0.010}, Case{"beyond the margin", 0.030, 0.030}}) {
+        SCOPED_TRACE(c.name);
+        DeviceSim device(kFarAhead);
+        device.stream.takenAhead(c.takenAhead);
+        const double now = idleUntil(device, 2.0);
+        std::size_t next = 0;
+        const std::vector<DeviceSim::Edge> on = {{now, 700.0, true}};
+        device.run(3.0, on, next);
+        // Pause while the tone sounds, between two requests.
+        const double at = 3.0 + 0.4 * static_cast<double>(kFrames) / kRate;
+        device.cutAt(at);
+        EXPECT_EQ(device.hurries, 1);
+        ASSERT_EQ(device.rewrites.size(), 1u);
+        const double playing = device.playingAt(at);
+        device.run(3.5, {}, next = 0);
+        const auto found = tavo::test::findKeying(device.samples, kRate, 700.0, 0.5);
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_FALSE(found[1].rising);
+        // The fall's middle: half a ramp after where it begins (the sample that lies rounds up to).
+        EXPECT_NEAR(found[1].position, playing + (c.fallsFrom + 0.0025) * kRate, 1.0);
+        // Written again from where the fall begins (its first sample differs by less than a millionth).
+        const auto fallStarts = static_cast<std::int64_t>(std::ceil(playing + c.fallsFrom * kRate));
+        EXPECT_GE(device.rewrites[0].from, fallStarts);
+        EXPECT_LE(device.rewrites[0].from, fallStarts + 3);
+    }
+}
+
+TEST(DeviceToneStream, WrittenFarAheadARunHandedOverInTimeWakesNothingAndKeepsItsRhythm)
+{
+    struct Case {
+        const char* name;
+        double late;  // [real s] every edge handed over this much after its stamp
+        bool rewritten;
+    };
+    // L leaves 120 ms for the user-interface thread; the stream is written 105 ms ahead, so an edge later
+    // than about 30 ms changes written samples (and is heard in its place all the same).
+    for (const Case& c : {Case{"in time", 0.0, false}, Case{"40 ms late", 0.040, true}}) {
+        SCOPED_TRACE(c.name);
+        DeviceSim device(kFarAhead);
+        const double start = idleUntil(device, 1.0) + 0.5;
+        const auto edges = schedule(start, 6.0);
+        std::vector<DeviceSim::Edge> late = edges;
+        for (auto& e : late)
+            e.stamp += c.late * kClockScale;  // when it is handed over
+        std::size_t next = 0;
+        // Handed over at its late time, each edge keeps its own stamp.
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            device.run(late[i].stamp / kClockScale, {}, next = 0);
+            device.handOverAt(late[i].stamp / kClockScale, {edges[i]});
+        }
+        device.run(start / kClockScale + 7.0, {}, next = 0);
+        EXPECT_EQ(!device.rewrites.empty(), c.rewritten);
+        EXPECT_EQ(device.hurries > 0, c.rewritten);
+        const Found f = measure(device, edges, 0, device.samples.size(), 0, edges.size(), device.stream.latency());
+        EXPECT_LT(largest(f.marks), 0.05);
+        EXPECT_LT(largest(f.spaces), 1.05);
+        EXPECT_LT(largest(f.placement), 0.1);
     }
 }
