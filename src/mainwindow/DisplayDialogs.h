@@ -3,12 +3,12 @@
 #include <QColor>
 #include <QFont>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class QColorDialog;
-class QWidget;
 
 namespace tavo::mainwindow {
 
