@@ -62,9 +62,9 @@ class MemoOnlyView : public sessions::RunView, public documents::DocumentView {
 public:
     platform::MemoEdit memo;
     int memoLineCount() const override { return memo.lineCount(); }
-    std::vector<documents::MemoLine> memoLines() const override
+    std::vector<records::MemoLine> memoLines() const override
     {
-        std::vector<documents::MemoLine> out;
+        std::vector<records::MemoLine> out;
         for (auto& line : memo.linesWithWraps())
             out.push_back({std::move(line.text), line.continues});
         return out;
@@ -283,9 +283,9 @@ int main(int argc, char** argv)
     const double lookaheadAtStart = lookaheadOf(*output);
 
     FirstToneTap tap(*output, clock, live.get());
-    engine::CodeAttributes timing;  // start-up timing: dot 79 ms, dash 237 ms, element pause 79 ms
-    sessions::RunState run;
-    selection::CharacterSelection selection;
+    records::CodeAttributes timing;  // start-up timing: dot 79 ms, dash 237 ms, element pause 79 ms
+    records::RunState run;
+    records::CharacterSelection selection;
     engine::CodeEngine engine(clock, pump, tap, timing);
     engine::CharacterSender sender(engine, run, selection);
     MemoOnlyView view;

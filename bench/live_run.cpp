@@ -87,11 +87,11 @@ Options readOptions(int argc, char** argv, int from)
     return o;
 }
 
-engine::CodeAttributes timing()
+records::CodeAttributes timing()
 {
-    engine::CodeAttributes attributes;
+    records::CodeAttributes attributes;
     bool edited = false;
-    engine::Update_Code_Attributes(kSpeed, kSpeed, attributes, edited);
+    records::Update_Code_Attributes(kSpeed, kSpeed, attributes, edited);
     return attributes;
 }
 
@@ -153,10 +153,10 @@ private:
 // "PARIS PARIS" as Translate > Text sounds it from the memo, on the given clock, pump and tone output.
 struct TextSounding {
     platform::EventPump& pump;
-    engine::CodeAttributes live = timing();
-    sessions::RunState run;
-    selection::CharacterSelection selection;
-    documents::TextBuffer buffer;
+    records::CodeAttributes live = timing();
+    records::RunState run;
+    records::CharacterSelection selection;
+    records::TextBuffer buffer;
     sessions::RenderView view;
     engine::CodeEngine engine;
     engine::CharacterSender sender{engine, run, selection};
@@ -281,7 +281,7 @@ struct Mark {
 };
 std::vector<Mark> nominalMarks()
 {
-    const engine::CodeAttributes a = timing();
+    const records::CodeAttributes a = timing();
     auto span = [&](std::int16_t ms) { return platform::programToRealSeconds(a.DelayForFastCPU.scale(ms) / 1000.0); };
     std::vector<Mark> marks;
     double t = 0;
@@ -654,7 +654,7 @@ int analyseAll(int argc, char** argv)
     if (kText == kPauseText)
         return analysePauses(argc, argv);
     const std::vector<Mark> nominal = nominalMarks();
-    const engine::CodeAttributes a = timing();
+    const records::CodeAttributes a = timing();
     std::printf("\"%s\" at %d wpm: dot %d ms, dash %d ms, element pause %d ms, character gap %d ms, word gap %d ms "
                 "(program ms; real = x 1.0025), %zu marks\n",
                 kText.c_str(), kSpeed, a.DurationOfDots, a.DurationOfDashes, a.PauseAfterDotsDashes,

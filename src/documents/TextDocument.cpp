@@ -10,6 +10,10 @@
 
 namespace tavo::documents {
 
+using records::CopyMemoToTextBuffer;
+using records::TextBuffer;
+using records::kMaxBufferLineLength;
+
 namespace {
 
 constexpr int kMaxMemoLines = 300;

@@ -22,6 +22,10 @@
 
 namespace tavo::documents {
 
+using records::FromCodes;
+using records::LeftCharacters;
+using records::ToCodes;
+
 namespace {
 
 constexpr char kCtrlZ = 26;

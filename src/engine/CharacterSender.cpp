@@ -12,7 +12,7 @@ namespace tavo::engine {
 
 namespace {
 
-using selection::BarredBox;
+using records::BarredBox;
 
 constexpr std::uint8_t kSpace = ' ';
 constexpr std::uint8_t kLastBarredModeCode = 182;  // the paragraph sign; above it barred mode sounds nothing
@@ -64,14 +64,14 @@ struct Variant {
     BarredBox box;
     std::string_view pattern;
 };
-constexpr std::array<Variant, 2> kBarredR{{{selection::BoxR1, ".-.-."}, {selection::BoxR2, ".-...-"}}};
+constexpr std::array<Variant, 2> kBarredR{{{records::BoxR1, ".-.-."}, {records::BoxR2, ".-...-"}}};
 constexpr std::array<Variant, 3> kBarredS{
-    {{selection::BoxS1, ".-..."}, {selection::BoxS2, "...---"}, {selection::BoxS3, ".-.--"}}};
-constexpr std::array<Variant, 2> kBarredV{{{selection::BoxV1, "...-."}, {selection::BoxV2, "...-..."}}};
+    {{records::BoxS1, ".-..."}, {records::BoxS2, "...---"}, {records::BoxS3, ".-.--"}}};
+constexpr std::array<Variant, 2> kBarredV{{{records::BoxV1, "...-."}, {records::BoxV2, "...-..."}}};
 
 template <std::size_t N>
 std::optional<std::string_view> firstTicked(const std::array<Variant, N>& variants,
-                                            const selection::CharacterSelection& selection)
+                                            const records::CharacterSelection& selection)
 {
     for (const Variant& v : variants) {
         if (selection.BarredBoxes[static_cast<std::size_t>(v.box)] != 0)
@@ -117,8 +117,8 @@ bool isLower(std::uint8_t c) { return c >= 'a' && c <= 'z'; }
 
 std::optional<std::string_view> StandardPattern(std::uint8_t c)
 {
-    if (c == selection::kWindowsParagraph)
-        return asciiPattern(selection::ParagraphCode);
+    if (c == records::kWindowsParagraph)
+        return asciiPattern(records::ParagraphCode);
     if (isLower(c))
         return asciiPattern(static_cast<std::uint8_t>(c - 'a' + 'A'));
     if (c >= 192)
@@ -126,7 +126,7 @@ std::optional<std::string_view> StandardPattern(std::uint8_t c)
     return asciiPattern(c);
 }
 
-std::optional<std::string_view> BarredPattern(std::uint8_t c, const selection::CharacterSelection& selection)
+std::optional<std::string_view> BarredPattern(std::uint8_t c, const records::CharacterSelection& selection)
 {
     if (c > kLastBarredModeCode)
         return std::nullopt;
@@ -155,11 +155,11 @@ std::string_view BarredBoxPattern(BarredBox box)
                 return v.pattern;
         }
     }
-    return kBarredLetters[static_cast<std::size_t>(selection::BarredBoxLetter(box) - 'A')];
+    return kBarredLetters[static_cast<std::size_t>(records::BarredBoxLetter(box) - 'A')];
 }
 
-CharacterSender::CharacterSender(CodeEngine& engine, const sessions::RunState& run,
-                                 const selection::CharacterSelection& selection)
+CharacterSender::CharacterSender(CodeEngine& engine, const records::RunState& run,
+                                 const records::CharacterSelection& selection)
     : engine_(engine), run_(run), selection_(selection)
 {
 }

@@ -33,6 +33,12 @@
 
 namespace tavo::engine {
 
+using records::CodeAttributes;
+using records::DelayFactor;
+using records::DeriveTiming;
+using records::TestForValidRanges;
+using records::TimingState;
+
 namespace {
 
 constexpr int kHelpTopic = 8;
@@ -166,7 +172,7 @@ TSpinButton::TSpinButton(QWidget* parent) : QWidget(parent)
     }
 }
 
-TCodeAttrForm::TCodeAttrForm(TimingState& timing, sessions::RunState& run, CodeEngine& engine,
+TCodeAttrForm::TCodeAttrForm(TimingState& timing, records::RunState& run, CodeEngine& engine,
                              platform::Services& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -385,7 +391,7 @@ void TCodeAttrForm::closeEvent(QCloseEvent* event)
     event->accept();  // hidden, nothing else changes
 }
 
-CodeAttributesCommand::CodeAttributesCommand(TimingState& timing, sessions::RunState& run, CodeEngine& engine,
+CodeAttributesCommand::CodeAttributesCommand(TimingState& timing, records::RunState& run, CodeEngine& engine,
                                              platform::Services& services, QWidget* dialogParent)
     : timing_(timing), run_(run), engine_(engine), services_(services), dialogParent_(dialogParent)
 {

@@ -8,6 +8,8 @@
 
 namespace tavo::engine {
 
+using records::CodeAttributes;
+
 namespace {
 
 constexpr std::uint16_t kHighestIgnoredFrequency = 18;  // [Hz] its divisor would not fit 16 bits

@@ -46,16 +46,16 @@ Program::~Program() = default;
 
 sessions::TKBForm* Program::keyboardCopyWindow() const { return kbForm_; }
 
-selection::SelectionBoxes& Program::selectionBoxes() { return *selectionDialogs_; }
+records::SelectionBoxes& Program::selectionBoxes() { return *selectionDialogs_; }
 
 int Program::run(const std::vector<std::string>& parameters)
 {
     // The modules' start-up values: the timing record, the selection with Cancelled cleared, an empty
     // text buffer, the text named "UNTITLED" (the document's own start-up value) and no Keyboard Copy file.
-    records_.timing = engine::TimingState{};
-    selection::ResetCharacterSelection(records_.selection);
+    records_.timing = records::TimingState{};
+    records::ResetCharacterSelection(records_.selection);
     records_.run.Cancelled = false;
-    records_.buffer = documents::TextBuffer{};
+    records_.buffer = records::TextBuffer{};
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
     hooks_.setHelpFile(kHelpFile);
     // The splash only when the command line is empty.
@@ -123,7 +123,7 @@ void Program::createWindows()
                                   *selectionDialogs_, *mainForm_},
         services_.boxes);
     mainForm_->setStatusCheck(
-        [this] { selection::ApplyCheckOnStatusOfMenus(records_.selection, *mainForm_); });
+        [this] { records::ApplyCheckOnStatusOfMenus(records_.selection, *mainForm_); });
 
     copyHistory_ = std::make_unique<sessions::CopyHistory>(sessions::DefaultCopyHistoryPath(),
                                                            [] { return QDateTime::currentDateTime(); });

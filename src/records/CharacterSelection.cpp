@@ -1,6 +1,6 @@
 #include "records/CharacterSelection.h"
 
-namespace tavo::selection {
+namespace tavo::records {
 
 std::string_view ProsignLetters(std::uint8_t code)
 {
@@ -14,4 +14,4 @@ void ResetCharacterSelection(CharacterSelection& selection)
     selection = CharacterSelection{};
 }
 
-}  // namespace tavo::selection
+}  // namespace tavo::records

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavo::selection {
+namespace tavo::records {
 
 // Prosigns travel through the selection sets and the generator as the control codes 1 to 11.
 enum ProsignCode : std::uint8_t {
@@ -65,4 +65,4 @@ struct CharacterSelection {
 // Start-up values (the default member values above); kept as a function because start-up calls it by name.
 void ResetCharacterSelection(CharacterSelection& selection);
 
-}  // namespace tavo::selection
+}  // namespace tavo::records

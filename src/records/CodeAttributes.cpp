@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace tavo::engine {
+namespace tavo::records {
 
 namespace {
 
@@ -126,4 +126,4 @@ bool TestForValidRanges(const CodeAttributes& a, platform::MessageBoxes& boxes)
     return false;
 }
 
-}  // namespace tavo::engine
+}  // namespace tavo::records

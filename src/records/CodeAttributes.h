@@ -8,7 +8,7 @@ namespace tavo::platform {
 class MessageBoxes;
 }
 
-namespace tavo::engine {
+namespace tavo::records {
 
 // The live timing record: every sound the program makes is timed from it. Durations are milliseconds.
 struct CodeAttributes {
@@ -77,4 +77,4 @@ inline constexpr AttributeRange kHeldCodeSpeedRange{
 // or returns false when every value is in range.
 bool TestForValidRanges(const CodeAttributes& dialogAttributes, platform::MessageBoxes& boxes);
 
-}  // namespace tavo::engine
+}  // namespace tavo::records

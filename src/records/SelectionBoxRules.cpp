@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-namespace tavo::selection {
+namespace tavo::records {
 
 namespace {
 
@@ -162,4 +162,4 @@ void RecordSelectionBoxes::setBarredBox(BarredBox box, bool checked)
         BarredBoxClick(*this, selection_, box, checked);
 }
 
-}  // namespace tavo::selection
+}  // namespace tavo::records

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace tavo::documents {
+namespace tavo::records {
 
 namespace {
 
@@ -69,4 +69,4 @@ void FillMemoFromTextBuffer(const TextBuffer& buffer, int k, const std::function
     }
 }
 
-}  // namespace tavo::documents
+}  // namespace tavo::records

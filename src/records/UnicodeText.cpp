@@ -2,7 +2,7 @@
 
 #include "platform/Cp1252.h"
 
-namespace tavo::documents {
+namespace tavo::records {
 
 std::string ToCodes(const QString& text)
 {
@@ -35,4 +35,4 @@ QString LeftCharacters(const QString& text, int count)
     return text.left(i);
 }
 
-}  // namespace tavo::documents
+}  // namespace tavo::records

@@ -11,6 +11,18 @@
 
 namespace tavo::selection {
 
+using records::BarredBox;
+using records::BarredBoxClick;
+using records::BarredBoxLetter;
+using records::CharacterSelection;
+using records::CodeGenerationItems;
+using records::OtherVariants;
+using records::SelectAllBarred;
+using records::UnselectBarred;
+using records::kBarredBoxCount;
+using records::kBarredMode;
+using records::kStandardMode;
+
 namespace {
 
 struct BoxNames {

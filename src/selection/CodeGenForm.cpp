@@ -19,6 +19,10 @@
 
 namespace tavo::selection {
 
+using records::CharacterSelection;
+using records::kBarredMode;
+using records::kStandardMode;
+
 namespace {
 
 constexpr int kHelpTopic = 55;

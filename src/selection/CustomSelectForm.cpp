@@ -14,6 +14,19 @@
 
 namespace tavo::selection {
 
+using records::CharacterSelection;
+using records::CodeGenerationItems;
+using records::CustomBoxClick;
+using records::CustomBoxCode;
+using records::CustomBoxIndex;
+using records::CustomSelectionBoxes;
+using records::ParagraphCode;
+using records::ProsignLetters;
+using records::ProsignsOnly;
+using records::SelectAllCustom;
+using records::UnselectCustom;
+using records::kFirstProsignBox;
+
 namespace {
 
 struct BoxLook {

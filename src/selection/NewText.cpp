@@ -8,9 +8,11 @@
 
 namespace tavo::selection {
 
+using records::CharacterSelection;
+
 NewTextCommand::NewTextCommand(const CharacterSelection& selection, documents::TextDocument& document,
                                documents::DocumentView& documentView, NewTextView& view,
-                               documents::TextBuffer& buffer, platform::MessageBoxes& boxes,
+                               records::TextBuffer& buffer, platform::MessageBoxes& boxes,
                                TimeOfDaySource timeOfDay)
     : selection_(selection), document_(document), documentView_(documentView), view_(view), buffer_(buffer),
       boxes_(boxes), timeOfDay_(std::move(timeOfDay))
@@ -45,7 +47,7 @@ void NewTextCommand::New1Click()
         GenerateRandomText(selection_, view_.memoFontName(), timeOfDay_(), buffer_);
         view_.setTitlePanel("Randomly Generated Text");
         view_.setBlankPanelBusy(false);
-        documents::FillMemoFromTextBuffer(buffer_, kGeneratedLines,
+        records::FillMemoFromTextBuffer(buffer_, kGeneratedLines,
                                           [this](const QString& line) { documentView_.addMemoText(line); });
     } else {
         view_.setTitlePanel("Enter text from keyboard");

@@ -25,6 +25,10 @@
 
 namespace tavo::selection {
 
+using records::ApplyCheckOnStatusOfMenus;
+using records::CharacterSelection;
+using records::CodeGenerationItems;
+
 namespace {
 
 const char* const kOkHint = "Accept selections and return to TAVO's main window.";

@@ -25,7 +25,7 @@ bool GeneratePracticeText(const std::string& path, std::uint32_t seed, StartupRe
     selection::RandomTextGenerator(records.selection, records.memoFontName).GenerateRandomText(seed, records.buffer);
     // The memo as New leaves it, and the file as Save would write it: each line followed by its line end.
     RenderView memo;
-    documents::FillMemoFromTextBuffer(records.buffer, selection::kGeneratedLines,
+    records::FillMemoFromTextBuffer(records.buffer, selection::kGeneratedLines,
                                       [&memo](const QString& line) { memo.addMemoText(line); });
     documents::FileForm form;
     const QByteArray bytes = documents::EncodeTextFile(memo.memoWholeText(), form);

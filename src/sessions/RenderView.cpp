@@ -23,9 +23,9 @@ int RenderView::memoLineCount() const
     return lines_.last().isEmpty() ? count - 1 : count;
 }
 
-std::vector<documents::MemoLine> RenderView::memoLines() const
+std::vector<records::MemoLine> RenderView::memoLines() const
 {
-    std::vector<documents::MemoLine> out;
+    std::vector<records::MemoLine> out;
     for (int i = 0; i < memoLineCount(); ++i)
         out.push_back({lines_[i].left(kMaxReadLength)});
     return out;

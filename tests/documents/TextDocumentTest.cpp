@@ -11,6 +11,9 @@
 
 
 namespace tavo::documents {
+
+using records::TextBuffer;
+
 namespace {
 
 using platform::Answer;

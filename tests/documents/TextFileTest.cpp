@@ -16,6 +16,12 @@
 #include <thread>
 
 namespace tavo::documents {
+
+using records::BufferLineText;
+using records::CopyMemoToTextBuffer;
+using records::SetBufferLine;
+using records::TextBuffer;
+
 namespace {
 
 using Encoding = FileForm::Encoding;

@@ -12,13 +12,16 @@
 #include <string_view>
 
 namespace tavo::engine {
+
+using records::CodeAttributes;
+
 namespace {
 
 struct Rig {
     test::FakeWorld world;
     CodeAttributes live;
-    sessions::RunState run;
-    selection::CharacterSelection selection;
+    records::RunState run;
+    records::CharacterSelection selection;
     CodeEngine engine{world.clock, world.pump, world.tone, live};
     CharacterSender sender{engine, run, selection};
 
@@ -126,7 +129,7 @@ TEST(CharacterSender, SoundsEveryLetterInBothModes)
 
 TEST(CharacterSender, BarredRSAndVFollowTheFirstTickedVariant)
 {
-    using namespace selection;
+    using namespace records;
     struct Row {
         char letter;
         std::initializer_list<BarredBox> ticked;

@@ -16,6 +16,10 @@
 #include <cstdlib>
 
 namespace tavo::engine {
+
+using records::CodeAttributes;
+using records::TimingState;
+
 namespace {
 
 struct CodeAttrFixture : ::testing::Test {
@@ -68,7 +72,7 @@ struct CodeAttrFixture : ::testing::Test {
 
     test::FakeWorld world;
     TimingState timing;
-    sessions::RunState run;
+    records::RunState run;
     CodeEngine engine{world.clock, world.pump, world.tone, timing.Live};
     CodeAttributesCommand command{timing, run, engine, world.services, nullptr};
 };

@@ -8,6 +8,10 @@
 #include <vector>
 
 namespace tavo::engine {
+
+using records::CodeAttributes;
+using records::DelayFactor;
+
 namespace {
 
 constexpr double kEps = 1e-9;  // [ms]

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TAVO_FUZZ_CHECK(once.lines.size() <= static_cast<std::size_t>(maxLines));
     for (const QString& line : once.lines) {
-        TAVO_FUZZ_CHECK(documents::CharacterCount(line) <= maxLength);
+        TAVO_FUZZ_CHECK(records::CharacterCount(line) <= maxLength);
         TAVO_FUZZ_CHECK(!line.contains(QChar(13)) && !line.contains(QChar(10)) && !line.contains(QChar(26)));
     }
 

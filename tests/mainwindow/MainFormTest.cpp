@@ -46,7 +46,7 @@ struct MainFormFixture : ::testing::Test {
         return a;
     }
 
-    sessions::RunState run;
+    records::RunState run;
     test::FakeHelp help;
     std::unique_ptr<TMainForm> form;
 };
@@ -255,9 +255,9 @@ TEST_F(MainFormFixture, ChoosingAnItemLeavesItsCheckMarkToTheHandler)
 
     form->menus().setCheckedBoth("Scrollbars1", true);
     EXPECT_TRUE(item("Scrollbars2")->isChecked());
-    form->setItemChecked(selection::CodeGenerationItem::CustomSelection, true);
+    form->setItemChecked(records::CodeGenerationItem::CustomSelection, true);
     EXPECT_TRUE(item("StandardCustomSelection2")->isChecked());
-    EXPECT_TRUE(form->itemChecked(selection::CodeGenerationItem::CustomSelection));
+    EXPECT_TRUE(form->itemChecked(records::CodeGenerationItem::CustomSelection));
 }
 
 TEST_F(MainFormFixture, F1OnAHighlightedItemOpensItsTopic)

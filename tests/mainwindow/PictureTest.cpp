@@ -15,7 +15,7 @@ namespace {
 // the whole window (menu bar included) is saved there as a PNG.
 TEST(MainWindowPicture, TheIdleWindowShowsItsPanelsInTheirColours)
 {
-    sessions::RunState run;
+    records::RunState run;
     test::FakeHelp help;
     TMainForm form(run, help);
     form.show();

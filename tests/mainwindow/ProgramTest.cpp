@@ -232,7 +232,7 @@ TEST_F(ProgramFixture, ARunWithKeyboardCopyIsScoredIntoTheUsersHistory)
     sessions::TCopyScoreForm& score = *program.copyScoring()->scoreWindow();
     score.Buttons->PractiseBtn->click();
     EXPECT_TRUE(program.customSelectionDialog()->isVisible());
-    EXPECT_EQ(program.records().selection.CustomSet, selection::CharSet().set('e'));
+    EXPECT_EQ(program.records().selection.CustomSet, records::CharSet().set('e'));
 }
 
 // Practise Weak Characters proposes the next lesson in the Custom Selection dialog. Cancel gives back the
@@ -259,23 +259,23 @@ TEST_F(ProgramFixture, PractiseWeakCharactersIsAProposalThatCancelTakesBack)
     selection::TCustomSelectForm& custom = *program.customSelectionDialog();
     selection::TBarChrFrm& barred = *program.barredCharactersDialog();
     const auto customBox = [&custom](std::uint8_t code) {
-        return custom.CustomChkBox[static_cast<std::size_t>(*selection::CustomBoxIndex(code))];
+        return custom.CustomChkBox[static_cast<std::size_t>(*records::CustomBoxIndex(code))];
     };
     custom.Open();
     customBox('k')->click();
     customBox('r')->click();
     custom.OKBitBtn->click();
     barred.Open();
-    barred.BCCheckBox[selection::BoxA]->click();
+    barred.BCCheckBox[records::BoxA]->click();
     barred.GenerateBarredCharactersOnly->trigger();
     barred.OKBitBtn->click();
-    const selection::CharacterSelection own = program.records().selection;
+    const records::CharacterSelection own = program.records().selection;
     ASSERT_EQ(own.BarredOnly, 1);
     world.boxes.shown.clear();
 
     score.Buttons->PractiseBtn->click();
     EXPECT_TRUE(custom.isVisible());
-    EXPECT_EQ(program.records().selection.CustomSet, selection::CharSet().set('m').set('q'));
+    EXPECT_EQ(program.records().selection.CustomSet, records::CharSet().set('m').set('q'));
     EXPECT_TRUE(custom.GenerateCustomCharactersOnly->isChecked());
     ASSERT_EQ(world.boxes.shown.size(), 1u);
     EXPECT_EQ(world.boxes.shown[0].text, selection::TCustomSelectForm::kProposedOverBarredOnly);
@@ -294,10 +294,10 @@ TEST_F(ProgramFixture, PractiseWeakCharactersIsAProposalThatCancelTakesBack)
     // Proposed again and taken with OK: the next lesson holds the weak characters alone.
     score.Buttons->PractiseBtn->click();
     custom.OKBitBtn->click();
-    const selection::CharacterSelection& now = program.records().selection;
+    const records::CharacterSelection& now = program.records().selection;
     EXPECT_EQ(now.BarredOnly, 0);
     EXPECT_FALSE(barred.GenerateBarredCharactersOnly->isChecked());
-    documents::TextBuffer next;
+    records::TextBuffer next;
     selection::RandomTextGenerator(now, "Courier").GenerateRandomText(2024, next);
     EXPECT_EQ(QString::fromStdString(next.Lines[0]).remove(u'm').remove(u'q').remove(u' '), QString())
         << next.Lines[0];

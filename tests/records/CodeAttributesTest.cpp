@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-namespace tavo::engine {
+namespace tavo::records {
 namespace {
 
 struct Durations {
@@ -322,4 +322,4 @@ TEST(DelayFactor, ScalesExactlyOnEveryMachine)
 }
 
 }  // namespace
-}  // namespace tavo::engine
+}  // namespace tavo::records

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tavo::selection {
+namespace tavo::records {
 namespace {
 
 // The barred boxes ticked, as their keys ("A", "R2", ...), and the letters of BarredSet.
@@ -141,4 +141,4 @@ TEST(SelectionBoxRules, ProsignsOnly)
 }
 
 }  // namespace
-}  // namespace tavo::selection
+}  // namespace tavo::records

@@ -15,6 +15,24 @@
 #include <vector>
 
 namespace tavo::selection {
+
+using records::BarredBox;
+using records::BoxA;
+using records::BoxG;
+using records::BoxH;
+using records::BoxK;
+using records::BoxR1;
+using records::BoxR2;
+using records::BoxS1;
+using records::BoxS2;
+using records::BoxS3;
+using records::BoxU;
+using records::BoxV1;
+using records::BoxV2;
+using records::BoxZ;
+using records::CodeGenerationChecks;
+using records::CodeGenerationItem;
+
 namespace {
 
 struct BarredFixture : ::testing::Test, SelectionDialogRig {

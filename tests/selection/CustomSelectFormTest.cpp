@@ -15,6 +15,27 @@
 #include <vector>
 
 namespace tavo::selection {
+
+using records::BoxA;
+using records::CharacterSelection;
+using records::CodeGenerationChecks;
+using records::CodeGenerationItem;
+using records::CustomBoxCode;
+using records::CustomBoxIndex;
+using records::CustomSelectionBoxes;
+using records::ParagraphCode;
+using records::ProsignAL;
+using records::ProsignAR;
+using records::ProsignAS;
+using records::ProsignBT;
+using records::ProsignCL;
+using records::ProsignDN;
+using records::ProsignHH;
+using records::ProsignKA;
+using records::ProsignKN;
+using records::ProsignSK;
+using records::ProsignSN;
+
 namespace {
 
 struct CustomSelectFixture : ::testing::Test, SelectionDialogRig {

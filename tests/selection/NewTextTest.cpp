@@ -11,14 +11,18 @@
 #include <gtest/gtest.h>
 
 namespace tavo::selection {
+
+using records::CharacterSelection;
+using records::ProsignSK;
+
 namespace {
 
 class FakeMainWindow : public documents::DocumentView, public NewTextView {
 public:
     int memoLineCount() const override { return static_cast<int>(memo.size()); }
-    std::vector<documents::MemoLine> memoLines() const override
+    std::vector<records::MemoLine> memoLines() const override
     {
-        std::vector<documents::MemoLine> out;
+        std::vector<records::MemoLine> out;
         for (const QString& line : memo)
             out.push_back({line});
         return out;
@@ -73,7 +77,7 @@ struct NewFixture : ::testing::Test {
     test::FakeWorld world;
     CharacterSelection selection;
     FakeMainWindow window;
-    documents::TextBuffer buffer;
+    records::TextBuffer buffer;
     documents::TextDocument document{window, buffer, world.boxes, world.files};
 };
 

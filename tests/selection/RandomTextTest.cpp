@@ -7,6 +7,12 @@
 #include <regex>
 
 namespace tavo::selection {
+
+using records::CharacterSelection;
+using records::ProsignAR;
+using records::ProsignSK;
+using records::kBarredMode;
+
 namespace {
 
 constexpr std::uint32_t kSeed = 0x384E0C22;  // 12:34:56.78
@@ -20,16 +26,16 @@ std::vector<std::string> groupsOf(const std::string& line)
     return groups;
 }
 
-documents::TextBuffer generate(const CharacterSelection& s, const std::string& font = "System",
+records::TextBuffer generate(const CharacterSelection& s, const std::string& font = "System",
                                std::uint32_t seed = kSeed)
 {
-    documents::TextBuffer buffer;
+    records::TextBuffer buffer;
     buffer.Lines.assign(300, "stale");
     RandomTextGenerator{s, font}.GenerateRandomText(seed, buffer);
     return buffer;
 }
 
-std::string allText(const documents::TextBuffer& b)
+std::string allText(const records::TextBuffer& b)
 {
     std::string text;
     for (const auto& line : b.Lines)

@@ -20,6 +20,24 @@
 #include <vector>
 
 namespace tavo::selection {
+
+using records::BarredBox;
+using records::BoxA;
+using records::BoxH;
+using records::BoxQ;
+using records::BoxR2;
+using records::BoxS1;
+using records::BoxS2;
+using records::BoxZ;
+using records::CharacterSelection;
+using records::CodeGenerationChecks;
+using records::CodeGenerationItem;
+using records::CustomBoxIndex;
+using records::ProsignAR;
+using records::ProsignKN;
+using records::ProsignSK;
+using records::SelectionBoxes;
+
 namespace {
 
 using Marks = std::vector<std::pair<long, long>>;  // (start, length) [ms]
@@ -251,7 +269,7 @@ TEST_F(SelectionDialogsFixture, WhereAReleaseHidesThePattern)
 
 std::set<std::string> generatedTokens(const CharacterSelection& s, std::vector<std::string>* lines = nullptr)
 {
-    documents::TextBuffer buffer;
+    records::TextBuffer buffer;
     GenerateRandomText(s, "Courier", TimeOfDay{12, 34, 56, 78}, buffer);
     std::set<std::string> tokens;
     for (int i = 0; i < kGeneratedLines; ++i) {

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"spacingAndLines", "AB CD\nEF\n", "ABCD\n\n  EF  ", {6, 6, 6, 0, 0, 0},
              {row("AB CD", "AB_CD", "     "), row("EF", "EF", "  ")}},
         // What does not sound cannot be copied: an unknown sign, a lone bracket, a character without a code.
-        Case{"silentCharactersAreNotSent", std::string("A#B<C") + char(documents::kNoCode) + "\n", "ABC",
+        Case{"silentCharactersAreNotSent", std::string("A#B<C") + char(records::kNoCode) + "\n", "ABC",
              {3, 3, 3, 0, 0, 0}, {row("ABC", "ABC", "   ")}},
         Case{"paragraphSignInEitherCode", "\x14\xb6\n", "\xc2\xb6\xe2\x81\x8b", {2, 2, 2, 0, 0, 0},
              {row("\xc2\xb6\xc2\xb6", "\xc2\xb6\xc2\xb6", "  ")}}),

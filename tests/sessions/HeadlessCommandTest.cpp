@@ -475,9 +475,9 @@ TEST(HeadlessCommand, ARenderStoppedByASignalLeavesNoTemporaryFile)
 // from the first edge.
 std::vector<double> parisEdgesMs()
 {
-    engine::CodeAttributes a;
+    records::CodeAttributes a;
     bool edited = false;
-    engine::Update_Code_Attributes(13, 13, a, edited);
+    records::Update_Code_Attributes(13, 13, a, edited);
     const auto real = [](double programMs) { return platform::programToRealSeconds(programMs); };
     std::vector<double> edges;
     double t = 0;

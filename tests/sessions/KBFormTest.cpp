@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 
 namespace tavo::sessions {
+
+using records::RunState;
+
 namespace {
 
 using ScrollBars = platform::MemoEdit::ScrollBars;
@@ -74,7 +77,7 @@ protected:
     }
 
     test::FakeWorld world;
-    engine::CodeAttributes timing;
+    records::CodeAttributes timing;
     engine::CodeEngine engine{world.clock, world.pump, world.tone, timing};
     kbtest::ScriptedFonts fonts;
     kbtest::ScriptedColors colors;

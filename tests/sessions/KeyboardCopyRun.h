@@ -27,10 +27,10 @@ struct KeyboardCopyRun {
     KeyboardCopyRun& operator=(const KeyboardCopyRun&) = delete;
 
     test::FakeWorld world;
-    engine::CodeAttributes timing;
-    RunState run;
-    selection::CharacterSelection selection;
-    documents::TextBuffer buffer;
+    records::CodeAttributes timing;
+    records::RunState run;
+    records::CharacterSelection selection;
+    records::TextBuffer buffer;
     ScriptedFonts fonts;
     ScriptedColors colors;
     engine::CodeEngine engine{world.clock, world.pump, world.tone, timing};

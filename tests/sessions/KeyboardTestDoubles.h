@@ -37,9 +37,9 @@ public:
     }
 
     int memoLineCount() const override { return memo.lineCount(); }
-    std::vector<documents::MemoLine> memoLines() const override
+    std::vector<records::MemoLine> memoLines() const override
     {
-        std::vector<documents::MemoLine> out;
+        std::vector<records::MemoLine> out;
         for (auto& line : memo.linesWithWraps())
             out.push_back({std::move(line.text), line.continues});
         return out;

@@ -17,6 +17,9 @@
 #include <cmath>
 
 namespace tavo::sessions {
+
+using records::RunState;
+
 namespace {
 
 using Button = RunView::Button;
@@ -82,10 +85,10 @@ protected:
 
     kbtest::InTemporaryDirectory cwd;
     test::FakeWorld world;
-    engine::CodeAttributes timing;
+    records::CodeAttributes timing;
     RunState run;
-    selection::CharacterSelection selection;
-    documents::TextBuffer buffer;
+    records::CharacterSelection selection;
+    records::TextBuffer buffer;
     kbtest::MainView view;
     engine::CodeEngine engine{world.clock, world.pump, world.tone, timing};
     engine::CharacterSender sender{engine, run, selection};

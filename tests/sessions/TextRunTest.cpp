@@ -14,6 +14,9 @@
 #include <map>
 
 namespace tavo::sessions {
+
+using records::RunState;
+
 namespace {
 
 using Button = RunView::Button;
@@ -27,9 +30,9 @@ public:
     {
         return static_cast<int>(lines.size()) - (lines.last().isEmpty() ? 1 : 0);
     }
-    std::vector<documents::MemoLine> memoLines() const override
+    std::vector<records::MemoLine> memoLines() const override
     {
-        std::vector<documents::MemoLine> out;
+        std::vector<records::MemoLine> out;
         for (int i = 0; i < memoLineCount(); ++i)
             out.push_back({lines.value(i), continued.contains(i)});
         return out;
@@ -129,10 +132,10 @@ protected:
     double nowMs() const { return std::round(world.clock.now() * 1e6) / 1000; }
 
     test::FakeWorld world;
-    engine::CodeAttributes timing;
+    records::CodeAttributes timing;
     RunState run;
-    selection::CharacterSelection selection;
-    documents::TextBuffer buffer;
+    records::CharacterSelection selection;
+    records::TextBuffer buffer;
     ScreenView view;
     engine::CodeEngine engine{world.clock, world.pump, world.tone, timing};
     engine::CharacterSender sender{engine, run, selection};

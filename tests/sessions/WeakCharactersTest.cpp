@@ -7,7 +7,7 @@
 namespace tavo::sessions {
 namespace {
 
-using namespace selection;
+using namespace records;
 
 TEST(CustomBoxIndex, FollowsTheDialogsOrder)
 {
