@@ -77,7 +77,7 @@ std::vector<MenuEntry> editItems(Names n)
         items.push_back(item("Edit3", "&Edit", 22));
         items.push_back(separator());
     }
-    for (auto e : {item(n("Undo1", "Undo2"), "&Undo", 42, "Ctrl+Z"), separator(),
+    for (const auto& e : {item(n("Undo1", "Undo2"), "&Undo", 42, "Ctrl+Z"), separator(),
                    item(n("Cut1", "Cut2"), "C&ut", 44, "Ctrl+X"), item(n("Copy1", "Copy2"), "&Copy", 43, "Ctrl+C"),
                    item(n("Paste1", "Paste2"), "&Paste", 45, "Ctrl+V"),
                    item(n("Delete1", "Delete2"), "&Delete", 46, "Ctrl+Del"), separator(),

@@ -23,7 +23,7 @@ LiveToneOutput::LiveToneOutput(const SteadyClock& clock, DeviceOpener openDevice
       openDevice_(std::move(openDevice)),
       requestedLatency_(latency),
       notice_(std::move(notice)),
-      timing_(timing),
+      timing_(std::move(timing)),
       provisional_(planLatency(kTypicalLookahead, ToneRenderer::kDefaultRiseSeconds, latency))
 {
     Lock lock(mutex_);

@@ -74,7 +74,7 @@ private:
 
 // A live output whose device opens as each attempt's script says; the last script repeats.
 struct Harness {
-    explicit Harness(std::vector<DeviceDouble::Script> attempts, LiveToneTiming timing = {}) : ready(timing.ready)
+    explicit Harness(const std::vector<DeviceDouble::Script>& attempts, LiveToneTiming timing = {}) : ready(timing.ready)
     {
         timing.now = [this] { return now; };
         output = std::make_unique<LiveToneOutput>(
