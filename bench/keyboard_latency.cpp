@@ -54,7 +54,7 @@ using namespace tavo;
 
 namespace {
 
-constexpr double kRequirementMargin = 5.0;  // [ms] allowed beyond the device's own latency
+constexpr double kRequirementMargin = 5.0;                // [ms] allowed beyond the device's own latency
 constexpr double kToMs = 1000.0 / platform::kClockScale;  // program seconds to real milliseconds
 
 // The main window reduced to its memo; everything else keyboard translation sets is dropped.
@@ -207,8 +207,8 @@ double serverLatency(const platform::LiveToneOutput& live)
 void postKey(QWidget& target, char key, bool nested, const platform::Clock& clock, FirstToneTap& tap)
 {
     tap.arm(clock.now(), nested);
-    QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier,
-                                                       QString(QChar::fromLatin1(key))));
+    QCoreApplication::postEvent(
+        &target, new QKeyEvent(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QString(QChar::fromLatin1(key))));
 }
 
 // The requirement for each key against the device latency of its moment.

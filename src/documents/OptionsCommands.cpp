@@ -74,9 +74,9 @@ void OptionsCommands::readFile(const std::string& path, bool silentWhenMissing)
     bool missing = false;
     const auto damage = ReadOptionsFile(path, targets_, whyNotRead, missing);
     if (!whyNotRead.empty() && !(missing && silentWhenMissing))
-        boxes_.error(silentWhenMissing ? notReadAtStartUp(path, whyNotRead)
-                                       : platform::WithReason("Could not access file " + QuotedName(path) + ".",
-                                                              whyNotRead));
+        boxes_.error(silentWhenMissing
+                         ? notReadAtStartUp(path, whyNotRead)
+                         : platform::WithReason("Could not access file " + QuotedName(path) + ".", whyNotRead));
     if (damage)
         boxes_.error(*damage);
 }

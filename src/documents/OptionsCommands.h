@@ -54,7 +54,6 @@ private:
     bool checked_[3] = {true, false, false};
 };
 
-
 // Reads the options file `path` as start-up and Load Options read it: lines 1 to 41, and 42 to 136 unless the
 // file ended after line 26. A damaged line stops the reading there, everything read before it staying in
 // force: the result is the message that names the file and the line (in Windows-1252, lines broken by CR LF).

@@ -40,13 +40,13 @@ using Item = records::CodeGenerationItem;
 
 constexpr long long kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr long long kInt32Max = std::numeric_limits<std::int32_t>::max();
-constexpr int kNumberTextLength = 20;  // [characters] of a colour or size line that are converted
-constexpr int kLine10TextLength = 25;  // [characters] of line 10 that are read
-constexpr int kFontNameLength = 20;    // [characters] of a font name that are read
+constexpr int kNumberTextLength = 20;                 // [characters] of a colour or size line that are converted
+constexpr int kLine10TextLength = 25;                 // [characters] of line 10 that are read
+constexpr int kFontNameLength = 20;                   // [characters] of a font name that are read
 constexpr int kMinFontSize = 1, kMaxFontSize = 1638;  // [points], the platform's range
 
-constexpr Place kPlaces[] = {Place::MainLeft, Place::MainTop, Place::CopyLeft, Place::CopyTop, Place::CopyClientHeight,
-                             Place::CopyClientWidth};
+constexpr Place kPlaces[] = {Place::MainLeft, Place::MainTop,          Place::CopyLeft,
+                             Place::CopyTop,  Place::CopyClientHeight, Place::CopyClientWidth};
 
 std::uint8_t bit(bool flag) { return flag ? 1 : 0; }
 
@@ -55,7 +55,10 @@ class Writer {
 public:
     void flag(bool f) { line(FlagText(f)); }
     void number(long long n) { line(std::to_string(n)); }
-    void line(const std::string& text) { bytes_.append(text.data(), static_cast<qsizetype>(text.size())).append("\r\n"); }
+    void line(const std::string& text)
+    {
+        bytes_.append(text.data(), static_cast<qsizetype>(text.size())).append("\r\n");
+    }
     QByteArray bytes() const { return bytes_; }
 
 private:
@@ -167,8 +170,8 @@ std::optional<OptionsDamage> OptionsReader::ReadSelectionLines() { return guarde
 void OptionsReader::readFirstLines()
 {
     records::CharacterSelection& s = targets_.selection;
-    for (std::uint8_t* f : {&s.RandomCharacters, &s.Prosigns, &s.ProsignsComplete, &s.Letters, &s.Numbers,
-                            &s.Punctuation})
+    for (std::uint8_t* f :
+         {&s.RandomCharacters, &s.Prosigns, &s.ProsignsComplete, &s.Letters, &s.Numbers, &s.Punctuation})
         *f = bit(ReadFlag(take()));
     // An empty line holds no character: the level stays.
     if (const QString level = take(); !level.isEmpty())

@@ -23,7 +23,8 @@ class DocumentView;
 // choice of an options file.
 class TextDocument {
 public:
-    TextDocument(DocumentView& view, records::TextBuffer& buffer, platform::MessageBoxes& boxes, platform::FileDialogs& files);
+    TextDocument(DocumentView& view, records::TextBuffer& buffer, platform::MessageBoxes& boxes,
+                 platform::FileDialogs& files);
 
     // The file that Save writes (a native path).
     std::string CurrentFileName{kUntitled};

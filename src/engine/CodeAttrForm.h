@@ -44,8 +44,8 @@ public:
 class TCodeAttrForm : public QDialog {
     Q_OBJECT
 public:
-    TCodeAttrForm(records::TimingState& timing, records::RunState& run, CodeEngine& engine, platform::Services& services,
-                  QWidget* parent = nullptr);
+    TCodeAttrForm(records::TimingState& timing, records::RunState& run, CodeEngine& engine,
+                  platform::Services& services, QWidget* parent = nullptr);
 
     // Shows the dialog in front and fills the fields from the committed timing, dropping what was typed.
     void Open();
@@ -56,7 +56,6 @@ public:
     void TestBitBtnClickClick();
     // "ABC DEF" element by element, with no regard to Cancel or the character mode.
     void SendTestSequence();
-
 
     // The rows' fields and arrows are found by name: "CodeSpeedEdit" and "CodeSpeedSpinButton", and so on for
     // CharSpeed, DelayForFastCPU, FreqOfTone, DurationOfDots, DurationOfDashes, PauseAfterDotsDashes,
@@ -94,7 +93,7 @@ private:
     platform::Services& services_;
     std::array<RowWidgets, kRows> rows_{};
     records::CodeAttributes saved_;  // the committed timing while a Test sounds
-    int testDepth_ = 0;     // Tests sounding, nested through the engine's waits
+    int testDepth_ = 0;              // Tests sounding, nested through the engine's waits
     bool placed_ = false;
 };
 

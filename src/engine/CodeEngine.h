@@ -77,8 +77,8 @@ private:
     class Dispatching;
 
     enum class Use { Sound, Edge, Wait };  // a tone-on, any other edge, a wait
-    double stamp(Use use);  // the schedule, re-based first where rule 1 says so
-    void waitForTone();     // until the output is ready, dispatching events
+    double stamp(Use use);                 // the schedule, re-based first where rule 1 says so
+    void waitForTone();                    // until the output is ready, dispatching events
     void sendElement(std::int16_t toneMs);
 
     platform::Clock& clock_;

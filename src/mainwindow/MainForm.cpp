@@ -140,7 +140,8 @@ void TMainForm::buildPanels()
     Memo1->setFont(memoFont());
     QPalette memoColours = Memo1->palette();
     // The selection stays visible when the memo loses the focus.
-    memoColours.setColor(QPalette::Inactive, QPalette::Highlight, memoColours.color(QPalette::Active, QPalette::Highlight));
+    memoColours.setColor(QPalette::Inactive, QPalette::Highlight,
+                         memoColours.color(QPalette::Active, QPalette::Highlight));
     memoColours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                          memoColours.color(QPalette::Active, QPalette::HighlightedText));
     Memo1->setPalette(memoColours);
@@ -183,8 +184,8 @@ void TMainForm::buildButtons()
     StartBitBtn = make("StartBitBtn", "&Start", pictures::startGlyph(), "Start code translation", {16, 4, 81, 26});
     StartBitBtn->setFont(pixelFont("MS Sans Serif", 12, true));
     PauseBitBtn = make("PauseBitBtn", "&Pause", pictures::pauseGlyph(), "Pause code translation", {105, 4, 81, 26});
-    MouseBitBtn = make("MouseBitBtn", "", pictures::mouseGlyph(), "Click for information on popup menu.",
-                       {260, 5, 27, 23});
+    MouseBitBtn =
+        make("MouseBitBtn", "", pictures::mouseGlyph(), "Click for information on popup menu.", {260, 5, 27, 23});
     CancelBitBtn =
         make("CancelBitBtn", "&Cancel", pictures::cancelGlyph(), "Cancel current operation", {361, 4, 81, 26});
     HelpBitBtn = make("HelpBitBtn", "He&lp", pictures::helpGlyph(), "Help on TAVO's main window", {450, 4, 81, 26});

@@ -148,15 +148,9 @@ void LiveToneOutput::toneOn(double frequencyHz, double stamp)
         route(frequencyHz, stamp);
 }
 
-void LiveToneOutput::toneOff(double stamp)
-{
-    route(0.0, stamp);
-}
+void LiveToneOutput::toneOff(double stamp) { route(0.0, stamp); }
 
-void LiveToneOutput::cut(double stamp)
-{
-    route(ToneEdge::kCut, stamp);
-}
+void LiveToneOutput::cut(double stamp) { route(ToneEdge::kCut, stamp); }
 
 void LiveToneOutput::route(double frequency, double stamp)
 {

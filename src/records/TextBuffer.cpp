@@ -8,10 +8,7 @@ namespace tavo::records {
 
 namespace {
 
-std::size_t slot(int index)
-{
-    return static_cast<std::size_t>(index);
-}
+std::size_t slot(int index) { return static_cast<std::size_t>(index); }
 
 }  // namespace
 

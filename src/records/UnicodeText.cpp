@@ -13,10 +13,7 @@ std::string ToCodes(const QString& text)
     return codes;
 }
 
-QString FromCodes(std::string_view codes)
-{
-    return platform::toQString(codes);
-}
+QString FromCodes(std::string_view codes) { return platform::toQString(codes); }
 
 int CharacterCount(const QString& text)
 {

@@ -50,7 +50,7 @@ QGroupBox* groupOf(const char* title, std::initializer_list<QWidget*> members, Q
 
 GroupFields GroupFields::from(const CharacterSelection& s)
 {
-    return {s.RandomCharacters, s.Letters, s.Numbers, s.Punctuation,
+    return {s.RandomCharacters, s.Letters,  s.Numbers,          s.Punctuation,
             s.PunctuationLevel, s.Prosigns, s.ProsignsComplete, s.NoPauseForUnrecognized};
 }
 
@@ -68,9 +68,11 @@ void GroupFields::commitTo(CharacterSelection& s) const
 
 TCodeGenForm::TCodeGenForm(CharacterSelection& selection, platform::MessageBoxes& boxes, platform::HelpEngine& help,
                            QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      selection_(selection), boxes_(boxes), help_(help)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      selection_(selection),
+      boxes_(boxes),
+      help_(help)
 {
     setWindowTitle(QStringLiteral("Standard - Group Selection"));
     setModal(false);

@@ -19,8 +19,8 @@ namespace tavo::selection {
 // dialog and brings it to the front).
 class CodeGenerationMenu {
 public:
-    CodeGenerationMenu(records::CharacterSelection& selection, platform::Services& services, records::CodeGenerationItems& items,
-                       QWidget* dialogParent);
+    CodeGenerationMenu(records::CharacterSelection& selection, platform::Services& services,
+                       records::CodeGenerationItems& items, QWidget* dialogParent);
     ~CodeGenerationMenu();
 
     void setCustomSelectionOpener(std::function<void()> show);

@@ -11,11 +11,15 @@ namespace tavo::selection {
 using records::CharacterSelection;
 
 NewTextCommand::NewTextCommand(const CharacterSelection& selection, documents::TextDocument& document,
-                               documents::DocumentView& documentView, NewTextView& view,
-                               records::TextBuffer& buffer, platform::MessageBoxes& boxes,
-                               TimeOfDaySource timeOfDay)
-    : selection_(selection), document_(document), documentView_(documentView), view_(view), buffer_(buffer),
-      boxes_(boxes), timeOfDay_(std::move(timeOfDay))
+                               documents::DocumentView& documentView, NewTextView& view, records::TextBuffer& buffer,
+                               platform::MessageBoxes& boxes, TimeOfDaySource timeOfDay)
+    : selection_(selection),
+      document_(document),
+      documentView_(documentView),
+      view_(view),
+      buffer_(buffer),
+      boxes_(boxes),
+      timeOfDay_(std::move(timeOfDay))
 {
 }
 
@@ -23,8 +27,8 @@ bool NothingToGenerate(const CharacterSelection& s)
 {
     if (s.RandomCharacters != 1)
         return false;
-    const bool noneSelected = s.Letters == 0 && s.Numbers == 0 && s.Punctuation == 0 && s.BarredSelected == 0 &&
-                              s.CustomSelected == 0;
+    const bool noneSelected =
+        s.Letters == 0 && s.Numbers == 0 && s.Punctuation == 0 && s.BarredSelected == 0 && s.CustomSelected == 0;
     // A selection left empty by a dialog closed through its close box would make generation draw for ever.
     return noneSelected || !CanCompleteGroup(s);
 }
@@ -48,7 +52,7 @@ void NewTextCommand::New1Click()
         view_.setTitlePanel("Randomly Generated Text");
         view_.setBlankPanelBusy(false);
         records::FillMemoFromTextBuffer(buffer_, kGeneratedLines,
-                                          [this](const QString& line) { documentView_.addMemoText(line); });
+                                        [this](const QString& line) { documentView_.addMemoText(line); });
     } else {
         view_.setTitlePanel("Enter text from keyboard");
         documentView_.setBlankPanelVisible(false);

@@ -6,8 +6,6 @@
 namespace tavo::selection {
 
 using records::CharacterSelection;
-using records::ParagraphCode;
-using records::ProsignLetters;
 using records::kAbbreviatedProsigns;
 using records::kAbbreviatedPunctuation;
 using records::kBarredMode;
@@ -16,6 +14,8 @@ using records::kFirstProsign;
 using records::kLastProsign;
 using records::kStandardMode;
 using records::kWindowsParagraph;
+using records::ParagraphCode;
+using records::ProsignLetters;
 
 namespace {
 

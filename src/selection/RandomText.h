@@ -45,8 +45,8 @@ private:
 };
 
 // Seeds from the time of day and generates, as File > New does.
-void GenerateRandomText(const records::CharacterSelection& selection, const std::string& memoFontName, const TimeOfDay& time,
-                        records::TextBuffer& buffer);
+void GenerateRandomText(const records::CharacterSelection& selection, const std::string& memoFontName,
+                        const TimeOfDay& time, records::TextBuffer& buffer);
 
 // False when no group could ever be completed from the selection, so generation would draw for ever: an empty
 // custom or barred set left in effect, or custom prosigns alone without the space that ends their groups.

@@ -8,7 +8,6 @@
 #include "sessions/RenderView.h"
 #include "sessions/StartupRecords.h"
 
-
 namespace tavo::sessions {
 
 bool GeneratePracticeText(const std::string& path, std::uint32_t seed, StartupRecords& records,
@@ -26,7 +25,7 @@ bool GeneratePracticeText(const std::string& path, std::uint32_t seed, StartupRe
     // The memo as New leaves it, and the file as Save would write it: each line followed by its line end.
     RenderView memo;
     records::FillMemoFromTextBuffer(records.buffer, selection::kGeneratedLines,
-                                      [&memo](const QString& line) { memo.addMemoText(line); });
+                                    [&memo](const QString& line) { memo.addMemoText(line); });
     documents::FileForm form;
     const QByteArray bytes = documents::EncodeTextFile(memo.memoWholeText(), form);
     if (const std::string failure = documents::WriteFileAtomically(path, bytes); !failure.empty()) {

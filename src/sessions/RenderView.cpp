@@ -48,15 +48,9 @@ void RenderView::addMemoText(const QString& text)
     lines_.append(QString());
 }
 
-void RenderView::clearMemo()
-{
-    lines_ = QStringList{QString()};
-}
+void RenderView::clearMemo() { lines_ = QStringList{QString()}; }
 
-QString RenderView::memoWholeText() const
-{
-    return lines_.join(u'\n');
-}
+QString RenderView::memoWholeText() const { return lines_.join(u'\n'); }
 
 bool RenderView::buttonEnabled(Window window, Button button) const
 {
@@ -68,9 +62,6 @@ void RenderView::setButtonEnabled(Window window, Button button, bool enabled)
     buttons_[static_cast<int>(window)][static_cast<int>(button)] = enabled;
 }
 
-void RenderView::setMenuEnabled(Menu menu, bool enabled)
-{
-    menus_[static_cast<int>(menu)] = enabled;
-}
+void RenderView::setMenuEnabled(Menu menu, bool enabled) { menus_[static_cast<int>(menu)] = enabled; }
 
 }  // namespace tavo::sessions

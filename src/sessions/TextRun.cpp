@@ -22,8 +22,7 @@ using Window = RunView::Window;
 }  // namespace
 
 TextRun::TextRun(RunView& view, engine::CodeEngine& engine, engine::CharacterSender& sender, RunState& run,
-                 const records::CharacterSelection& selection, records::TextBuffer& buffer,
-                 platform::EventPump& pump)
+                 const records::CharacterSelection& selection, records::TextBuffer& buffer, platform::EventPump& pump)
     : view_(view),
       engine_(engine),
       sender_(sender),

@@ -23,7 +23,6 @@ struct RunState;
 
 namespace tavo::sessions {
 
-
 // What a run passed to the senders, up to where it ended or was cancelled: Windows-1252 codes, '\n' after
 // each line that it finished. A character passed while a cancel was pending is left out, as the senders sound
 // nothing then. Copy scoring grades the Keyboard Copy against it.

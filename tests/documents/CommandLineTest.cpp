@@ -46,8 +46,8 @@ TEST(CommandLine, AppliesEveryRule)
         QStringList params;
         CommandLine::Outcome outcome;
         std::vector<std::string> boxes;
-        bool loaded;      // the file's lines reached the memo
-        bool translate;   // AutoTranslate
+        bool loaded;     // the file's lines reached the memo
+        bool translate;  // AutoTranslate
         int codeSpeed;
         int tone;
         bool noPause;

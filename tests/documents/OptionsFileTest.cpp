@@ -89,19 +89,56 @@ TEST(OptionsFile, SavesEveryLineAndLoadsItBack)
     ASSERT_EQ(lines.size(), 136);
 
     // The file line by line, as the table of lines gives it for this setting.
-    std::vector<std::pair<int, QString>> expected{
-        {1, "FALSE"}, {2, "TRUE"}, {3, "TRUE"}, {4, "FALSE"}, {5, "TRUE"}, {6, "FALSE"}, {7, "C"}, {8, "TRUE"},
-        {9, "12"}, {10, "18"}, {11, "TRUE"}, {12, " 1.29999999999927E+0000"}, {13, "750"}, {14, "60"},
-        {15, "180"}, {16, "61"}, {17, "400"}, {18, "900"},
-        {19, "255"}, {20, "DejaVu Sans Mono"}, {21, "65280"}, {22, "14"}, {23, "Bold+Italic"},
-        {24, "VerticalScrollbar"}, {25, "TRUE"}, {26, "TRUE"}, {27, "TRUE"},
-        {28, "20"}, {29, "30"}, {30, "40"}, {31, "50"}, {32, "60"}, {33, "70"}, {34, "FALSE"},
-        {35, "-6"}, {36, "Liberation Mono"}, {37, "16711680"}, {38, "9"}, {39, "Italic"}, {40, "BothScrollbars"},
-        {41, "FALSE"}, {42, "TRUE"}, {43, "TRUE"}, {72, "FALSE"}, {73, "TRUE"}};
+    std::vector<std::pair<int, QString>> expected{{1, "FALSE"},
+                                                  {2, "TRUE"},
+                                                  {3, "TRUE"},
+                                                  {4, "FALSE"},
+                                                  {5, "TRUE"},
+                                                  {6, "FALSE"},
+                                                  {7, "C"},
+                                                  {8, "TRUE"},
+                                                  {9, "12"},
+                                                  {10, "18"},
+                                                  {11, "TRUE"},
+                                                  {12, " 1.29999999999927E+0000"},
+                                                  {13, "750"},
+                                                  {14, "60"},
+                                                  {15, "180"},
+                                                  {16, "61"},
+                                                  {17, "400"},
+                                                  {18, "900"},
+                                                  {19, "255"},
+                                                  {20, "DejaVu Sans Mono"},
+                                                  {21, "65280"},
+                                                  {22, "14"},
+                                                  {23, "Bold+Italic"},
+                                                  {24, "VerticalScrollbar"},
+                                                  {25, "TRUE"},
+                                                  {26, "TRUE"},
+                                                  {27, "TRUE"},
+                                                  {28, "20"},
+                                                  {29, "30"},
+                                                  {30, "40"},
+                                                  {31, "50"},
+                                                  {32, "60"},
+                                                  {33, "70"},
+                                                  {34, "FALSE"},
+                                                  {35, "-6"},
+                                                  {36, "Liberation Mono"},
+                                                  {37, "16711680"},
+                                                  {38, "9"},
+                                                  {39, "Italic"},
+                                                  {40, "BothScrollbars"},
+                                                  {41, "FALSE"},
+                                                  {42, "TRUE"},
+                                                  {43, "TRUE"},
+                                                  {72, "FALSE"},
+                                                  {73, "TRUE"}};
     for (int box = 0; box < 28; ++box)
         expected.emplace_back(44 + box, box == 3 || box == 17 || box == 27 ? "TRUE" : "FALSE");
     for (int box = 0; box < 63; ++box)
-        expected.emplace_back(74 + box, box == 0 || box == 25 || box == 36 || box == 51 || box == 62 ? "TRUE" : "FALSE");
+        expected.emplace_back(74 + box,
+                              box == 0 || box == 25 || box == 36 || box == 51 || box == 62 ? "TRUE" : "FALSE");
     ASSERT_EQ(expected.size(), 136u);
     for (const auto& [line, text] : expected)
         EXPECT_EQ(lines[line - 1], text) << "line " << line;
@@ -122,8 +159,8 @@ TEST(OptionsFile, LoadsTheFullLayoutWrittenByHand)
     EXPECT_EQ(w.load(golden("full.def")), std::nullopt);
     const records::CharacterSelection& s = w.selection;
     // "TRUE " (line 2) and "true" (line 5) read as false.
-    EXPECT_EQ(std::vector<int>({s.RandomCharacters, s.Prosigns, s.ProsignsComplete, s.Letters, s.Numbers,
-                                s.Punctuation, s.NoPauseForUnrecognized}),
+    EXPECT_EQ(std::vector<int>({s.RandomCharacters, s.Prosigns, s.ProsignsComplete, s.Letters, s.Numbers, s.Punctuation,
+                                s.NoPauseForUnrecognized}),
               std::vector<int>({1, 0, 1, 1, 0, 1, 0}));
     EXPECT_EQ(s.PunctuationLevel, 'C');
     const records::CodeAttributes& a = w.timing.Live;
@@ -156,9 +193,8 @@ TEST(OptionsFile, LoadsTheFullLayoutWrittenByHand)
     EXPECT_TRUE(win.memoWordWrap(Memo::KeyboardCopy));
 
     // The selection lines go through the boxes, each clicked once, in the file's order.
-    EXPECT_EQ(w.boxes.clicks, (std::vector<std::string>{"barred 0", "barred 17", "barred 27", "custom 0",
-                                                        "custom 4", "custom 10", "custom 26", "custom 38",
-                                                        "custom 53"}));
+    EXPECT_EQ(w.boxes.clicks, (std::vector<std::string>{"barred 0", "barred 17", "barred 27", "custom 0", "custom 4",
+                                                        "custom 10", "custom 26", "custom 38", "custom 53"}));
     EXPECT_EQ(s.BarredSelected, 1);
     EXPECT_EQ(s.CharacterMode, records::kBarredMode);
     EXPECT_TRUE(w.items.itemChecked(CodeGenerationItem::BarredCharacters));
@@ -199,7 +235,7 @@ TEST(OptionsFile, LoadsTheOlderLayoutsWrittenByHand)
 TEST(OptionsFile, ADamagedLineStopsTheReadingThere)
 {
     struct Case {
-        int line;            // replaced by `text`; 0: the file is cut after `cutAfter` lines
+        int line;  // replaced by `text`; 0: the file is cut after `cutAfter` lines
         const char* text;
         int cutAfter;
         OptionsDamage expected;
@@ -272,7 +308,14 @@ TEST(OptionsFile, ReadsEveryValueTheDialogAllows)
     const Case cases[] = {
         {{{9, "3"}, {10, "10"}, {12, "1"}, {13, "100"}, {14, "10"}, {15, "30"}, {16, "10"}, {17, "20"}, {18, "60"}},
          nullptr},
-        {{{9, "50"}, {10, "50"}, {12, "10.0"}, {13, "1000"}, {14, "500"}, {15, "1500"}, {16, "500"}, {17, "4000"},
+        {{{9, "50"},
+          {10, "50"},
+          {12, "10.0"},
+          {13, "1000"},
+          {14, "500"},
+          {15, "1500"},
+          {16, "500"},
+          {17, "4000"},
           {18, "6000"}},
          nullptr},
         {{{9, "1"}, {11, "TRUE"}}, nullptr},
@@ -314,10 +357,20 @@ TEST(OptionsValues, WriteAndReadEachKind)
         EXPECT_EQ(ReadReal(QString::fromLatin1(text)), std::nullopt) << text;
 
     // Whole numbers: blanks, a sign, decimal or "$" hexadecimal digits; within the line's range.
-    const std::pair<const char*, std::optional<int>> numbers[] = {
-        {"12", 12}, {"  -5", -5}, {"+7", 7}, {"$1F", 31}, {"-$10", -16}, {"12 ", 12}, {"12a", std::nullopt},
-        {"", std::nullopt}, {"-", std::nullopt}, {"$", std::nullopt}, {"1.0", std::nullopt},
-        {"32768", std::nullopt}, {"-32768", -32768}, {"\xD9\xA3", std::nullopt}};
+    const std::pair<const char*, std::optional<int>> numbers[] = {{"12", 12},
+                                                                  {"  -5", -5},
+                                                                  {"+7", 7},
+                                                                  {"$1F", 31},
+                                                                  {"-$10", -16},
+                                                                  {"12 ", 12},
+                                                                  {"12a", std::nullopt},
+                                                                  {"", std::nullopt},
+                                                                  {"-", std::nullopt},
+                                                                  {"$", std::nullopt},
+                                                                  {"1.0", std::nullopt},
+                                                                  {"32768", std::nullopt},
+                                                                  {"-32768", -32768},
+                                                                  {"\xD9\xA3", std::nullopt}};
     for (const auto& [text, value] : numbers)
         EXPECT_EQ(ReadWholeNumber(QString::fromUtf8(text), -32768, 32767), value) << text;
 

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Open, then Save: the lines survive, in the form they were read.
-    const documents::DecodedText read = documents::DecodeTextFile(QByteArray(file.data(), static_cast<qsizetype>(file.size())), INT_MAX);
+    const documents::DecodedText read =
+        documents::DecodeTextFile(QByteArray(file.data(), static_cast<qsizetype>(file.size())), INT_MAX);
     QString text = QStringList(read.lines.begin(), read.lines.end()).join(u'\n');
     if (!read.lines.empty())
         text += u'\n';

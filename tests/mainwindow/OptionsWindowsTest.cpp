@@ -93,8 +93,8 @@ TEST_F(OptionsWindowsTest, StartUpAppliesTheFileToBothWindows)
     EXPECT_EQ(memo.palette().color(QPalette::Base), QColor(192, 192, 192));
     EXPECT_FALSE(memo.wordWrap());
     EXPECT_EQ(memo.scrollBars(), ScrollBars::Both);
-    for (const char* item : {"Scrollbars1", "Scrollbars2", "MainMenuoff1", "MainMenuoff2", "KeyboardCopy1",
-                             "KeyboardCopy2"})
+    for (const char* item :
+         {"Scrollbars1", "Scrollbars2", "MainMenuoff1", "MainMenuoff2", "KeyboardCopy1", "KeyboardCopy2"})
         EXPECT_TRUE(checked(item)) << item;
     for (const char* item : {"WordWrap1", "WordWrap2"})
         EXPECT_FALSE(checked(item)) << item;
@@ -244,7 +244,8 @@ TEST_F(OptionsWindowsTest, SavedRestartedAndSavedAgainGivesTheSameFile)
     form().move(150, 90);
     copy().move(210, 140);
     copy().resize(520, 330);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form().pos() == QPoint(150, 90) && copy().pos() == QPoint(210, 140); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return form().pos() == QPoint(150, 90) && copy().pos() == QPoint(210, 140); }));
     world.files.saveAnswers.push_back(dir.filePath("tavow.def").toStdString());
     form().menus().item("SaveOptions1")->trigger();
     QFile first(dir.filePath("tavow.def"));

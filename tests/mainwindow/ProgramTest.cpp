@@ -169,15 +169,31 @@ TEST_F(ProgramFixture, TheWindowsRunSoundsItsTimelineAndPausesOnItsButtons)
         {"A B, a space and C",
          0,
          0,
-         {{0, 79}, {158, 237}, {3209, 237}, {3525, 79}, {3683, 79}, {3841, 79}, {10837, 237}, {11153, 79},
-          {11311, 237}, {11627, 79}}},
+         {{0, 79},
+          {158, 237},
+          {3209, 237},
+          {3525, 79},
+          {3683, 79},
+          {3841, 79},
+          {10837, 237},
+          {11153, 79},
+          {11311, 237},
+          {11627, 79}}},
         // Pause inside A's dash: the tone stops at the click; after Start the dash's wait has run out, so the
         // run goes on with the pause after the dash and the character gap.
         {"paused during a dash",
          300,
          2000,
-         {{0, 79}, {158, 142}, {4814, 237}, {5130, 79}, {5288, 79}, {5446, 79}, {12442, 237}, {12758, 79},
-          {12916, 237}, {13232, 79}}},
+         {{0, 79},
+          {158, 142},
+          {4814, 237},
+          {5130, 79},
+          {5288, 79},
+          {5446, 79},
+          {12442, 237},
+          {12758, 79},
+          {12916, 237},
+          {13232, 79}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,8 +315,7 @@ TEST_F(ProgramFixture, PractiseWeakCharactersIsAProposalThatCancelTakesBack)
     EXPECT_FALSE(barred.GenerateBarredCharactersOnly->isChecked());
     records::TextBuffer next;
     selection::RandomTextGenerator(now, "Courier").GenerateRandomText(2024, next);
-    EXPECT_EQ(QString::fromStdString(next.Lines[0]).remove(u'm').remove(u'q').remove(u' '), QString())
-        << next.Lines[0];
+    EXPECT_EQ(QString::fromStdString(next.Lines[0]).remove(u'm').remove(u'q').remove(u' '), QString()) << next.Lines[0];
 }
 
 TEST(ShutdownSwitch, PassesThroughUntilThrownThenSilencesAndEndsEveryWait)

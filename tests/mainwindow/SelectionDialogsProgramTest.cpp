@@ -56,11 +56,10 @@ struct ProgramRig {
 
     test::FakeWorld world;
     Shutdown shutdown{world.clock, world.tone};
-    platform::Services services{shutdown.clock(), world.pump,  shutdown.tone(), world.boxes,
-                                world.files,      world.help,  world.shell,     world.printer};
+    platform::Services services{shutdown.clock(), world.pump, shutdown.tone(), world.boxes,
+                                world.files,      world.help, world.shell,     world.printer};
     test::FakeDisplayDialogs dialogs;
-    Program program{services, shutdown, dialogs,
-                    {[](const std::string&) {}, [] {}, [] { return 0; }}};
+    Program program{services, shutdown, dialogs, {[](const std::string&) {}, [] {}, [] { return 0; }}};
 };
 
 struct SelectionProgramFixture : ::testing::Test, ProgramRig {};
@@ -126,20 +125,27 @@ TEST_F(SelectionProgramFixture, ChangesReachARunningTextAtTheNextCharacter)
     struct Case {
         const char* name;
         const char* text;
-        std::vector<BarredBox> before;  // ticked and committed before the run
+        std::vector<BarredBox> before;            // ticked and committed before the run
         std::function<void(ProgramRig&)> during;  // inside the first character
         std::string sounded;
     };
     const Case cases[] = {
-        {"OK switches to barred mode", "AAA", {},
+        {"OK switches to barred mode",
+         "AAA",
+         {},
          [](auto& f) {
              f.barredBox(records::BoxA)->click();
              f.barred().OKBitBtn->click();
          },
          ".- .-.- .-.-"},
-        {"a variant box, even before OK", "RRR", {records::BoxR1},
-         [](auto& f) { f.barredBox(records::BoxR2)->click(); }, ".-.-. .-...- .-...-"},
-        {"Unselect and OK switch back", "AAA", {records::BoxA},
+        {"a variant box, even before OK",
+         "RRR",
+         {records::BoxR1},
+         [](auto& f) { f.barredBox(records::BoxR2)->click(); },
+         ".-.-. .-...- .-...-"},
+        {"Unselect and OK switch back",
+         "AAA",
+         {records::BoxA},
          [](auto& f) {
              f.barred().Unselect1->trigger();
              f.barred().OKBitBtn->click();

@@ -86,7 +86,7 @@ TEST_F(BarredFixture, FourRowsOfSevenLetters)
 TEST_F(BarredFixture, PanelPatternsAreTheBarredForms)
 {
     const std::pair<BarredBox, const char*> cases[] = {
-        {BoxA, ".-.-"},   {BoxH, "----"},   {BoxR1, ".-.-."},  {BoxR2, ".-...-"}, {BoxS1, ".-..."},
+        {BoxA, ".-.-"},    {BoxH, "----"},   {BoxR1, ".-.-."}, {BoxR2, ".-...-"},  {BoxS1, ".-..."},
         {BoxS2, "...---"}, {BoxS3, ".-.--"}, {BoxV1, "...-."}, {BoxV2, "...-..."}, {BoxZ, "--..-"}};
     for (const auto& [b, pattern] : cases)
         EXPECT_EQ(engine::BarredBoxPattern(b), pattern) << b;
@@ -156,7 +156,8 @@ TEST_F(BarredFixture, CancelReturnsToTheSnapshot)
     const std::vector<NamedAction> edits = {
         {"Select All", [&] { f.SelectAll1->trigger(); }},
         {"Unselect", [&] { f.Unselect1->trigger(); }},
-        {"a variant and the only item", [&] {
+        {"a variant and the only item",
+         [&] {
              box(BoxV1)->click();
              f.GenerateBarredCharactersOnly->trigger();
          }},

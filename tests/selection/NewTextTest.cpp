@@ -127,16 +127,19 @@ TEST_F(NewFixture, RefusesWhenNothingCanBeGenerated)
         void (*setUp)(CharacterSelection&);
     };
     const Case cases[] = {
-        {"prosigns only", [](CharacterSelection& s) {
+        {"prosigns only",
+         [](CharacterSelection& s) {
              s.Letters = s.Numbers = s.Punctuation = 0;
              s.Prosigns = 1;
          }},
         {"custom selection closed with an empty set", [](CharacterSelection& s) { s.CustomSelected = 1; }},
-        {"barred only closed with an empty set", [](CharacterSelection& s) {
+        {"barred only closed with an empty set",
+         [](CharacterSelection& s) {
              s.BarredSelected = 1;
              s.BarredOnly = 1;
          }},
-        {"custom prosigns only, flag not yet computed", [](CharacterSelection& s) {
+        {"custom prosigns only, flag not yet computed",
+         [](CharacterSelection& s) {
              s.CustomSelected = 1;
              s.CustomSet.set(ProsignSK);
          }},

@@ -47,7 +47,10 @@ struct Rig : SelectionDialogRig {
     {
         return custom.CustomChkBox[static_cast<std::size_t>(*CustomBoxIndex(code))];
     }
-    CharacterPanel* customPanel(std::uint8_t code) { return custom.Panel[static_cast<std::size_t>(*CustomBoxIndex(code))]; }
+    CharacterPanel* customPanel(std::uint8_t code)
+    {
+        return custom.Panel[static_cast<std::size_t>(*CustomBoxIndex(code))];
+    }
     QCheckBox* barredBox(BarredBox b) { return barred.BCCheckBox[static_cast<std::size_t>(b)]; }
     CharacterPanel* barredPanel(BarredBox b) { return barred.Panel[static_cast<std::size_t>(b)]; }
     Marks marks() const
@@ -173,15 +176,26 @@ TEST_F(SelectionDialogsFixture, APreviewShowsThePatternAndSoundsIt200MsLater)
     };
     const QString dot(QChar(0x00B7));
     const Case cases[] = {
-        {"K", false, [](auto& f) { return f.customPanel('k'); }, false, "-" + dot + "-",
+        {"K",
+         false,
+         [](auto& f) { return f.customPanel('k'); },
+         false,
+         "-" + dot + "-",
          {{1200, 237}, {1516, 79}, {1674, 237}}},
         {"K, Sound Off", false, [](auto& f) { return f.customPanel('k'); }, true, "-" + dot + "-", {}},
-        {"<AR>", false, [](auto& f) { return f.customPanel(ProsignAR); }, false, dot + "-" + dot + "-" + dot,
+        {"<AR>",
+         false,
+         [](auto& f) { return f.customPanel(ProsignAR); },
+         false,
+         dot + "-" + dot + "-" + dot,
          {{1200, 79}, {1358, 237}, {1674, 79}, {1832, 237}, {2148, 79}}},
-        {"barred S2", true, [](auto& f) { return f.barredPanel(BoxS2); }, false, dot + dot + dot + "---",
+        {"barred S2",
+         true,
+         [](auto& f) { return f.barredPanel(BoxS2); },
+         false,
+         dot + dot + dot + "---",
          {{1200, 79}, {1358, 79}, {1516, 79}, {1674, 237}, {1990, 237}, {2306, 237}}},
-        {"barred S2, Sound Off", true, [](auto& f) { return f.barredPanel(BoxS2); }, true, dot + dot + dot + "---",
-         {}},
+        {"barred S2, Sound Off", true, [](auto& f) { return f.barredPanel(BoxS2); }, true, dot + dot + dot + "---", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,11 +27,15 @@ namespace tavo::selection {
 // The main window's Code Generation check marks, as state.
 class FakeItems : public records::CodeGenerationItems {
 public:
-    bool itemChecked(records::CodeGenerationItem item) const override { return checked.count(item) && checked.at(item); }
+    bool itemChecked(records::CodeGenerationItem item) const override
+    {
+        return checked.count(item) && checked.at(item);
+    }
     void setItemChecked(records::CodeGenerationItem item, bool on) override { checked[item] = on; }
     records::CodeGenerationChecks marks() const
     {
-        return {itemChecked(records::CodeGenerationItem::GroupSelection), itemChecked(records::CodeGenerationItem::CustomSelection),
+        return {itemChecked(records::CodeGenerationItem::GroupSelection),
+                itemChecked(records::CodeGenerationItem::CustomSelection),
                 itemChecked(records::CodeGenerationItem::BarredCharacters)};
     }
     std::map<records::CodeGenerationItem, bool> checked;

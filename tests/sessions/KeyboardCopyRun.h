@@ -19,7 +19,8 @@ struct KeyboardCopyRun {
     KeyboardCopyRun()
     {
         copy.setHooks({[this] { textRun.StartBitBtnClick(RunView::Window::KeyboardCopy); },
-                       [this] { textRun.PauseBitBtnClick(RunView::Window::KeyboardCopy); }, {}});
+                       [this] { textRun.PauseBitBtnClick(RunView::Window::KeyboardCopy); },
+                       {}});
         run.KeyboardCopyOn = true;
     }
     ~KeyboardCopyRun() { copy.close(); }

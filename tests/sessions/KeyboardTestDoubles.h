@@ -116,11 +116,11 @@ public:
     std::string caption = "TAVO";
     QString windowCaption;
     std::map<std::pair<Window, Button>, bool> buttons{
-        {{Window::Main, Button::Start}, false}, {{Window::Main, Button::Pause}, false},
-        {{Window::Main, Button::Help}, true},   {{Window::KeyboardCopy, Button::Start}, false},
+        {{Window::Main, Button::Start}, false},         {{Window::Main, Button::Pause}, false},
+        {{Window::Main, Button::Help}, true},           {{Window::KeyboardCopy, Button::Start}, false},
         {{Window::KeyboardCopy, Button::Pause}, false}, {{Window::KeyboardCopy, Button::Help}, true}};
-    std::map<Menu, bool> menus{{Menu::File, true}, {Menu::Translate, true}, {Menu::Edit, true},
-                               {Menu::Options, true}, {Menu::Help, true}};
+    std::map<Menu, bool> menus{
+        {Menu::File, true}, {Menu::Translate, true}, {Menu::Edit, true}, {Menu::Options, true}, {Menu::Help, true}};
 };
 
 // Font and colour dialogs answered from scripts.

@@ -25,7 +25,7 @@ namespace {
 using Button = RunView::Button;
 using Window = RunView::Window;
 
-constexpr double kDot = 79;   // [ms] the start-up timing
+constexpr double kDot = 79;  // [ms] the start-up timing
 constexpr double kDash = 237;
 constexpr double kPause = 79;
 
@@ -145,9 +145,8 @@ TEST_F(KeyboardTranslationTest, TheSenderFollowsBarredSelected)
         const char* pattern;
     };
     const Case cases[] = {
-        {false, "Standard", 'A', ".-"},         {false, "BarChrUpperCase", 'A', ".-"},
-        {true, "BarChrUpperCase", 'A', ".-.-"}, {true, "Standard", 'A', ".-.-"},
-        {true, "BarChrUpperCase", 'a', ".-"},   {true, "BarChrUpperCase", 'T', ""},
+        {false, "Standard", 'A', ".-"},  {false, "BarChrUpperCase", 'A', ".-"}, {true, "BarChrUpperCase", 'A', ".-.-"},
+        {true, "Standard", 'A', ".-.-"}, {true, "BarChrUpperCase", 'a', ".-"},  {true, "BarChrUpperCase", 'T', ""},
         {false, "Standard", 'T', "-"},
     };
     keyboard.Keyboard1Click();

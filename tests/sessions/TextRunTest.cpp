@@ -26,10 +26,7 @@ using Window = RunView::Window;
 // The main window and the Keyboard Copy window as state, the memo as a list of lines without word wrap.
 class ScreenView : public RunView {
 public:
-    int memoLineCount() const override
-    {
-        return static_cast<int>(lines.size()) - (lines.last().isEmpty() ? 1 : 0);
-    }
+    int memoLineCount() const override { return static_cast<int>(lines.size()) - (lines.last().isEmpty() ? 1 : 0); }
     std::vector<records::MemoLine> memoLines() const override
     {
         std::vector<records::MemoLine> out;
@@ -96,12 +93,12 @@ public:
     std::string focus;
     std::string caption = "TAVO";
     std::map<std::pair<Window, Button>, bool> buttons{
-        {{Window::Main, Button::Start}, false}, {{Window::Main, Button::Pause}, false},
-        {{Window::Main, Button::Help}, true},   {{Window::KeyboardCopy, Button::Start}, false},
+        {{Window::Main, Button::Start}, false},         {{Window::Main, Button::Pause}, false},
+        {{Window::Main, Button::Help}, true},           {{Window::KeyboardCopy, Button::Start}, false},
         {{Window::KeyboardCopy, Button::Pause}, false}, {{Window::KeyboardCopy, Button::Help}, true}};
     std::map<Window, std::string> hints;
-    std::map<Menu, bool> menus{{Menu::File, true}, {Menu::Translate, true}, {Menu::Edit, true},
-                               {Menu::Options, true}, {Menu::Help, true}};
+    std::map<Menu, bool> menus{
+        {Menu::File, true}, {Menu::Translate, true}, {Menu::Edit, true}, {Menu::Options, true}, {Menu::Help, true}};
 };
 
 // Round figures make the timeline easy to read: dot 100 ms, dash 300, element pause 100, character gap 200,
@@ -152,9 +149,18 @@ TEST_F(TextRunTest, SoundsCharactersWithTheirGaps)
     };
     const Case cases[] = {
         // A, gap, B, gap, the space's word gap, C, gap, the line's word gap.
-        {"AB C", false,
-         {{0, 100}, {200, 300}, {800, 300}, {1200, 100}, {1400, 100}, {1600, 100}, {2700, 300}, {3100, 100},
-          {3300, 300}, {3700, 100}},
+        {"AB C",
+         false,
+         {{0, 100},
+          {200, 300},
+          {800, 300},
+          {1200, 100},
+          {1400, 100},
+          {1600, 100},
+          {2700, 300},
+          {3100, 100},
+          {3300, 300},
+          {3700, 100}},
          4800},
         // No gap inside the brackets, one when '>' is reached, none after it.
         {"<SK>", false, {{0, 100}, {200, 100}, {400, 100}, {600, 300}, {1000, 100}, {1200, 300}}, 2500},
