@@ -157,7 +157,7 @@ HeadlessParse ParseHeadless(const Parameters& words)
         return fail("\"--json\" goes with --score");
     if (request.scoreSent) {
         if (request.generateOut || request.renderOut)
-            return fail(std::string("\"--score\" stands alone: it goes with neither ") +
+            return fail(std::string("\"--score\" stands alone: it does not go with ") +
                         (request.generateOut ? "--generate" : "--render"));
         if (request.text.empty())
             return fail("\"--score\": the name of the copy's text file must follow the sent text's name");
