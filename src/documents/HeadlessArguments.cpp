@@ -159,7 +159,7 @@ HeadlessParse ParseHeadless(const Parameters& words)
         if (request.generateOut || request.renderOut)
             return fail(std::string("\"--score\" stands alone: it does not go with ") +
                         (request.generateOut ? "--generate" : "--render"));
-        if (request.text.empty())
+        if (request.text.empty() || request.text.front().empty())
             return fail("\"--score\": the name of the copy's text file must follow the sent text's name");
         if (request.text.size() > 1)
             return fail(QuotedName(request.text[1]) + ": --score takes two files, the sent text and the copy");

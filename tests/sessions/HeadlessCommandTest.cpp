@@ -314,6 +314,8 @@ TEST(HeadlessCommand, MeetsEveryBadInputWithItsMessageAndLosesNoFile)
          "tavow: \"--score\": the name of the sent text file must follow it.\n" + kTry, {}, ""},
         {"--score without the copy", pairGiven, {"--score", "s.txt", "--json"}, 2,
          "tavow: \"--score\": the name of the copy's text file must follow the sent text's name.\n" + kTry, pair, ""},
+        {"--score with an empty name as the copy", pairGiven, {"--score", "s.txt", ""}, 2,
+         "tavow: \"--score\": the name of the copy's text file must follow the sent text's name.\n" + kTry, pair, ""},
         {"--score with a third file", pairGiven, {"--score", "s.txt", "c.txt", "x.txt"}, 2,
          "tavow: \"x.txt\": --score takes two files, the sent text and the copy.\n" + kTry, pair, ""},
         {"--score with an unknown option", pairGiven, {"--score", "s.txt", "c.txt", "--jsn"}, 2,
