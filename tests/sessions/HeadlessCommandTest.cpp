@@ -292,6 +292,11 @@ TEST(HeadlessCommand, MeetsEveryBadInputWithItsMessageAndLosesNoFile)
     const std::string longText(10'000, 'E'), longerCopy(20'000, 'T');
     all.insert(all.end(), {
         {"--score", pairGiven, {"--score", "s.txt", "c.txt"}, 0, "", pair, "Accuracy 100.0 %\nSent 5  Copied 5"},
+        {"--score, a character's line in the table", {file("s.txt", "PARIS PARIS\r\n"), file("c.txt", "PAPIS PARIS")},
+         {"--score", "s.txt", "c.txt"}, 0, "", {{"s.txt", "PARIS PARIS\r\n"}, {"c.txt", "PAPIS PARIS"}},
+         "Accuracy 90.0 %\nSent 10  Copied 10  Right 9  Missed 0  Extra 0  Wrong 1\n\n"
+         "Character  Sent  Right  Missed  Wrong  Error rate  Copied as\n"
+         "R             2      1       0      1      50.0 %  P\nA             2      2       0      0       0.0 %\n"},
         {"--score, with a folder as tavow.def", {file("s.txt", kLesson), file("c.txt", kLesson),
          {Given::Folder, "tavow.def", ""}}, {"c.txt", "--score=s.txt", "--json"}, 0, "",
          {{"s.txt", kLesson}, {"c.txt", kLesson}, {"tavow.def", kFolder}}, "\"accuracy\":100"},
