@@ -27,12 +27,12 @@ inline constexpr std::string_view kMixedText =
 inline void keyText(platform::Clock& clock, platform::EventPump& pump, platform::ToneOutput& tone, double seconds,
                     std::uint16_t frequency = 600)
 {
-    engine::CodeAttributes live;
+    records::CodeAttributes live;
     bool edited = false;
-    engine::Update_Code_Attributes(20, 20, live, edited);
+    records::Update_Code_Attributes(20, 20, live, edited);
     live.FreqOfTone = static_cast<std::int16_t>(frequency);
-    sessions::RunState run;
-    selection::CharacterSelection selection;
+    records::RunState run;
+    records::CharacterSelection selection;
     engine::CodeEngine codeEngine(clock, pump, tone, live);
     engine::CharacterSender sender(codeEngine, run, selection);
     const double start = clock.now();

@@ -78,8 +78,8 @@ HistoryData historyOf(const std::vector<Symbol>& symbols, int count, int entries
         HistorySummary s;
         s.fromMonth = s.toMonth = 2000 * 12 + m;
         s.copies = 30;
-        s.totals = {e.totals.sent * 30LL, e.totals.copied * 30LL, e.totals.correct * 30LL,
-                    e.totals.missed * 30LL, 0, e.totals.wrong * 30LL};
+        s.totals = {e.totals.sent * 30LL, e.totals.copied * 30LL, e.totals.correct * 30LL, e.totals.missed * 30LL, 0,
+                    e.totals.wrong * 30LL};
         for (const auto& [symbol, c] : e.characters)
             s.characters[symbol] = {c.sent * 30LL, c.correct * 30LL, c.missed * 30LL, c.wrong * 30LL};
         data.summaries.push_back(s);
@@ -136,9 +136,9 @@ int main(int argc, char** argv)
     for (int s = 0; s < 256; ++s)
         if (SymbolFromText(SymbolText(static_cast<Symbol>(s))) == static_cast<Symbol>(s))
             every.push_back(static_cast<Symbol>(s));
-    const std::vector<Symbol> usual = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O',
-                                       'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '0', '1', '2', '3',
-                                       '4', '5', '6', '7', '8', '9', '.', ',', '?', '/', '='};
+    const std::vector<Symbol> usual = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N',
+                                       'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '0', '1',
+                                       '2', '3', '4', '5', '6', '7', '8', '9', '.', ',', '?', '/', '='};
     struct Case {
         const char* name;
         HistoryData data;
@@ -203,9 +203,9 @@ int main(int argc, char** argv)
         std::sort(cpuTimes.begin(), cpuTimes.end());
         std::printf("%s\n  file %.2f MiB, %zu copies in full, %zu summaries\n  read: median %.1f ms (processor "
                     "%.1f ms), min %.1f, max %.1f over %d runs; peak memory %.1f MiB (%.1f MiB before reading)\n",
-                    c.name, static_cast<double>(bytes.size()) / (1 << 20), readEntries,
-                    c.data.summaries.size(), times[times.size() / 2], cpuTimes[cpuTimes.size() / 2], times.front(),
-                    times.back(), runs, static_cast<double>(peak) / 1024, static_cast<double>(base) / 1024);
+                    c.name, static_cast<double>(bytes.size()) / (1 << 20), readEntries, c.data.summaries.size(),
+                    times[times.size() / 2], cpuTimes[cpuTimes.size() / 2], times.front(), times.back(), runs,
+                    static_cast<double>(peak) / 1024, static_cast<double>(base) / 1024);
     }
     return 0;
 }

@@ -36,7 +36,7 @@ using bench::keyText;
 
 namespace {
 
-constexpr double kSeconds = 60.0;  // [program s] of text to key
+constexpr double kSeconds = 60.0;     // [program s] of text to key
 constexpr std::uint16_t kTone = 600;  // [Hz] as the user sets it
 const std::string kText = "CQ CQ DE TAVO 5NN 73, QTH BERLIN? 0123456789 THE QUICK BROWN FOX JUMPS OVER THE LAZY "
                           "DOG. (A/B) = 'OK' + \"FB\" ; 1:2 - ";
@@ -142,8 +142,8 @@ void silentSink()
                 "max %.2f\n",
                 sink.latency() * 1000, sink.maxStampLag() * 1000, lateness[lateness.size() / 2],
                 lateness[lateness.size() * 99 / 100], lateness.back());
-    print("silent sink", compare(recorder.edges, heard, 48000,
-                                 [&](double stamp) { return sink.positionOf(stamp + sink.latency()); }));
+    print("silent sink",
+          compare(recorder.edges, heard, 48000, [&](double stamp) { return sink.positionOf(stamp + sink.latency()); }));
 }
 
 void soundFile()

@@ -54,7 +54,7 @@ using namespace tavo;
 
 namespace {
 
-constexpr double kRequirementMargin = 5.0;  // [ms] allowed beyond the device's own latency
+constexpr double kRequirementMargin = 5.0;                // [ms] allowed beyond the device's own latency
 constexpr double kToMs = 1000.0 / platform::kClockScale;  // program seconds to real milliseconds
 
 // The main window reduced to its memo; everything else keyboard translation sets is dropped.
@@ -62,9 +62,9 @@ class MemoOnlyView : public sessions::RunView, public documents::DocumentView {
 public:
     platform::MemoEdit memo;
     int memoLineCount() const override { return memo.lineCount(); }
-    std::vector<documents::MemoLine> memoLines() const override
+    std::vector<records::MemoLine> memoLines() const override
     {
-        std::vector<documents::MemoLine> out;
+        std::vector<records::MemoLine> out;
         for (auto& line : memo.linesWithWraps())
             out.push_back({std::move(line.text), line.continues});
         return out;
@@ -207,8 +207,8 @@ double serverLatency(const platform::LiveToneOutput& live)
 void postKey(QWidget& target, char key, bool nested, const platform::Clock& clock, FirstToneTap& tap)
 {
     tap.arm(clock.now(), nested);
-    QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier,
-                                                       QString(QChar::fromLatin1(key))));
+    QCoreApplication::postEvent(
+        &target, new QKeyEvent(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QString(QChar::fromLatin1(key))));
 }
 
 // The requirement for each key against the device latency of its moment.
@@ -283,9 +283,9 @@ int main(int argc, char** argv)
     const double lookaheadAtStart = lookaheadOf(*output);
 
     FirstToneTap tap(*output, clock, live.get());
-    engine::CodeAttributes timing;  // start-up timing: dot 79 ms, dash 237 ms, element pause 79 ms
-    sessions::RunState run;
-    selection::CharacterSelection selection;
+    records::CodeAttributes timing;  // start-up timing: dot 79 ms, dash 237 ms, element pause 79 ms
+    records::RunState run;
+    records::CharacterSelection selection;
     engine::CodeEngine engine(clock, pump, tap, timing);
     engine::CharacterSender sender(engine, run, selection);
     MemoOnlyView view;

@@ -87,11 +87,11 @@ Options readOptions(int argc, char** argv, int from)
     return o;
 }
 
-engine::CodeAttributes timing()
+records::CodeAttributes timing()
 {
-    engine::CodeAttributes attributes;
+    records::CodeAttributes attributes;
     bool edited = false;
-    engine::Update_Code_Attributes(kSpeed, kSpeed, attributes, edited);
+    records::Update_Code_Attributes(kSpeed, kSpeed, attributes, edited);
     return attributes;
 }
 
@@ -105,10 +105,7 @@ public:
         double calledAt;  // [program s]
         double latency;   // [program s] the output's L once the edge was handed over
     };
-    EdgeLog(platform::ToneOutput& out, const platform::Clock& clock) : out_(out), clock_(clock)
-    {
-        edges.reserve(1024);
-    }
+    EdgeLog(platform::ToneOutput& out, const platform::Clock& clock) : out_(out), clock_(clock) { edges.reserve(1024); }
     void toneOn(double f, double stamp) override
     {
         const double at = clock_.now();
@@ -153,10 +150,10 @@ private:
 // "PARIS PARIS" as Translate > Text sounds it from the memo, on the given clock, pump and tone output.
 struct TextSounding {
     platform::EventPump& pump;
-    engine::CodeAttributes live = timing();
-    sessions::RunState run;
-    selection::CharacterSelection selection;
-    documents::TextBuffer buffer;
+    records::CodeAttributes live = timing();
+    records::RunState run;
+    records::CharacterSelection selection;
+    records::TextBuffer buffer;
     sessions::RenderView view;
     engine::CodeEngine engine;
     engine::CharacterSender sender{engine, run, selection};
@@ -246,7 +243,8 @@ int sound(int argc, char** argv)
     const double wall[3] = {platform::programToRealSeconds(log.secondAt),
                             platform::programToRealSeconds(soundEnd - log.secondAt),
                             platform::programToRealSeconds(idleEnd - soundEnd)};
-    const long wakes[3] = {log.wakesAtSecond - wakesStart, wakesSoundEnd - log.wakesAtSecond, wakeUps() - wakesSoundEnd};
+    const long wakes[3] = {log.wakesAtSecond - wakesStart, wakesSoundEnd - log.wakesAtSecond,
+                           wakeUps() - wakesSoundEnd};
     writeLog(argv[2], output->silent() ? "silent" : "device", cpu, wall, wakes, log.edges, extra);
     return 0;
 }
@@ -281,7 +279,7 @@ struct Mark {
 };
 std::vector<Mark> nominalMarks()
 {
-    const engine::CodeAttributes a = timing();
+    const records::CodeAttributes a = timing();
     auto span = [&](std::int16_t ms) { return platform::programToRealSeconds(a.DelayForFastCPU.scale(ms) / 1000.0); };
     std::vector<Mark> marks;
     double t = 0;
@@ -424,8 +422,8 @@ std::vector<int> align(const std::vector<Mark>& found, const std::vector<Mark>& 
         double cost = std::abs((found[j].off - found[j].on) - (nominal[k].off - nominal[k].on));
         cost += std::min(kPlaceCap, 0.1 * std::abs(found[j].on - found[0].on - (nominal[k].on - nominal[0].on)));
         if (k > 0 && j > 0)
-            cost += std::min(kSpaceCap,
-                             std::abs((found[j].on - found[j - 1].off) - (nominal[k].on - nominal[k - 1].off)));
+            cost +=
+                std::min(kSpaceCap, std::abs((found[j].on - found[j - 1].off) - (nominal[k].on - nominal[k - 1].off)));
         return cost;
     };
     std::vector<std::vector<double>> cost(n + 1, std::vector<double>(m + 1, 0.0));
@@ -435,8 +433,8 @@ std::vector<int> align(const std::vector<Mark>& found, const std::vector<Mark>& 
                 cost[k][j] = kUnpaired * static_cast<double>(k + j);
                 continue;
             }
-            cost[k][j] = std::min({cost[k - 1][j] + kUnpaired, cost[k][j - 1] + kUnpaired,
-                                   cost[k - 1][j - 1] + pairCost(k - 1, j - 1)});
+            cost[k][j] = std::min(
+                {cost[k - 1][j] + kUnpaired, cost[k][j - 1] + kUnpaired, cost[k - 1][j - 1] + pairCost(k - 1, j - 1)});
         }
     }
     std::vector<int> match(n, -1);
@@ -539,7 +537,9 @@ RunResult analyse(const std::vector<float>& samples, double rate, const std::vec
         std::sort(offsets.begin(), offsets.end());
         const double median = offsets.empty() ? NAN : offsets[offsets.size() / 2];
         if (match[0] == 0 && startAt >= 0)
-            r.firstToneMs = (found[static_cast<std::size_t>(match[0])].on - median - platform::programToRealSeconds(startAt)) * 1000;
+            r.firstToneMs =
+                (found[static_cast<std::size_t>(match[0])].on - median - platform::programToRealSeconds(startAt)) *
+                1000;
         for (std::size_t k = 0; k < nominal.size(); ++k) {
             for (double* d : {&onDev[k], &offDev[k]}) {
                 *d = (*d - median) * 1000;
@@ -624,9 +624,11 @@ int analysePauses(int argc, char** argv)
         double rate = 0;
         const std::vector<float> samples = readWav(argv[i + 1], rate);
         RunResult r;
-        const std::vector<Mark> found = samples.empty() ? std::vector<Mark>{} : recordedMarks(samples, rate, frequency, r);
+        const std::vector<Mark> found =
+            samples.empty() ? std::vector<Mark>{} : recordedMarks(samples, rate, frequency, r);
         if (found.size() != 2 || s.edges.size() < 3 || s.extra.pauseAt < 0) {
-            std::printf("%3d  %zu marks recorded, %zu edges: not a clean pause run\n", i / 2, found.size(), s.edges.size());
+            std::printf("%3d  %zu marks recorded, %zu edges: not a clean pause run\n", i / 2, found.size(),
+                        s.edges.size());
             ++failures;
             continue;
         }
@@ -654,7 +656,7 @@ int analyseAll(int argc, char** argv)
     if (kText == kPauseText)
         return analysePauses(argc, argv);
     const std::vector<Mark> nominal = nominalMarks();
-    const engine::CodeAttributes a = timing();
+    const records::CodeAttributes a = timing();
     std::printf("\"%s\" at %d wpm: dot %d ms, dash %d ms, element pause %d ms, character gap %d ms, word gap %d ms "
                 "(program ms; real = x 1.0025), %zu marks\n",
                 kText.c_str(), kSpeed, a.DurationOfDots, a.DurationOfDashes, a.PauseAfterDotsDashes,
@@ -693,11 +695,12 @@ int analyseAll(int argc, char** argv)
         allLate.insert(allLate.end(), late.begin(), late.end());
         std::printf("%3d %-6s %5.1f %4.1f | %5d %4d %5d %6d %4d | %9.3f %-5s | %5.3f %6.3f %7.3f | %5.3f %6.3f "
                     "%7.3f | %7.3f %7.3f | %7d %7.2f | %4.1f %5.2f %5.2f | %5.0f %5.0f | %5.1f %5.1f\n",
-                    i / 2, s.output.c_str(), stamps.latencyMs, stamps.growthMs, r.paired, r.missing, r.extra,
-                    r.broken, r.dips, r.firstLengthMs, r.firstWhole ? "yes" : "NO", m.p50, m.p99, m.max, sp.p50,
-                    sp.p99, sp.max, st.p99, st.max, rebased, quantiles(late).max, 100 * s.cpu[0] / s.wall[0],
-                    100 * s.cpu[1] / s.wall[1], 100 * s.cpu[2] / s.wall[2],
-                    static_cast<double>(s.wakes[1]) / s.wall[1], static_cast<double>(s.wakes[2]) / s.wall[2], s.extra.serverBuffer * 1000, s.extra.serverLatency * 1000);
+                    i / 2, s.output.c_str(), stamps.latencyMs, stamps.growthMs, r.paired, r.missing, r.extra, r.broken,
+                    r.dips, r.firstLengthMs, r.firstWhole ? "yes" : "NO", m.p50, m.p99, m.max, sp.p50, sp.p99, sp.max,
+                    st.p99, st.max, rebased, quantiles(late).max, 100 * s.cpu[0] / s.wall[0],
+                    100 * s.cpu[1] / s.wall[1], 100 * s.cpu[2] / s.wall[2], static_cast<double>(s.wakes[1]) / s.wall[1],
+                    static_cast<double>(s.wakes[2]) / s.wall[2], s.extra.serverBuffer * 1000,
+                    s.extra.serverLatency * 1000);
         soundCpu.push_back(100 * s.cpu[1] / s.wall[1]);
         idleCpu.push_back(100 * s.cpu[2] / s.wall[2]);
         soundWakes.push_back(static_cast<double>(s.wakes[1]) / s.wall[1]);

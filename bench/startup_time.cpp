@@ -135,7 +135,6 @@ int main(int argc, char** argv)
     std::printf("start-up to idle main window shown, %d runs (platform %s)\n", runs,
                 std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default");
     std::printf("  time [ms]:          median %.1f  min %.1f  max %.1f\n", median(times), times.front(), times.back());
-    std::printf("  peak memory [MiB]:  median %.1f  min %.1f  max %.1f\n", median(peaks), peaks.front(),
-                peaks.back());
+    std::printf("  peak memory [MiB]:  median %.1f  min %.1f  max %.1f\n", median(peaks), peaks.front(), peaks.back());
     return 0;
 }

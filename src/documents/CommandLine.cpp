@@ -68,8 +68,8 @@ int ReadOptionNumber(std::string_view text)
     return static_cast<int>(negative ? -value : value);
 }
 
-CommandLine::CommandLine(engine::TimingState& timing, selection::CharacterSelection& selection,
-                         TextDocument& document, platform::MessageBoxes& boxes)
+CommandLine::CommandLine(records::TimingState& timing, records::CharacterSelection& selection, TextDocument& document,
+                         platform::MessageBoxes& boxes)
     : timing_(timing), selection_(selection), document_(document), boxes_(boxes)
 {
 }
@@ -101,15 +101,15 @@ CommandLine::Outcome CommandLine::ApplyCommandLine(const Parameters& parameters)
                 return Outcome::Run;
             }
             timing_.Live.CodeSpeed = static_cast<std::int16_t>(speed);
-            engine::Update_Code_Attributes(speed, timing_.Live.CharSpeed, timing_.Live, timing_.DurationsEdited);
+            records::Update_Code_Attributes(speed, timing_.Live.CharSpeed, timing_.Live, timing_.DurationsEdited);
         } else if (isTone(p) && !toneSeen) {
             toneSeen = true;
             const int tone = ReadOptionNumber(p.substr(3));
             if (tone < kMinTone || tone > kMaxTone)
                 return invalid(QuotedName(p) + ": the tone must be a whole number from 100 to 1000 (Hz)");
             timing_.Live.FreqOfTone = static_cast<std::int16_t>(tone);
-            engine::Update_Code_Attributes(timing_.Live.CodeSpeed, timing_.Live.CharSpeed, timing_.Live,
-                                           timing_.DurationsEdited);
+            records::Update_Code_Attributes(timing_.Live.CodeSpeed, timing_.Live.CharSpeed, timing_.Live,
+                                            timing_.DurationsEdited);
         } else if (isNoPause(p) || isSpeed(p) || isTone(p)) {
             return invalid(QuotedName(p) + ": each option may be given once");
         } else {
@@ -139,8 +139,8 @@ bool CommandLine::CheckCodeSpeedAgainstCharSpeed(int speed)
 {
     if (timing_.Live.CharSpeed >= speed)
         return true;
-    boxes_.error("TAVO's character speed of " + std::to_string(timing_.Live.CharSpeed) + " wpm must be " +
-                 "\r\n" + "greater than or equal to the Code Speed.");
+    boxes_.error("TAVO's character speed of " + std::to_string(timing_.Live.CharSpeed) + " wpm must be " + "\r\n" +
+                 "greater than or equal to the Code Speed.");
     return false;
 }
 

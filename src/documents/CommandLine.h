@@ -7,12 +7,10 @@
 namespace tavo::platform {
 class MessageBoxes;
 }
-namespace tavo::engine {
+namespace tavo::records {
 struct TimingState;
-}
-namespace tavo::selection {
 struct CharacterSelection;
-}
+}  // namespace tavo::records
 
 namespace tavo::documents {
 
@@ -28,7 +26,7 @@ using Parameters = std::vector<std::string>;
 // with "/" is a file name when it names an existing file, and otherwise "/H" or an invalid parameter.
 class CommandLine {
 public:
-    CommandLine(engine::TimingState& timing, selection::CharacterSelection& selection, TextDocument& document,
+    CommandLine(records::TimingState& timing, records::CharacterSelection& selection, TextDocument& document,
                 platform::MessageBoxes& boxes);
 
     enum class Outcome { Run, EndProgram };
@@ -55,8 +53,8 @@ private:
     Outcome ShowCommandLineBox();
     Outcome invalid(std::string why);
 
-    engine::TimingState& timing_;
-    selection::CharacterSelection& selection_;
+    records::TimingState& timing_;
+    records::CharacterSelection& selection_;
     TextDocument& document_;
     platform::MessageBoxes& boxes_;
 };

@@ -20,7 +20,7 @@ public:
     virtual int memoLineCount() const = 0;
     // Every line so counted and read, each marked when word wrap continues it in the next line (the two are one
     // line of the text). One call reads them all, at the cost of one reading.
-    virtual std::vector<MemoLine> memoLines() const = 0;
+    virtual std::vector<records::MemoLine> memoLines() const = 0;
     virtual void addMemoText(const QString& text) = 0;
     virtual void clearMemo() = 0;
     // The whole text: its lines (not display lines) separated by line breaks, none added after the last.

@@ -14,9 +14,6 @@ std::string DirectoryPart(const std::string& path)
     return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
 }
 
-bool NeedsName(const std::string& path)
-{
-    return path.empty() || FileNamePart(path) == kUntitled;
-}
+bool NeedsName(const std::string& path) { return path.empty() || FileNamePart(path) == kUntitled; }
 
 }  // namespace tavo::documents

@@ -110,9 +110,7 @@ HeadlessParse ParseHeadless(const Parameters& words)
         }
         const std::string given = QuotedName(std::string(name) + " " + value);
         switch (known->option) {
-        case Option::Help:
-            request.help = true;
-            break;
+        case Option::Help: request.help = true; break;
         case Option::Generate:
             if (value.empty())
                 return fail(QuotedName(name) + ": " + known->valueName + " must follow it");
@@ -128,9 +126,7 @@ HeadlessParse ParseHeadless(const Parameters& words)
                 return fail(QuotedName(name) + ": " + known->valueName + " must follow it");
             request.scoreSent = value;
             break;
-        case Option::Json:
-            request.json = true;
-            break;
+        case Option::Json: request.json = true; break;
         case Option::Seed:
             request.seed = ReadSeed(value);
             if (!request.seed)
@@ -141,8 +137,8 @@ HeadlessParse ParseHeadless(const Parameters& words)
             if (const auto rate = readRate(value))
                 request.sampleRate = *rate;
             else
-                return fail(given + ": the sample rate must be a whole number from " +
-                            std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " (Hz)");
+                return fail(given + ": the sample rate must be a whole number from " + std::to_string(kMinSampleRate) +
+                            " to " + std::to_string(kMaxSampleRate) + " (Hz)");
             break;
         }
     }

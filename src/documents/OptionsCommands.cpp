@@ -74,9 +74,9 @@ void OptionsCommands::readFile(const std::string& path, bool silentWhenMissing)
     bool missing = false;
     const auto damage = ReadOptionsFile(path, targets_, whyNotRead, missing);
     if (!whyNotRead.empty() && !(missing && silentWhenMissing))
-        boxes_.error(silentWhenMissing ? notReadAtStartUp(path, whyNotRead)
-                                       : platform::WithReason("Could not access file " + QuotedName(path) + ".",
-                                                              whyNotRead));
+        boxes_.error(silentWhenMissing
+                         ? notReadAtStartUp(path, whyNotRead)
+                         : platform::WithReason("Could not access file " + QuotedName(path) + ".", whyNotRead));
     if (damage)
         boxes_.error(*damage);
 }
@@ -88,7 +88,7 @@ void OptionsCommands::LoadOptions1Click()
     if (!document_.ChooseOptionsFileToLoad())
         return;
     readFile(document_.OptionsFileName, false);
-    selection::ApplyCheckOnStatusOfMenus(targets_.selection, targets_.items);
+    records::ApplyCheckOnStatusOfMenus(targets_.selection, targets_.items);
 }
 
 void OptionsCommands::SaveOptions1Click()
@@ -101,13 +101,13 @@ void OptionsCommands::SaveOptions1Click()
         boxes_.error(platform::WithReason("Cannot create file " + QuotedName(path) + ".", failure));
 }
 
-std::optional<std::string> ReadStartupOptionsWithoutWindows(engine::TimingState& timing,
-                                                            selection::CharacterSelection& selection,
-                                                            sessions::RunState& run, std::string& memoFontName)
+std::optional<std::string> ReadStartupOptionsWithoutWindows(records::TimingState& timing,
+                                                            records::CharacterSelection& selection,
+                                                            records::RunState& run, std::string& memoFontName)
 {
     WindowlessOptions windows;
     windows.setMemoFontName(OptionsWindows::Memo::Main, platform::toQString(memoFontName));
-    selection::RecordSelectionBoxes boxes(selection);
+    records::RecordSelectionBoxes boxes(selection);
     WindowlessItems items;
     std::string whyNotRead;
     bool missing = false;

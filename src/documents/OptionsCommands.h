@@ -42,10 +42,10 @@ private:
 };
 
 // The Code Generation items of a command without windows: only their marks are kept.
-class WindowlessItems : public selection::CodeGenerationItems {
+class WindowlessItems : public records::CodeGenerationItems {
 public:
-    bool itemChecked(selection::CodeGenerationItem item) const override { return checked_[static_cast<int>(item)]; }
-    void setItemChecked(selection::CodeGenerationItem item, bool checked) override
+    bool itemChecked(records::CodeGenerationItem item) const override { return checked_[static_cast<int>(item)]; }
+    void setItemChecked(records::CodeGenerationItem item, bool checked) override
     {
         checked_[static_cast<int>(item)] = checked;
     }
@@ -53,7 +53,6 @@ public:
 private:
     bool checked_[3] = {true, false, false};
 };
-
 
 // Reads the options file `path` as start-up and Load Options read it: lines 1 to 41, and 42 to 136 unless the
 // file ended after line 26. A damaged line stops the reading there, everything read before it staying in
@@ -70,8 +69,8 @@ std::optional<std::string> ReadOptionsFile(const std::string& path, const Option
 // windows' settings are passed over but for the main memo's font name, which the generator asks for. Nothing
 // when the file is missing or was read whole; otherwise the message (Windows-1252, lines broken by CR LF) for
 // the caller to print: the damaged line, or why a file that is there could not be read.
-std::optional<std::string> ReadStartupOptionsWithoutWindows(engine::TimingState& timing,
-                                                            selection::CharacterSelection& selection,
-                                                            sessions::RunState& run, std::string& memoFontName);
+std::optional<std::string> ReadStartupOptionsWithoutWindows(records::TimingState& timing,
+                                                            records::CharacterSelection& selection,
+                                                            records::RunState& run, std::string& memoFontName);
 
 }  // namespace tavo::documents

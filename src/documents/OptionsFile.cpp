@@ -36,17 +36,17 @@ namespace {
 
 using Memo = OptionsWindows::Memo;
 using Place = OptionsWindows::Place;
-using Item = selection::CodeGenerationItem;
+using Item = records::CodeGenerationItem;
 
 constexpr long long kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr long long kInt32Max = std::numeric_limits<std::int32_t>::max();
-constexpr int kNumberTextLength = 20;  // [characters] of a colour or size line that are converted
-constexpr int kLine10TextLength = 25;  // [characters] of line 10 that are read
-constexpr int kFontNameLength = 20;    // [characters] of a font name that are read
+constexpr int kNumberTextLength = 20;                 // [characters] of a colour or size line that are converted
+constexpr int kLine10TextLength = 25;                 // [characters] of line 10 that are read
+constexpr int kFontNameLength = 20;                   // [characters] of a font name that are read
 constexpr int kMinFontSize = 1, kMaxFontSize = 1638;  // [points], the platform's range
 
-constexpr Place kPlaces[] = {Place::MainLeft, Place::MainTop, Place::CopyLeft, Place::CopyTop, Place::CopyClientHeight,
-                             Place::CopyClientWidth};
+constexpr Place kPlaces[] = {Place::MainLeft, Place::MainTop,          Place::CopyLeft,
+                             Place::CopyTop,  Place::CopyClientHeight, Place::CopyClientWidth};
 
 std::uint8_t bit(bool flag) { return flag ? 1 : 0; }
 
@@ -55,7 +55,10 @@ class Writer {
 public:
     void flag(bool f) { line(FlagText(f)); }
     void number(long long n) { line(std::to_string(n)); }
-    void line(const std::string& text) { bytes_.append(text.data(), static_cast<qsizetype>(text.size())).append("\r\n"); }
+    void line(const std::string& text)
+    {
+        bytes_.append(text.data(), static_cast<qsizetype>(text.size())).append("\r\n");
+    }
     QByteArray bytes() const { return bytes_; }
 
 private:
@@ -78,8 +81,8 @@ void writeMemo(Writer& w, const OptionsWindows& windows, Memo memo)
 QByteArray SaveOptionsFile(const OptionsTargets& t)
 {
     Writer w;
-    const selection::CharacterSelection& s = t.selection;
-    const engine::CodeAttributes& a = t.timing.Live;
+    const records::CharacterSelection& s = t.selection;
+    const records::CodeAttributes& a = t.timing.Live;
     for (std::uint8_t f : {s.RandomCharacters, s.Prosigns, s.ProsignsComplete, s.Letters, s.Numbers, s.Punctuation})
         w.flag(f != 0);
     w.line(std::string(1, s.PunctuationLevel));
@@ -100,11 +103,11 @@ QByteArray SaveOptionsFile(const OptionsTargets& t)
     writeMemo(w, t.windows, Memo::KeyboardCopy);
     w.flag(t.boxes.generateBarredOnlyTicked());
     w.flag(s.BarredSelected != 0);
-    for (int b = 0; b < selection::kBarredBoxCount; ++b)
-        w.flag(t.boxes.barredBox(static_cast<selection::BarredBox>(b)));
+    for (int b = 0; b < records::kBarredBoxCount; ++b)
+        w.flag(t.boxes.barredBox(static_cast<records::BarredBox>(b)));
     w.flag(s.CustomOnly != 0);
     w.flag(s.CustomSelected != 0);
-    for (int b = 0; b < selection::SelectionBoxes::kCustomBoxCount; ++b)
+    for (int b = 0; b < records::SelectionBoxes::kCustomBoxCount; ++b)
         w.flag(t.boxes.customBox(b));
     return w.bytes();
 }
@@ -131,7 +134,7 @@ int OptionsReader::wholeNumber(const QString& text, long long min, long long max
 
 // A value of the timing: a number, and one within the Code Attributes dialog's range, so that nothing read from
 // a file can make an element last longer than the dialog allows.
-std::int16_t OptionsReader::attribute(const QString& text, const engine::AttributeRange& range)
+std::int16_t OptionsReader::attribute(const QString& text, const records::AttributeRange& range)
 {
     const int n = wholeNumber(text, kInt32Min, kInt32Max);
     if (!range.holds(n))
@@ -139,14 +142,14 @@ std::int16_t OptionsReader::attribute(const QString& text, const engine::Attribu
     return static_cast<std::int16_t>(n);
 }
 
-engine::DelayFactor OptionsReader::delayFactor(const QString& text)
+records::DelayFactor OptionsReader::delayFactor(const QString& text)
 {
     const auto value = ReadReal(text);
     if (!value)
         throw Stop{{OptionsDamage::Kind::NotANumber, next_}};
-    const auto delay = engine::DelayFactor::fromValue(*value);
-    if (!(delay.value() >= engine::kDelayRange.min && delay.value() <= engine::kDelayRange.max))
-        throw Stop{{OptionsDamage::Kind::OutOfRange, next_, engine::kDelayRange.rule}};
+    const auto delay = records::DelayFactor::fromValue(*value);
+    if (!(delay.value() >= records::kDelayRange.min && delay.value() <= records::kDelayRange.max))
+        throw Stop{{OptionsDamage::Kind::OutOfRange, next_, records::kDelayRange.rule}};
     return delay;
 }
 
@@ -166,9 +169,9 @@ std::optional<OptionsDamage> OptionsReader::ReadSelectionLines() { return guarde
 
 void OptionsReader::readFirstLines()
 {
-    selection::CharacterSelection& s = targets_.selection;
-    for (std::uint8_t* f : {&s.RandomCharacters, &s.Prosigns, &s.ProsignsComplete, &s.Letters, &s.Numbers,
-                            &s.Punctuation})
+    records::CharacterSelection& s = targets_.selection;
+    for (std::uint8_t* f :
+         {&s.RandomCharacters, &s.Prosigns, &s.ProsignsComplete, &s.Letters, &s.Numbers, &s.Punctuation})
         *f = bit(ReadFlag(take()));
     // An empty line holds no character: the level stays.
     if (const QString level = take(); !level.isEmpty())
@@ -186,14 +189,14 @@ void OptionsReader::readFirstLines()
 
 void OptionsReader::readTiming()
 {
-    engine::TimingState& t = targets_.timing;
-    engine::CodeAttributes& a = t.Live;
-    a.CodeSpeed = attribute(take(), engine::kHeldCodeSpeedRange);
+    records::TimingState& t = targets_.timing;
+    records::CodeAttributes& a = t.Live;
+    a.CodeSpeed = attribute(take(), records::kHeldCodeSpeedRange);
     const QString line10 = take().left(kLine10TextLength);
     if (ReadWholeNumber(line10, kInt32Min, kInt32Max)) {
         // A file saved after reading an older one keeps that file's character speed, its code speed.
         const int charSpeed = wholeNumber(line10, kInt32Min, kInt32Max);
-        a.CharSpeed = charSpeed == a.CodeSpeed ? a.CodeSpeed : attribute(line10, engine::kCharSpeedRange);
+        a.CharSpeed = charSpeed == a.CodeSpeed ? a.CodeSpeed : attribute(line10, records::kCharSpeedRange);
         a.CustomTiming = ReadFlag(take());
         if (a.CustomTiming) {
             t.DurationsEdited = true;
@@ -207,12 +210,12 @@ void OptionsReader::readTiming()
         a.CustomTiming = false;
         t.DurationsEdited = false;
     }
-    a.FreqOfTone = attribute(take(), engine::kToneRange);
-    a.DurationOfDots = attribute(take(), engine::kDotsRange);
-    a.DurationOfDashes = attribute(take(), engine::kDashesRange);
-    a.PauseAfterDotsDashes = attribute(take(), engine::kPauseAfterRange);
-    a.PauseBetweenCharacters = attribute(take(), engine::kPauseCharactersRange);
-    a.PauseBetweenWords = attribute(take(), engine::kPauseWordsRange);
+    a.FreqOfTone = attribute(take(), records::kToneRange);
+    a.DurationOfDots = attribute(take(), records::kDotsRange);
+    a.DurationOfDashes = attribute(take(), records::kDashesRange);
+    a.PauseAfterDotsDashes = attribute(take(), records::kPauseAfterRange);
+    a.PauseBetweenCharacters = attribute(take(), records::kPauseCharactersRange);
+    a.PauseBetweenWords = attribute(take(), records::kPauseWordsRange);
 }
 
 void OptionsReader::readMemo(Memo memo)
@@ -244,9 +247,9 @@ void OptionsReader::readKeyboardCopy()
 
 void OptionsReader::readSelection()
 {
-    selection::CharacterSelection& s = targets_.selection;
-    selection::SelectionBoxes& boxes = targets_.boxes;
-    selection::CodeGenerationItems& items = targets_.items;
+    records::CharacterSelection& s = targets_.selection;
+    records::SelectionBoxes& boxes = targets_.boxes;
+    records::CodeGenerationItems& items = targets_.items;
 
     const bool barredOnly = ReadFlag(take());
     s.BarredOnly = bit(barredOnly);
@@ -259,10 +262,10 @@ void OptionsReader::readSelection()
     s.BarredSelected = bit(barredSelected);
     if (barredSelected) {
         items.setItemChecked(Item::BarredCharacters, true);
-        s.CharacterMode = selection::kBarredMode;
+        s.CharacterMode = records::kBarredMode;
     }
-    for (int b = 0; b < selection::kBarredBoxCount; ++b)
-        boxes.setBarredBox(static_cast<selection::BarredBox>(b), ReadFlag(take()));
+    for (int b = 0; b < records::kBarredBoxCount; ++b)
+        boxes.setBarredBox(static_cast<records::BarredBox>(b), ReadFlag(take()));
 
     const bool customOnly = ReadFlag(take());
     s.CustomOnly = bit(customOnly);
@@ -275,10 +278,10 @@ void OptionsReader::readSelection()
     s.CustomSelected = bit(customSelected);
     if (customSelected)
         items.setItemChecked(Item::CustomSelection, true);
-    for (int b = 0; b < selection::SelectionBoxes::kCustomBoxCount; ++b)
+    for (int b = 0; b < records::SelectionBoxes::kCustomBoxCount; ++b)
         boxes.setCustomBox(b, ReadFlag(take()));
 
-    s.CustomProsignsOnly = bit(selection::ProsignsOnly(s.CustomSet));
+    s.CustomProsignsOnly = bit(records::ProsignsOnly(s.CustomSet));
 }
 
 }  // namespace tavo::documents

@@ -7,31 +7,27 @@
 
 #include <optional>
 
-namespace tavo::engine {
+namespace tavo::records {
 struct TimingState;
 struct AttributeRange;
 class DelayFactor;
-}  // namespace tavo::engine
-namespace tavo::selection {
 struct CharacterSelection;
 class SelectionBoxes;
 class CodeGenerationItems;
-}  // namespace tavo::selection
-namespace tavo::sessions {
 struct RunState;
-}
+}  // namespace tavo::records
 
 namespace tavo::documents {
 
 // Everything the options file is read into and written from: the records, the windows, the boxes of the
 // Custom Selection and Barred Characters dialogs and the Code Generation check marks.
 struct OptionsTargets {
-    engine::TimingState& timing;
-    selection::CharacterSelection& selection;
-    sessions::RunState& run;
+    records::TimingState& timing;
+    records::CharacterSelection& selection;
+    records::RunState& run;
     OptionsWindows& windows;
-    selection::SelectionBoxes& boxes;
-    selection::CodeGenerationItems& items;
+    records::SelectionBoxes& boxes;
+    records::CodeGenerationItems& items;
 };
 
 // The options file: 136 lines, one value each, a line's meaning its place. See OptionsFile.cpp for the table.
@@ -71,8 +67,8 @@ private:
     };
     QString take();
     int wholeNumber(const QString& text, long long min, long long max);
-    std::int16_t attribute(const QString& text, const engine::AttributeRange& range);
-    engine::DelayFactor delayFactor(const QString& text);
+    std::int16_t attribute(const QString& text, const records::AttributeRange& range);
+    records::DelayFactor delayFactor(const QString& text);
     void readTiming();
     void readMemo(OptionsWindows::Memo memo);
     void readKeyboardCopy();

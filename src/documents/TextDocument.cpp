@@ -10,6 +10,10 @@
 
 namespace tavo::documents {
 
+using records::CopyMemoToTextBuffer;
+using records::kMaxBufferLineLength;
+using records::TextBuffer;
+
 namespace {
 
 constexpr int kMaxMemoLines = 300;
@@ -17,10 +21,7 @@ constexpr int kOpenLineLength = 255;  // [characters] kept of a line read by Ope
 constexpr const char* kFileTooLarge = "File too large!\r\nOnly the first 300 lines loaded.";
 constexpr const char* kTooManyLines = "You are exceeding the 300 line maximum!\r\nThe excess will be truncated.";
 
-std::string saveTitle(const std::string& path)
-{
-    return "Save " + FileNamePart(path) + " As";
-}
+std::string saveTitle(const std::string& path) { return "Save " + FileNamePart(path) + " As"; }
 
 }  // namespace
 
@@ -30,22 +31,16 @@ TextDocument::TextDocument(DocumentView& view, TextBuffer& buffer, platform::Mes
 {
 }
 
-platform::Answer TextDocument::ConfirmSaveText()
-{
-    return boxes_.confirm("Save text?", 0);
-}
+platform::Answer TextDocument::ConfirmSaveText() { return boxes_.confirm("Save text?", 0); }
 
 bool TextDocument::SaveTextIfWanted()
 {
     if (!view_.memoModified())
         return true;
     switch (ConfirmSaveText()) {
-    case platform::Answer::Yes:
-        return save() != Saved::Failed;
-    case platform::Answer::No:
-        return true;
-    default:
-        return false;
+    case platform::Answer::Yes: return save() != Saved::Failed;
+    case platform::Answer::No: return true;
+    default: return false;
     }
 }
 
@@ -106,15 +101,9 @@ bool TextDocument::LoadTextFile(const std::string& fileName)
     return true;
 }
 
-void TextDocument::Save1Click()
-{
-    save();
-}
+void TextDocument::Save1Click() { save(); }
 
-void TextDocument::SaveAs1Click()
-{
-    saveAs();
-}
+void TextDocument::SaveAs1Click() { saveAs(); }
 
 TextDocument::Saved TextDocument::save()
 {
@@ -125,8 +114,7 @@ TextDocument::Saved TextDocument::save()
 
 TextDocument::Saved TextDocument::saveAs()
 {
-    platform::FileDialogRequest request{saveTitle(CurrentFileName), kFileFilter, CurrentFileName, {},
-                                        kTextFilesEntry};
+    platform::FileDialogRequest request{saveTitle(CurrentFileName), kFileFilter, CurrentFileName, {}, kTextFilesEntry};
     const auto chosen = files_.saveFileName(request);
     if (!chosen)
         return Saved::Cancelled;
@@ -175,8 +163,8 @@ bool TextDocument::ChooseOptionsFileToLoad()
 
 bool TextDocument::ChooseOptionsFileToSave()
 {
-    platform::FileDialogRequest request{saveTitle(OptionsFileName), kFileFilter, OptionsFileName, {},
-                                        kOptionsFilesEntry};
+    platform::FileDialogRequest request{
+        saveTitle(OptionsFileName), kFileFilter, OptionsFileName, {}, kOptionsFilesEntry};
     const auto chosen = files_.saveFileName(request);
     if (!chosen)
         return false;
@@ -190,9 +178,6 @@ void TextDocument::NameNewText()
     Form = FileForm{};
 }
 
-void TextDocument::ShowFileNameInCaption()
-{
-    view_.setWindowCaption(PathToText(CurrentFileName));
-}
+void TextDocument::ShowFileNameInCaption() { view_.setWindowCaption(PathToText(CurrentFileName)); }
 
 }  // namespace tavo::documents

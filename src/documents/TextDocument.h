@@ -5,6 +5,9 @@
 
 #include <string>
 
+namespace tavo::records {
+struct TextBuffer;
+}
 namespace tavo::platform {
 class MessageBoxes;
 class FileDialogs;
@@ -14,14 +17,14 @@ enum class Answer;
 namespace tavo::documents {
 
 class DocumentView;
-struct TextBuffer;
 
 // The text document behind the main window's memo: its file name, the form its file is written in, and the
 // File menu's Open, Save, Save As and Exit, the "Save text?" question, the command line's loader and the
 // choice of an options file.
 class TextDocument {
 public:
-    TextDocument(DocumentView& view, TextBuffer& buffer, platform::MessageBoxes& boxes, platform::FileDialogs& files);
+    TextDocument(DocumentView& view, records::TextBuffer& buffer, platform::MessageBoxes& boxes,
+                 platform::FileDialogs& files);
 
     // The file that Save writes (a native path).
     std::string CurrentFileName{kUntitled};
@@ -66,7 +69,7 @@ private:
     bool writeMemoTo(const std::string& path);
 
     DocumentView& view_;
-    TextBuffer& buffer_;
+    records::TextBuffer& buffer_;
     platform::MessageBoxes& boxes_;
     platform::FileDialogs& files_;
 };

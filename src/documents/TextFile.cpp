@@ -22,6 +22,10 @@
 
 namespace tavo::documents {
 
+using records::FromCodes;
+using records::LeftCharacters;
+using records::ToCodes;
+
 namespace {
 
 constexpr char kCtrlZ = 26;
@@ -47,7 +51,8 @@ QString decodeUtf8Line(std::string_view bytes, int maxLength)
         whole += c->length;
     }
     // A U+FEFF at the start of a line is a character of the text: only the file's own mark was dropped.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(whole)));
     return LeftCharacters(text, maxLength);
 }
@@ -60,7 +65,8 @@ QString decodeWindows1252Line(std::string_view bytes, int maxLength)
 }  // namespace
 
 TextLineReader::TextLineReader(int maxLines, int maxLineLength, Encoding encoding)
-    : maxLines_(static_cast<std::size_t>(std::max(0, maxLines))), maxLineLength_(std::max(0, maxLineLength)),
+    : maxLines_(static_cast<std::size_t>(std::max(0, maxLines))),
+      maxLineLength_(std::max(0, maxLineLength)),
       encoding_(encoding)
 {
 }
@@ -226,10 +232,10 @@ TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength, 
             break;
         total += static_cast<std::size_t>(got);
         if (total >= kMaxTextBytesRead)
-            return failed(TextRead::Status::ReadFailed,
-                          "It is too long: a text may hold at most " + std::to_string(kMaxTextBytesRead >> 20) +
-                              " MiB, and this one goes on beyond that in line " +
-                              std::to_string(reader.lineCount() + 1) + ".");
+            return failed(TextRead::Status::ReadFailed, "It is too long: a text may hold at most " +
+                                                            std::to_string(kMaxTextBytesRead >> 20) +
+                                                            " MiB, and this one goes on beyond that in line " +
+                                                            std::to_string(reader.lineCount() + 1) + ".");
     }
     result.text = reader.finish();
     return result;
@@ -250,9 +256,6 @@ QString PathToText(const std::string& path)
     return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
 
-std::string TextToPath(const QString& text)
-{
-    return QFile::encodeName(text).toStdString();
-}
+std::string TextToPath(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 }  // namespace tavo::documents

@@ -92,7 +92,7 @@ struct TextRead {
     enum class Status { Ok, NotOpened, ReadFailed };
     Status status = Status::Ok;
     DecodedText text;
-    std::string reason;  // why, when not Ok
+    std::string reason;    // why, when not Ok
     bool missing = false;  // not opened because there is no such file (the one failure some callers pass over)
 };
 // What may be read: a text the user names may come through a pipe; a file of the program's own (the options

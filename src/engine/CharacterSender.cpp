@@ -12,7 +12,7 @@ namespace tavo::engine {
 
 namespace {
 
-using selection::BarredBox;
+using records::BarredBox;
 
 constexpr std::uint8_t kSpace = ' ';
 constexpr std::uint8_t kLastBarredModeCode = 182;  // the paragraph sign; above it barred mode sounds nothing
@@ -47,8 +47,8 @@ constexpr std::array<std::string_view, 128> kAsciiPatterns = [] {
     t['?'] = "..--..";
     t['_'] = "..--.-";
     constexpr std::array<std::string_view, 26> letters{
-        ".-", "-...", "-.-.", "-..", ".", "..-.", "--.", "....", "..", ".---", "-.-", ".-..", "--",
-        "-.", "---", ".--.", "--.-", ".-.", "...", "-", "..-", "...-", ".--", "-..-", "-.--", "--.."};
+        ".-", "-...", "-.-.", "-..",  ".",   "..-.", "--.", "....", "..",   ".---", "-.-",  ".-..", "--",
+        "-.", "---",  ".--.", "--.-", ".-.", "...",  "-",   "..-",  "...-", ".--",  "-..-", "-.--", "--.."};
     for (std::size_t i = 0; i < letters.size(); ++i)
         t['A' + i] = letters[i];
     return t;
@@ -57,21 +57,21 @@ constexpr std::array<std::string_view, 128> kAsciiPatterns = [] {
 // The barred form of each upper-case letter; empty for I and T, which have none, and for R, S and V, whose
 // form depends on the variant boxes.
 constexpr std::array<std::string_view, 26> kBarredLetters{
-    ".-.-", "-...-", "-.-..", ".--..", "..-..", "..-.-", "--.-.", "----", "", "-.---", "-.-.-", ".-..-", "..--.",
-    "--.--", "---.", ".--.-", "---.-", "", "", "", "..--", "", ".---.", "-..--", "-.--.", "--..-"};
+    ".-.-",  "-...-", "-.-..", ".--..", "..-..", "..-.-", "--.-.", "----", "", "-.---", "-.-.-", ".-..-", "..--.",
+    "--.--", "---.",  ".--.-", "---.-", "",      "",      "",      "..--", "", ".---.", "-..--", "-.--.", "--..-"};
 
 struct Variant {
     BarredBox box;
     std::string_view pattern;
 };
-constexpr std::array<Variant, 2> kBarredR{{{selection::BoxR1, ".-.-."}, {selection::BoxR2, ".-...-"}}};
+constexpr std::array<Variant, 2> kBarredR{{{records::BoxR1, ".-.-."}, {records::BoxR2, ".-...-"}}};
 constexpr std::array<Variant, 3> kBarredS{
-    {{selection::BoxS1, ".-..."}, {selection::BoxS2, "...---"}, {selection::BoxS3, ".-.--"}}};
-constexpr std::array<Variant, 2> kBarredV{{{selection::BoxV1, "...-."}, {selection::BoxV2, "...-..."}}};
+    {{records::BoxS1, ".-..."}, {records::BoxS2, "...---"}, {records::BoxS3, ".-.--"}}};
+constexpr std::array<Variant, 2> kBarredV{{{records::BoxV1, "...-."}, {records::BoxV2, "...-..."}}};
 
 template <std::size_t N>
 std::optional<std::string_view> firstTicked(const std::array<Variant, N>& variants,
-                                            const selection::CharacterSelection& selection)
+                                            const records::CharacterSelection& selection)
 {
     for (const Variant& v : variants) {
         if (selection.BarredBoxes[static_cast<std::size_t>(v.box)] != 0)
@@ -84,22 +84,38 @@ std::optional<std::string_view> firstTicked(const std::array<Variant, N>& varian
 std::optional<std::string_view> accentedPattern(std::uint8_t c)
 {
     switch (c) {
-    case 192: case 193: case 194: case 197: case 224: case 225: case 226: case 229:  // A grave, acute, circ., ring
+    case 192:
+    case 193:
+    case 194:
+    case 197:
+    case 224:
+    case 225:
+    case 226:
+    case 229:  // A grave, acute, circ., ring
         return ".--.-";
-    case 196: case 228:  // A umlaut
+    case 196:
+    case 228:  // A umlaut
         return ".-.-";
-    case 199: case 231:  // C cedilla
+    case 199:
+    case 231:  // C cedilla
         return "-.-..";
-    case 200: case 201: case 232: case 233:  // E grave, acute
+    case 200:
+    case 201:
+    case 232:
+    case 233:  // E grave, acute
         return "..-..";
-    case 209: case 241:  // N tilde
+    case 209:
+    case 241:  // N tilde
         return "--.--";
-    case 211: case 214: case 243: case 246:  // O acute, umlaut
+    case 211:
+    case 214:
+    case 243:
+    case 246:  // O acute, umlaut
         return "---.";
-    case 219: case 251:  // U circumflex
+    case 219:
+    case 251:  // U circumflex
         return "..--";
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -117,8 +133,8 @@ bool isLower(std::uint8_t c) { return c >= 'a' && c <= 'z'; }
 
 std::optional<std::string_view> StandardPattern(std::uint8_t c)
 {
-    if (c == selection::kWindowsParagraph)
-        return asciiPattern(selection::ParagraphCode);
+    if (c == records::kWindowsParagraph)
+        return asciiPattern(records::ParagraphCode);
     if (isLower(c))
         return asciiPattern(static_cast<std::uint8_t>(c - 'a' + 'A'));
     if (c >= 192)
@@ -126,21 +142,17 @@ std::optional<std::string_view> StandardPattern(std::uint8_t c)
     return asciiPattern(c);
 }
 
-std::optional<std::string_view> BarredPattern(std::uint8_t c, const selection::CharacterSelection& selection)
+std::optional<std::string_view> BarredPattern(std::uint8_t c, const records::CharacterSelection& selection)
 {
     if (c > kLastBarredModeCode)
         return std::nullopt;
     if (!isUpper(c))
         return StandardPattern(c);
     switch (c) {
-    case 'R':
-        return firstTicked(kBarredR, selection);
-    case 'S':
-        return firstTicked(kBarredS, selection);
-    case 'V':
-        return firstTicked(kBarredV, selection);
-    default:
-        break;
+    case 'R': return firstTicked(kBarredR, selection);
+    case 'S': return firstTicked(kBarredS, selection);
+    case 'V': return firstTicked(kBarredV, selection);
+    default: break;
     }
     const std::string_view pattern = kBarredLetters[static_cast<std::size_t>(c - 'A')];
     return pattern.empty() ? std::nullopt : std::optional<std::string_view>{pattern};
@@ -148,31 +160,25 @@ std::optional<std::string_view> BarredPattern(std::uint8_t c, const selection::C
 
 std::string_view BarredBoxPattern(BarredBox box)
 {
-    for (const auto& variants : {std::span<const Variant>(kBarredR), std::span<const Variant>(kBarredS),
-                                 std::span<const Variant>(kBarredV)}) {
+    for (const auto& variants :
+         {std::span<const Variant>(kBarredR), std::span<const Variant>(kBarredS), std::span<const Variant>(kBarredV)}) {
         for (const Variant& v : variants) {
             if (v.box == box)
                 return v.pattern;
         }
     }
-    return kBarredLetters[static_cast<std::size_t>(selection::BarredBoxLetter(box) - 'A')];
+    return kBarredLetters[static_cast<std::size_t>(records::BarredBoxLetter(box) - 'A')];
 }
 
-CharacterSender::CharacterSender(CodeEngine& engine, const sessions::RunState& run,
-                                 const selection::CharacterSelection& selection)
+CharacterSender::CharacterSender(CodeEngine& engine, const records::RunState& run,
+                                 const records::CharacterSelection& selection)
     : engine_(engine), run_(run), selection_(selection)
 {
 }
 
-void CharacterSender::SendStandardCharacter(std::uint8_t c)
-{
-    send(c, StandardPattern(c));
-}
+void CharacterSender::SendStandardCharacter(std::uint8_t c) { send(c, StandardPattern(c)); }
 
-void CharacterSender::SendBarredCharacter(std::uint8_t c)
-{
-    send(c, BarredPattern(c, selection_));
-}
+void CharacterSender::SendBarredCharacter(std::uint8_t c) { send(c, BarredPattern(c, selection_)); }
 
 void CharacterSender::send(std::uint8_t c, std::optional<std::string_view> pattern)
 {

@@ -4,13 +4,11 @@
 #include <optional>
 #include <string_view>
 
-namespace tavo::sessions {
+namespace tavo::records {
 struct RunState;
-}
-namespace tavo::selection {
 struct CharacterSelection;
 enum BarredBox : int;
-}
+}  // namespace tavo::records
 
 namespace tavo::engine {
 
@@ -23,15 +21,15 @@ class CodeEngine;
 std::optional<std::string_view> StandardPattern(std::uint8_t c);
 // The pattern of c in barred mode: lower-case letters as standard letters, upper-case letters as their barred
 // form (R, S and V by the first ticked variant box), digits and punctuation as standard, codes above 182 none.
-std::optional<std::string_view> BarredPattern(std::uint8_t c, const selection::CharacterSelection& selection);
+std::optional<std::string_view> BarredPattern(std::uint8_t c, const records::CharacterSelection& selection);
 // The barred pattern that a box of the Barred Characters dialog stands for (each variant of R, S and V its own).
-std::string_view BarredBoxPattern(selection::BarredBox box);
+std::string_view BarredBoxPattern(records::BarredBox box);
 
 // Sounds one character at a time, or a word gap for a space. Re-entrant: a character typed while another
 // sounds is sounded completely inside the other's wait.
 class CharacterSender {
 public:
-    CharacterSender(CodeEngine& engine, const sessions::RunState& run, const selection::CharacterSelection& selection);
+    CharacterSender(CodeEngine& engine, const records::RunState& run, const records::CharacterSelection& selection);
 
     void SendStandardCharacter(std::uint8_t c);
     void SendBarredCharacter(std::uint8_t c);
@@ -44,8 +42,8 @@ private:
     void send(std::uint8_t c, std::optional<std::string_view> pattern);
 
     CodeEngine& engine_;
-    const sessions::RunState& run_;
-    const selection::CharacterSelection& selection_;
+    const records::RunState& run_;
+    const records::CharacterSelection& selection_;
 };
 
 }  // namespace tavo::engine

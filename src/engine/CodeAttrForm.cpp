@@ -33,6 +33,12 @@
 
 namespace tavo::engine {
 
+using records::CodeAttributes;
+using records::DelayFactor;
+using records::DeriveTiming;
+using records::TestForValidRanges;
+using records::TimingState;
+
 namespace {
 
 constexpr int kHelpTopic = 8;
@@ -68,18 +74,24 @@ const std::array<RowSpec, 9> kRowSpecs{{
     {"CharSpeed", "Character speed (10-50) .......................", 3, 10, 50, &CodeAttributes::CharSpeed, kSpeeds,
      kSpeeds},
     {"DelayForFastCPU", "Delay for fast CPU (1.0-10.0) ................", 0, 1, 10, nullptr, kNone, kNone},
-    {"FreqOfTone", "Frequency of tone (100-1000) ...............", 5, 100, 1000, &CodeAttributes::FreqOfTone, kNone,
+    {"FreqOfTone",
+     "Frequency of tone (100-1000) ...............",
+     5,
+     100,
+     1000,
+     &CodeAttributes::FreqOfTone,
+     kNone,
      {Flag::Clear, Flag::Keep}},
-    {"DurationOfDots", "Duration of dots (10-500) ......................", 0, 10, 500,
-     &CodeAttributes::DurationOfDots, kElements, kElements},
-    {"DurationOfDashes", "Duration of dashes (30-1500) ...............", 0, 30, 1500,
-     &CodeAttributes::DurationOfDashes, kElements, kElements},
+    {"DurationOfDots", "Duration of dots (10-500) ......................", 0, 10, 500, &CodeAttributes::DurationOfDots,
+     kElements, kElements},
+    {"DurationOfDashes", "Duration of dashes (30-1500) ...............", 0, 30, 1500, &CodeAttributes::DurationOfDashes,
+     kElements, kElements},
     {"PauseAfterDotsDashes", "Pause after dots/dashes (10-500) ........", 0, 10, 500,
      &CodeAttributes::PauseAfterDotsDashes, kElements, kElements},
     {"PauseBetweenCharacters", "Pause between characters (20-4000) ...", 0, 20, 4000,
      &CodeAttributes::PauseBetweenCharacters, kGaps, kGaps},
-    {"PauseBetweenWords", "Pause between words (60-6000) ..........", 0, 60, 6000,
-     &CodeAttributes::PauseBetweenWords, kGaps, kGaps},
+    {"PauseBetweenWords", "Pause between words (60-6000) ..........", 0, 60, 6000, &CodeAttributes::PauseBetweenWords,
+     kGaps, kGaps},
 }};
 
 std::size_t firstNonBlank(const std::string& s)
@@ -132,10 +144,7 @@ long double readReal(const QString& text)
     return negative ? -value : value;
 }
 
-QString delayText(long double value)
-{
-    return QString::number(static_cast<double>(value), 'f', 1);
-}
+QString delayText(long double value) { return QString::number(static_cast<double>(value), 'f', 1); }
 
 void apply(const ModeChange& change, TimingState& timing)
 {
@@ -166,11 +175,15 @@ TSpinButton::TSpinButton(QWidget* parent) : QWidget(parent)
     }
 }
 
-TCodeAttrForm::TCodeAttrForm(TimingState& timing, sessions::RunState& run, CodeEngine& engine,
+TCodeAttrForm::TCodeAttrForm(TimingState& timing, records::RunState& run, CodeEngine& engine,
                              platform::Services& services, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      timing_(timing), run_(run), engine_(engine), services_(services), saved_(timing.Live)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      timing_(timing),
+      run_(run),
+      engine_(engine),
+      services_(services),
+      saved_(timing.Live)
 {
     setWindowTitle(QStringLiteral("Code Attributes"));
     setModal(false);
@@ -220,8 +233,7 @@ void TCodeAttrForm::buildControls()
                              st->standardIcon(QStyle::SP_DialogOkButton), this);
     CancelBitBtn = makeBitButton("&Cancel", "Disregard selections and return to TAVO's main window.",
                                  st->standardIcon(QStyle::SP_DialogCancelButton), this);
-    HelpBitBtn =
-        makeBitButton("He&lp", "Help on Code Attributes", st->standardIcon(QStyle::SP_DialogHelpButton), this);
+    HelpBitBtn = makeBitButton("He&lp", "Help on Code Attributes", st->standardIcon(QStyle::SP_DialogHelpButton), this);
     TestBitBtn = makeBitButton("&Test", "Update selections and send in code the string \"ABC DEF\".",
                                st->standardIcon(QStyle::SP_MediaPlay), this);
     TestBitBtn->setDefault(true);
@@ -241,10 +253,7 @@ void TCodeAttrForm::buildControls()
     platform::InstallHelpKey(*this, services_.help, kHelpTopic);
 }
 
-const CodeAttributes& TCodeAttrForm::committed() const
-{
-    return testDepth_ > 0 ? saved_ : timing_.Live;
-}
+const CodeAttributes& TCodeAttrForm::committed() const { return testDepth_ > 0 ? saved_ : timing_.Live; }
 
 void TCodeAttrForm::Open()
 {
@@ -385,7 +394,7 @@ void TCodeAttrForm::closeEvent(QCloseEvent* event)
     event->accept();  // hidden, nothing else changes
 }
 
-CodeAttributesCommand::CodeAttributesCommand(TimingState& timing, sessions::RunState& run, CodeEngine& engine,
+CodeAttributesCommand::CodeAttributesCommand(TimingState& timing, records::RunState& run, CodeEngine& engine,
                                              platform::Services& services, QWidget* dialogParent)
     : timing_(timing), run_(run), engine_(engine), services_(services), dialogParent_(dialogParent)
 {

@@ -16,7 +16,7 @@ class QToolButton;
 namespace tavo::platform {
 struct Services;
 }
-namespace tavo::sessions {
+namespace tavo::records {
 struct RunState;
 }
 
@@ -44,8 +44,8 @@ public:
 class TCodeAttrForm : public QDialog {
     Q_OBJECT
 public:
-    TCodeAttrForm(TimingState& timing, sessions::RunState& run, CodeEngine& engine, platform::Services& services,
-                  QWidget* parent = nullptr);
+    TCodeAttrForm(records::TimingState& timing, records::RunState& run, CodeEngine& engine,
+                  platform::Services& services, QWidget* parent = nullptr);
 
     // Shows the dialog in front and fills the fields from the committed timing, dropping what was typed.
     void Open();
@@ -56,7 +56,6 @@ public:
     void TestBitBtnClickClick();
     // "ABC DEF" element by element, with no regard to Cancel or the character mode.
     void SendTestSequence();
-
 
     // The rows' fields and arrows are found by name: "CodeSpeedEdit" and "CodeSpeedSpinButton", and so on for
     // CharSpeed, DelayForFastCPU, FreqOfTone, DurationOfDots, DurationOfDashes, PauseAfterDotsDashes,
@@ -84,24 +83,24 @@ private:
     void buildControls();
     void editChanged(Row row);
     void spin(Row row, int step);
-    void display(Row row, const CodeAttributes& from);
+    void display(Row row, const records::CodeAttributes& from);
     void showCustomTiming(bool custom);
-    const CodeAttributes& committed() const;
+    const records::CodeAttributes& committed() const;
 
-    TimingState& timing_;
-    sessions::RunState& run_;
+    records::TimingState& timing_;
+    records::RunState& run_;
     CodeEngine& engine_;
     platform::Services& services_;
     std::array<RowWidgets, kRows> rows_{};
-    CodeAttributes saved_;  // the committed timing while a Test sounds
-    int testDepth_ = 0;     // Tests sounding, nested through the engine's waits
+    records::CodeAttributes saved_;  // the committed timing while a Test sounds
+    int testDepth_ = 0;              // Tests sounding, nested through the engine's waits
     bool placed_ = false;
 };
 
 // Options > Code Attributes... (and its popup twin): creates the dialog on first use and keeps it.
 class CodeAttributesCommand {
 public:
-    CodeAttributesCommand(TimingState& timing, sessions::RunState& run, CodeEngine& engine,
+    CodeAttributesCommand(records::TimingState& timing, records::RunState& run, CodeEngine& engine,
                           platform::Services& services, QWidget* dialogParent);
     ~CodeAttributesCommand();
 
@@ -110,8 +109,8 @@ public:
     TCodeAttrForm* form() const { return form_.data(); }
 
 private:
-    TimingState& timing_;
-    sessions::RunState& run_;
+    records::TimingState& timing_;
+    records::RunState& run_;
     CodeEngine& engine_;
     platform::Services& services_;
     QWidget* dialogParent_;

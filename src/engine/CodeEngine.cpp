@@ -8,6 +8,8 @@
 
 namespace tavo::engine {
 
+using records::CodeAttributes;
+
 namespace {
 
 constexpr std::uint16_t kHighestIgnoredFrequency = 18;  // [Hz] its divisor would not fit 16 bits
@@ -136,24 +138,12 @@ void CodeEngine::sendElement(std::int16_t toneMs)
     WaitMs(live_.DelayForFastCPU.scale(live_.PauseAfterDotsDashes));
 }
 
-void CodeEngine::SendDot()
-{
-    sendElement(live_.DurationOfDots);
-}
+void CodeEngine::SendDot() { sendElement(live_.DurationOfDots); }
 
-void CodeEngine::SendDash()
-{
-    sendElement(live_.DurationOfDashes);
-}
+void CodeEngine::SendDash() { sendElement(live_.DurationOfDashes); }
 
-void CodeEngine::CharacterGap()
-{
-    WaitMs(live_.DelayForFastCPU.scale(live_.PauseBetweenCharacters));
-}
+void CodeEngine::CharacterGap() { WaitMs(live_.DelayForFastCPU.scale(live_.PauseBetweenCharacters)); }
 
-void CodeEngine::WordGap()
-{
-    WaitMs(live_.DelayForFastCPU.scale(live_.PauseBetweenWords));
-}
+void CodeEngine::WordGap() { WaitMs(live_.DelayForFastCPU.scale(live_.PauseBetweenWords)); }
 
 }  // namespace tavo::engine

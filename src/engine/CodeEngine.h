@@ -46,7 +46,7 @@ namespace tavo::engine {
 class CodeEngine {
 public:
     CodeEngine(platform::Clock& clock, platform::EventPump& pump, platform::ToneOutput& tone,
-               const CodeAttributes& live);
+               const records::CodeAttributes& live);
 
     // Starts the tone at `frequency` Hz or retunes it; 18 Hz and below change nothing.
     void ToneOn(std::uint16_t frequency);
@@ -77,14 +77,14 @@ private:
     class Dispatching;
 
     enum class Use { Sound, Edge, Wait };  // a tone-on, any other edge, a wait
-    double stamp(Use use);  // the schedule, re-based first where rule 1 says so
-    void waitForTone();     // until the output is ready, dispatching events
+    double stamp(Use use);                 // the schedule, re-based first where rule 1 says so
+    void waitForTone();                    // until the output is ready, dispatching events
     void sendElement(std::int16_t toneMs);
 
     platform::Clock& clock_;
     platform::EventPump& pump_;
     platform::ToneOutput& tone_;
-    const CodeAttributes& live_;
+    const records::CodeAttributes& live_;
     TStopWatch stopWatch_;
     double schedule_ = 0.0;       // [program s] where the code sounded so far ends
     bool scheduleValid_ = false;  // false while a wait is dispatching events or nothing was sounded yet

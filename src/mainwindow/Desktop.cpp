@@ -45,19 +45,18 @@ int RunDesktop(const std::vector<std::string>& parameters, const DesktopOptions&
     QtDisplayDialogs displayDialogs(nullptr);
 
     Program* running = nullptr;
-    Program program(services, shutdown, displayDialogs,
-                    {
-                        [&help](const std::string& file) { help.setHelpFile(file); },
-                        [&options] {
-                            if (!options.splash)
-                                return;
-                            TTitleForm splash;
-                            splash.exec();
-                        },
-                        [&options, &running] {
-                            return options.messageLoop ? options.messageLoop(*running) : QApplication::exec();
-                        },
-                    });
+    Program program(
+        services, shutdown, displayDialogs,
+        {
+            [&help](const std::string& file) { help.setHelpFile(file); },
+            [&options] {
+                if (!options.splash)
+                    return;
+                TTitleForm splash;
+                splash.exec();
+            },
+            [&options, &running] { return options.messageLoop ? options.messageLoop(*running) : QApplication::exec(); },
+        });
     running = &program;
     return program.run(parameters);
 }

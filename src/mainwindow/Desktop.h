@@ -10,7 +10,7 @@ class Program;
 
 // What a caller may change of the live program (the start-up benchmark does).
 struct DesktopOptions {
-    bool splash = true;                         // show the splash when the command line is empty
+    bool splash = true;                        // show the splash when the command line is empty
     std::function<int(Program&)> messageLoop;  // instead of QApplication::exec()
 };
 

@@ -36,7 +36,11 @@ constexpr QChar kFormFeed(12);
 class PageWriter {
 public:
     PageWriter(QPrinter& printer, const QFont& font, QPainter* painter, QPageRanges chosen)
-        : printer_(printer), font_(font), painter_(painter), chosen_(std::move(chosen)), metrics_(font, &printer),
+        : printer_(printer),
+          font_(font),
+          painter_(painter),
+          chosen_(std::move(chosen)),
+          metrics_(font, &printer),
           page_(0, 0, printer.width(), printer.height())
     {
     }
@@ -251,8 +255,8 @@ PageSetupForm::PageSetupForm(const QPageLayout& layout, QWidget* parent) : QDial
     setWindowTitle(tr("Page Setup"));
 
     PaperSizeCombo = new QComboBox(this);
-    const QPageSize::PageSizeId sizes[] = {QPageSize::A3,     QPageSize::A4,        QPageSize::A5,
-                                           QPageSize::B5,     QPageSize::Letter,    QPageSize::Legal,
+    const QPageSize::PageSizeId sizes[] = {QPageSize::A3,        QPageSize::A4,     QPageSize::A5,
+                                           QPageSize::B5,        QPageSize::Letter, QPageSize::Legal,
                                            QPageSize::Executive, QPageSize::Tabloid};
     const QPageSize current = layout.pageSize();
     int index = -1;
@@ -309,10 +313,10 @@ PageSetupForm::PageSetupForm(const QPageLayout& layout, QWidget* parent) : QDial
 QPageLayout PageSetupForm::pageLayout() const
 {
     const QPageSize size = PaperSizeCombo->currentData().value<QPageSize>();
-    return QPageLayout(size, LandscapeRadio->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(LeftMarginSpin->value(), TopMarginSpin->value(), RightMarginSpin->value(),
-                                 BottomMarginSpin->value()),
-                       QPageLayout::Millimeter);
+    return QPageLayout(
+        size, LandscapeRadio->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(LeftMarginSpin->value(), TopMarginSpin->value(), RightMarginSpin->value(), BottomMarginSpin->value()),
+        QPageLayout::Millimeter);
 }
 
 void PageSetupForm::limitMargins()

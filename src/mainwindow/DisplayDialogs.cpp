@@ -9,8 +9,7 @@ namespace tavo::mainwindow {
 
 QtDisplayDialogs::~QtDisplayDialogs() { delete colors_.data(); }
 
-std::optional<QFont> QtDisplayDialogs::chooseFont(const QFont& initial,
-                                                  const std::function<void(const QFont&)>& apply)
+std::optional<QFont> QtDisplayDialogs::chooseFont(const QFont& initial, const std::function<void(const QFont&)>& apply)
 {
     QFontDialog dialog(initial, parent_);
     // The Apply button goes into the dialog's own button box, which only the non-native dialog has.

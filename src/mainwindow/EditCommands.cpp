@@ -24,7 +24,7 @@ constexpr char16_t kWindowsParagraph = 0xB6;
 
 }  // namespace
 
-EditCommands::EditCommands(TMainForm& form, documents::TextBuffer& buffer, sessions::RunState& run,
+EditCommands::EditCommands(TMainForm& form, records::TextBuffer& buffer, records::RunState& run,
                            engine::CodeEngine& engine, platform::Services& services, DisplayDialogs& dialogs)
     : form_(form), buffer_(buffer), run_(run), engine_(engine), services_(services), dialogs_(dialogs)
 {
@@ -55,12 +55,12 @@ void EditCommands::Edit1Click()
         form_.setBlankPanelVisible(true);
         form_.setCursor(Qt::WaitCursor);
         form_.clearMemo();
-        documents::FillMemoFromTextBuffer(buffer_, kMaxLines, [this](const QString& l) { form_.addMemoText(l); });
+        records::FillMemoFromTextBuffer(buffer_, kMaxLines, [this](const QString& l) { form_.addMemoText(l); });
         form_.setBlankPanelVisible(false);
     }
     // At most its first 300 lines (kMaxLines): the buffer's size.
-    static_assert(kMaxLines == documents::kMaxBufferLines);
-    documents::CopyMemoToTextBuffer(form_.memoLines(), buffer_);
+    static_assert(kMaxLines == records::kMaxBufferLines);
+    records::CopyMemoToTextBuffer(form_.memoLines(), buffer_);
     form_.setMemoVisible(true);
     form_.unsetCursor();
 }

@@ -6,12 +6,10 @@ struct Services;
 namespace tavo::engine {
 class CodeEngine;
 }
-namespace tavo::documents {
+namespace tavo::records {
 struct TextBuffer;
-}
-namespace tavo::sessions {
 struct RunState;
-}
+}  // namespace tavo::records
 
 class QFont;
 
@@ -25,7 +23,7 @@ class TMainForm;
 // the mouse button and OS Shell.
 class EditCommands {
 public:
-    EditCommands(TMainForm& form, documents::TextBuffer& buffer, sessions::RunState& run, engine::CodeEngine& engine,
+    EditCommands(TMainForm& form, records::TextBuffer& buffer, records::RunState& run, engine::CodeEngine& engine,
                  platform::Services& services, DisplayDialogs& dialogs);
 
     static constexpr int kMaxLines = 300;
@@ -71,8 +69,8 @@ private:
     void updateEditItems();  // Undo, Paste and the selection items of both menus
 
     TMainForm& form_;
-    documents::TextBuffer& buffer_;
-    sessions::RunState& run_;
+    records::TextBuffer& buffer_;
+    records::RunState& run_;
     engine::CodeEngine& engine_;
     platform::Services& services_;
     DisplayDialogs& dialogs_;

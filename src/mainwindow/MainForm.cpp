@@ -62,19 +62,19 @@ const char* menuName(sessions::RunView::Menu menu)
     return "";
 }
 
-const char* itemName(selection::CodeGenerationItem item)
+const char* itemName(records::CodeGenerationItem item)
 {
     switch (item) {
-    case selection::CodeGenerationItem::GroupSelection: return "StandardGroupSelection1";
-    case selection::CodeGenerationItem::CustomSelection: return "StandardCustomSelection1";
-    case selection::CodeGenerationItem::BarredCharacters: return "BarredCharactersUppercase1";
+    case records::CodeGenerationItem::GroupSelection: return "StandardGroupSelection1";
+    case records::CodeGenerationItem::CustomSelection: return "StandardCustomSelection1";
+    case records::CodeGenerationItem::BarredCharacters: return "BarredCharactersUppercase1";
     }
     return "";
 }
 
 }  // namespace
 
-TMainForm::TMainForm(sessions::RunState& run, platform::HelpEngine& help, QWidget* parent)
+TMainForm::TMainForm(records::RunState& run, platform::HelpEngine& help, QWidget* parent)
     : QMainWindow(parent), help_(help), run_(run)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -140,7 +140,8 @@ void TMainForm::buildPanels()
     Memo1->setFont(memoFont());
     QPalette memoColours = Memo1->palette();
     // The selection stays visible when the memo loses the focus.
-    memoColours.setColor(QPalette::Inactive, QPalette::Highlight, memoColours.color(QPalette::Active, QPalette::Highlight));
+    memoColours.setColor(QPalette::Inactive, QPalette::Highlight,
+                         memoColours.color(QPalette::Active, QPalette::Highlight));
     memoColours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                          memoColours.color(QPalette::Active, QPalette::HighlightedText));
     Memo1->setPalette(memoColours);
@@ -183,8 +184,8 @@ void TMainForm::buildButtons()
     StartBitBtn = make("StartBitBtn", "&Start", pictures::startGlyph(), "Start code translation", {16, 4, 81, 26});
     StartBitBtn->setFont(pixelFont("MS Sans Serif", 12, true));
     PauseBitBtn = make("PauseBitBtn", "&Pause", pictures::pauseGlyph(), "Pause code translation", {105, 4, 81, 26});
-    MouseBitBtn = make("MouseBitBtn", "", pictures::mouseGlyph(), "Click for information on popup menu.",
-                       {260, 5, 27, 23});
+    MouseBitBtn =
+        make("MouseBitBtn", "", pictures::mouseGlyph(), "Click for information on popup menu.", {260, 5, 27, 23});
     CancelBitBtn =
         make("CancelBitBtn", "&Cancel", pictures::cancelGlyph(), "Cancel current operation", {361, 4, 81, 26});
     HelpBitBtn = make("HelpBitBtn", "He&lp", pictures::helpGlyph(), "Help on TAVO's main window", {450, 4, 81, 26});
@@ -264,9 +265,9 @@ bool TMainForm::memoShown() const { return !Memo1->isHidden() && EditWindowBlank
 
 int TMainForm::memoLineCount() const { return Memo1->lineCount(); }
 void TMainForm::clearMemo() { Memo1->clearLines(); }
-std::vector<documents::MemoLine> TMainForm::memoLines() const
+std::vector<records::MemoLine> TMainForm::memoLines() const
 {
-    std::vector<documents::MemoLine> out;
+    std::vector<records::MemoLine> out;
     for (auto& line : Memo1->linesWithWraps())
         out.push_back({std::move(line.text), line.continues});
     return out;
@@ -353,13 +354,13 @@ void TMainForm::focusCopyMemo()
         kbForm_->focusMemo();
 }
 
-bool TMainForm::itemChecked(selection::CodeGenerationItem item) const
+bool TMainForm::itemChecked(records::CodeGenerationItem item) const
 {
     const QAction* a = menus_->item(itemName(item));
     return a != nullptr && a->isChecked();
 }
 
-void TMainForm::setItemChecked(selection::CodeGenerationItem item, bool checked)
+void TMainForm::setItemChecked(records::CodeGenerationItem item, bool checked)
 {
     menus_->setCheckedBoth(itemName(item), checked);
 }

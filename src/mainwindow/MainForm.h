@@ -21,10 +21,12 @@ class QPushButton;
 namespace tavo::platform {
 class HelpEngine;
 }
-namespace tavo::sessions {
+namespace tavo::records {
 struct RunState;
+}
+namespace tavo::sessions {
 class TKBForm;
-}  // namespace tavo::sessions
+}
 
 namespace tavo::mainwindow {
 
@@ -36,11 +38,11 @@ class MenuHelp;
 class TMainForm : public QMainWindow,
                   public sessions::RunView,
                   public documents::DocumentView,
-                  public selection::CodeGenerationItems,
+                  public records::CodeGenerationItems,
                   public selection::NewTextView {
     Q_OBJECT
 public:
-    TMainForm(sessions::RunState& run, platform::HelpEngine& help, QWidget* parent = nullptr);
+    TMainForm(records::RunState& run, platform::HelpEngine& help, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     static constexpr int kClientWidth = 609;
@@ -91,7 +93,7 @@ public:
     // RunView and DocumentView.
     int memoLineCount() const override;
     void clearMemo() override;
-    std::vector<documents::MemoLine> memoLines() const override;
+    std::vector<records::MemoLine> memoLines() const override;
     void appendMemoText(const QString& text) override;
     void addMemoText(const QString& text) override;
     QString memoWholeText() const override;
@@ -117,8 +119,8 @@ public:
     void focusCopyMemo() override;
 
     // CodeGenerationItems.
-    bool itemChecked(selection::CodeGenerationItem item) const override;
-    void setItemChecked(selection::CodeGenerationItem item, bool checked) override;
+    bool itemChecked(records::CodeGenerationItem item) const override;
+    void setItemChecked(records::CodeGenerationItem item, bool checked) override;
 
     // NewTextView.
     std::string memoFontName() const override;
@@ -138,7 +140,7 @@ private:
     QPushButton* mainButton(Button button) const;
 
     platform::HelpEngine& help_;
-    sessions::RunState& run_;
+    records::RunState& run_;
     MainMenus* menus_ = nullptr;
     MenuHelp* menuHelp_ = nullptr;
     std::unique_ptr<platform::MemoDisplay> display_;

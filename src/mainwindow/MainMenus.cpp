@@ -53,12 +53,18 @@ struct Names {
 
 std::vector<MenuEntry> fileItems(Names n)
 {
-    return {item(n("New1", "New2"), "&New", 11), separator(),
-            item(n("Open1", "Open2"), "&Open...", 12), separator(),
-            item(n("Save1", "Save2"), "&Save...", 13), item(n("SaveAs1", "Saveas2"), "S&ave As...", 14), separator(),
-            item(n("Print1", "Print2"), "&Print...", 15), item(n("PrintSetup1", "Printsetup2"), "Print S&etup...", 16),
+    return {item(n("New1", "New2"), "&New", 11),
             separator(),
-            item(n("OSShell1", "OSshell2"), "OS S&hell", 17), separator(),
+            item(n("Open1", "Open2"), "&Open...", 12),
+            separator(),
+            item(n("Save1", "Save2"), "&Save...", 13),
+            item(n("SaveAs1", "Saveas2"), "S&ave As...", 14),
+            separator(),
+            item(n("Print1", "Print2"), "&Print...", 15),
+            item(n("PrintSetup1", "Printsetup2"), "Print S&etup...", 16),
+            separator(),
+            item(n("OSShell1", "OSshell2"), "OS S&hell", 17),
+            separator(),
             item(n("Exit1", "Exit2"), "E&xit", 18)};
 }
 
@@ -77,11 +83,11 @@ std::vector<MenuEntry> editItems(Names n)
         items.push_back(item("Edit3", "&Edit", 22));
         items.push_back(separator());
     }
-    for (auto e : {item(n("Undo1", "Undo2"), "&Undo", 42, "Ctrl+Z"), separator(),
-                   item(n("Cut1", "Cut2"), "C&ut", 44, "Ctrl+X"), item(n("Copy1", "Copy2"), "&Copy", 43, "Ctrl+C"),
-                   item(n("Paste1", "Paste2"), "&Paste", 45, "Ctrl+V"),
-                   item(n("Delete1", "Delete2"), "&Delete", 46, "Ctrl+Del"), separator(),
-                   item(n("SelectAll1", "SelectAll2"), "&Select All", 47, "Ctrl+A")})
+    for (const auto& e :
+         {item(n("Undo1", "Undo2"), "&Undo", 42, "Ctrl+Z"), separator(), item(n("Cut1", "Cut2"), "C&ut", 44, "Ctrl+X"),
+          item(n("Copy1", "Copy2"), "&Copy", 43, "Ctrl+C"), item(n("Paste1", "Paste2"), "&Paste", 45, "Ctrl+V"),
+          item(n("Delete1", "Delete2"), "&Delete", 46, "Ctrl+Del"), separator(),
+          item(n("SelectAll1", "SelectAll2"), "&Select All", 47, "Ctrl+A")})
         items.push_back(e);
     return items;
 }
@@ -94,23 +100,30 @@ std::vector<MenuEntry> optionsItems(Names n)
         separator(),
         checkItem(n("StandardCustomSelection1", "StandardCustomSelection2"), "Standard - &Custom Selection", 57),
         separator(),
-        checkItem(n("BarredCharactersUppercase1", "BarredCharactersUppercase2"), "&Barred Characters - Uppercase",
-                  48),
+        checkItem(n("BarredCharactersUppercase1", "BarredCharactersUppercase2"), "&Barred Characters - Uppercase", 48),
         separator(),
         disabledItem(n("EuropeanLatin1", "EuropeLatin1"), "&European - Latin", n.popup ? 0 : 49),
         separator(),
         disabledItem(n("Esperanto1", "Esperanto2"), "E&speranto", n.popup ? 0 : 50)};
-    const std::vector<MenuEntry> codeWindow{
-        item(n("Fonts1", "Fonts2"), "&Fonts...", 0), separator(),
-        item(n("Color1", "Colors1"), "&Colors...", 0), separator(),
-        checkItem(n("Scrollbars1", "Scrollbars2"), "Sc&roll Bars", 0), separator(),
-        checkItem(n("WordWrap1", "WordWrap2"), "&Word Wrap", 0, true)};
-    return {checkItem(n("KeyboardCopy1", "KeyboardCopy2"), "&Keyboard Copy", 51), separator(),
-            item(n("Codeattributes1", "Codeattributes2"), "Code &Attributes...", 24), separator(),
-            submenu(n("CodeGeneration1", "Codegeneration2"), "Code &Generation...", 25, codeGeneration), separator(),
-            submenu(n("CodeWindow1", "Codewindow2"), "&Code Window...", 26, codeWindow), separator(),
-            checkItem(n("MainMenuoff1", "MainMenuoff2"), "&Main Menu Off", 27), separator(),
-            item(n("LoadOptions1", "LoadOptions2"), "&Load Options...", 28), separator(),
+    const std::vector<MenuEntry> codeWindow{item(n("Fonts1", "Fonts2"), "&Fonts...", 0),
+                                            separator(),
+                                            item(n("Color1", "Colors1"), "&Colors...", 0),
+                                            separator(),
+                                            checkItem(n("Scrollbars1", "Scrollbars2"), "Sc&roll Bars", 0),
+                                            separator(),
+                                            checkItem(n("WordWrap1", "WordWrap2"), "&Word Wrap", 0, true)};
+    return {checkItem(n("KeyboardCopy1", "KeyboardCopy2"), "&Keyboard Copy", 51),
+            separator(),
+            item(n("Codeattributes1", "Codeattributes2"), "Code &Attributes...", 24),
+            separator(),
+            submenu(n("CodeGeneration1", "Codegeneration2"), "Code &Generation...", 25, codeGeneration),
+            separator(),
+            submenu(n("CodeWindow1", "Codewindow2"), "&Code Window...", 26, codeWindow),
+            separator(),
+            checkItem(n("MainMenuoff1", "MainMenuoff2"), "&Main Menu Off", 27),
+            separator(),
+            item(n("LoadOptions1", "LoadOptions2"), "&Load Options...", 28),
+            separator(),
             item(n("SaveOptions1", "Saveoptions2"), "&Save Options...", 29)};
 }
 
@@ -123,8 +136,7 @@ std::vector<MenuEntry> topMenus(Names n)
 {
     MenuEntry file = submenu(n("File1", "File2"), "&File", 10, fileItems(n));
     file.hint = "New - Open";
-    return {file,
-            submenu(n("Translate1", "Translate2"), "&Translate", 19, translateItems(n)),
+    return {file, submenu(n("Translate1", "Translate2"), "&Translate", 19, translateItems(n)),
             submenu(n("Edit1", "Edit2"), "&Edit", 22, editItems(n)),
             submenu(n("Options1", "Options2"), "&Options", 23, optionsItems(n)),
             submenu(n("Help1", "Help2"), "&Help", 30, helpItems(n))};

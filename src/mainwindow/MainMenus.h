@@ -18,7 +18,7 @@ namespace tavo::mainwindow {
 // One entry of a menu: an item, a submenu (with `children`) or, with no name, a separator line.
 struct MenuEntry {
     const char* name = nullptr;
-    const char* caption = nullptr;  // as stored: '&' marks the access key
+    const char* caption = nullptr;   // as stored: '&' marks the access key
     const char* shortcut = nullptr;  // in QKeySequence's portable form
     int helpTopic = 0;               // 0 = none
     bool checkable = false;

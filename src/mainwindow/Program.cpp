@@ -37,8 +37,8 @@ namespace tavo::mainwindow {
 Program::Program(platform::Services& services, Shutdown& shutdown, DisplayDialogs& dialogs, Hooks hooks)
     : services_(services), shutdown_(shutdown), dialogs_(dialogs), hooks_(std::move(hooks))
 {
-    engine_ = std::make_unique<engine::CodeEngine>(services_.clock, services_.pump, services_.tone,
-                                                   records_.timing.Live);
+    engine_ =
+        std::make_unique<engine::CodeEngine>(services_.clock, services_.pump, services_.tone, records_.timing.Live);
     sender_ = std::make_unique<engine::CharacterSender>(*engine_, records_.run, records_.selection);
 }
 
@@ -46,16 +46,16 @@ Program::~Program() = default;
 
 sessions::TKBForm* Program::keyboardCopyWindow() const { return kbForm_; }
 
-selection::SelectionBoxes& Program::selectionBoxes() { return *selectionDialogs_; }
+records::SelectionBoxes& Program::selectionBoxes() { return *selectionDialogs_; }
 
 int Program::run(const std::vector<std::string>& parameters)
 {
     // The modules' start-up values: the timing record, the selection with Cancelled cleared, an empty
     // text buffer, the text named "UNTITLED" (the document's own start-up value) and no Keyboard Copy file.
-    records_.timing = engine::TimingState{};
-    selection::ResetCharacterSelection(records_.selection);
+    records_.timing = records::TimingState{};
+    records::ResetCharacterSelection(records_.selection);
     records_.run.Cancelled = false;
-    records_.buffer = documents::TextBuffer{};
+    records_.buffer = records::TextBuffer{};
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
     hooks_.setHelpFile(kHelpFile);
     // The splash only when the command line is empty.
@@ -88,8 +88,8 @@ void Program::createWindows()
 
     // Then, in this order, the Barred Characters dialog, the Keyboard Copy window and the Custom Selection
     // dialog.
-    barredForm_ = new selection::TBarChrFrm(records_.selection, *engine_, services_.boxes, services_.help,
-                                            *mainForm_, mainForm_.get());
+    barredForm_ = new selection::TBarChrFrm(records_.selection, *engine_, services_.boxes, services_.help, *mainForm_,
+                                            mainForm_.get());
     copyFonts_ = std::make_unique<sessions::QtFontChooser>(mainForm_->font(), nullptr);
     copyColors_ = std::make_unique<sessions::QtColorChooser>(nullptr);
     kbForm_ = new sessions::TKBForm(services_, *engine_, *copyFonts_, *copyColors_, mainForm_.get());
@@ -98,8 +98,8 @@ void Program::createWindows()
                                                    *mainForm_, mainForm_.get());
     selectionDialogs_ = std::make_unique<selection::SelectionDialogs>(*customForm_, *barredForm_);
 
-    document_ = std::make_unique<documents::TextDocument>(*mainForm_, records_.buffer, services_.boxes,
-                                                          services_.files);
+    document_ =
+        std::make_unique<documents::TextDocument>(*mainForm_, records_.buffer, services_.boxes, services_.files);
     commandLine_ =
         std::make_unique<documents::CommandLine>(records_.timing, records_.selection, *document_, services_.boxes);
     textRun_ = std::make_unique<sessions::TextRun>(*mainForm_, *engine_, *sender_, records_.run, records_.selection,
@@ -107,8 +107,8 @@ void Program::createWindows()
     keyboard_ = std::make_unique<sessions::KeyboardTranslation>(*mainForm_, *mainForm_, records_.run,
                                                                 records_.selection, *sender_, services_.boxes);
     textRun_->setKeyboardRestore([this] { return keyboard_->CancelRestore(); });
-    codeGeneration_ = std::make_unique<selection::CodeGenerationMenu>(records_.selection, services_, *mainForm_,
-                                                                      mainForm_.get());
+    codeGeneration_ =
+        std::make_unique<selection::CodeGenerationMenu>(records_.selection, services_, *mainForm_, mainForm_.get());
     codeGeneration_->setCustomSelectionOpener([this] { customForm_->Open(); });
     codeGeneration_->setBarredCharactersOpener([this] { barredForm_->Open(); });
     newText_ = std::make_unique<selection::NewTextCommand>(records_.selection, *document_, *mainForm_, *mainForm_,
@@ -122,14 +122,13 @@ void Program::createWindows()
         documents::OptionsTargets{records_.timing, records_.selection, records_.run, *windowOptions_,
                                   *selectionDialogs_, *mainForm_},
         services_.boxes);
-    mainForm_->setStatusCheck(
-        [this] { selection::ApplyCheckOnStatusOfMenus(records_.selection, *mainForm_); });
+    mainForm_->setStatusCheck([this] { records::ApplyCheckOnStatusOfMenus(records_.selection, *mainForm_); });
 
     copyHistory_ = std::make_unique<sessions::CopyHistory>(sessions::DefaultCopyHistoryPath(),
                                                            [] { return QDateTime::currentDateTime(); });
-    copyScoring_ = std::make_unique<sessions::CopyScoring>(*textRun_, *kbForm_, *copyHistory_, services_.boxes,
-                                                           services_.help, [] { return QDateTime::currentDateTime(); },
-                                                           mainForm_.get());
+    copyScoring_ = std::make_unique<sessions::CopyScoring>(
+        *textRun_, *kbForm_, *copyHistory_, services_.boxes, services_.help,
+        [] { return QDateTime::currentDateTime(); }, mainForm_.get());
 
     kbForm_->setHooks({
         [this] { textRun_->StartBitBtnClick(sessions::RunView::Window::KeyboardCopy); },

@@ -25,10 +25,12 @@ class TextDocument;
 class CommandLine;
 class OptionsCommands;
 }  // namespace tavo::documents
+namespace tavo::records {
+class SelectionBoxes;
+}
 namespace tavo::selection {
 class CodeGenerationMenu;
 class NewTextCommand;
-class SelectionBoxes;
 class SelectionDialogs;
 class TBarChrFrm;
 class TCustomSelectForm;
@@ -53,10 +55,10 @@ class WindowOptions;
 
 // The global records, owned here and alive for the whole run; every window and command works on them.
 struct ProgramRecords {
-    engine::TimingState timing;
-    selection::CharacterSelection selection;
-    sessions::RunState run;
-    documents::TextBuffer buffer;
+    records::TimingState timing;
+    records::CharacterSelection selection;
+    records::RunState run;
+    records::TextBuffer buffer;
 };
 
 // The program: its records, engine, windows and commands, and the start-up that brings them up in order.
@@ -89,7 +91,7 @@ public:
     selection::TBarChrFrm* barredCharactersDialog() const { return barredForm_; }
     selection::TCustomSelectForm* customSelectionDialog() const { return customForm_; }
     // The boxes of both selection dialogs, as the options file sets them; valid once the windows exist.
-    selection::SelectionBoxes& selectionBoxes();
+    records::SelectionBoxes& selectionBoxes();
     documents::TextDocument* document() const { return document_.get(); }
     sessions::CopyScoring* copyScoring() const { return copyScoring_.get(); }
     documents::OptionsCommands* options() const { return options_.get(); }

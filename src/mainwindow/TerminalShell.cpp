@@ -11,9 +11,8 @@ std::optional<QString> TerminalShell::findTerminal()
     const QString chosen = qEnvironmentVariable("TERMINAL");
     if (!chosen.isEmpty())
         candidates.append(chosen);
-    candidates << QStringLiteral("x-terminal-emulator") << QStringLiteral("gnome-terminal")
-               << QStringLiteral("konsole") << QStringLiteral("xfce4-terminal") << QStringLiteral("lxterminal")
-               << QStringLiteral("xterm");
+    candidates << QStringLiteral("x-terminal-emulator") << QStringLiteral("gnome-terminal") << QStringLiteral("konsole")
+               << QStringLiteral("xfce4-terminal") << QStringLiteral("lxterminal") << QStringLiteral("xterm");
     for (const QString& name : candidates) {
         const QString path = QStandardPaths::findExecutable(name);
         if (!path.isEmpty())

@@ -18,8 +18,8 @@ using platform::pixelFont;
 constexpr int kSmallestPixels = 8;  // [px] a text is never set smaller than this to fit
 
 // A label centred across `width` at `y`, `height` high.
-QLabel* centredLabel(QWidget* parent, const char* text, const QFont& font, const QColor& color, int x, int y,
-                     int width, int height)
+QLabel* centredLabel(QWidget* parent, const char* text, const QFont& font, const QColor& color, int x, int y, int width,
+                     int height)
 {
     auto* l = new QLabel(QString::fromLatin1(text), parent);
     l->setFont(font);
@@ -50,11 +50,11 @@ TTitleForm::TTitleForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     setAutoFillBackground(true);
 
     const QColor silver(192, 192, 192);
-    Panel1 = new BevelPanel(this, BevelPanel::Style{silver, BevelPanel::Bevel::Raised, BevelPanel::Bevel::Raised, 4,
-                                                    0, false});
+    Panel1 = new BevelPanel(
+        this, BevelPanel::Style{silver, BevelPanel::Bevel::Raised, BevelPanel::Bevel::Raised, 4, 0, false});
     Panel1->setGeometry(1, 1, 355, 266);
-    Panel2 = new BevelPanel(Panel1, BevelPanel::Style{silver, BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Raised,
-                                                      1, 0, false});
+    Panel2 = new BevelPanel(
+        Panel1, BevelPanel::Style{silver, BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Raised, 1, 0, false});
     Panel2->setGeometry(17, 17, 321, 231);
     Panel2->setFocusPolicy(Qt::StrongFocus);
 

@@ -6,8 +6,8 @@ namespace tavo::platform {
 // input clock (1.193182 MHz) and each tick is taken as 8.36e-7 s. Measured seconds therefore run 0.25 % short
 // of real ones and every wait lasts 1.0025 times its nominal span. Users' ears are tuned to that rhythm, so
 // every clock of ours keeps the same scale.
-inline constexpr double kTimerTickRate = 1193182.0;  // [ticks per real second]
-inline constexpr double kTimerTickSeconds = 8.36e-07;  // [program seconds per tick]
+inline constexpr double kTimerTickRate = 1193182.0;                        // [ticks per real second]
+inline constexpr double kTimerTickSeconds = 8.36e-07;                      // [program seconds per tick]
 inline constexpr double kClockScale = kTimerTickRate * kTimerTickSeconds;  // [program s per real s] = 0.9975
 
 // Monotonic program time in seconds (on the scale above). Only differences are meaningful.

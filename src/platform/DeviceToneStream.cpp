@@ -36,9 +36,8 @@ LatencyPlanner::Settings plannerSettings(const DeviceToneStream::Settings& setti
 
 DeviceToneStream::DeviceToneStream(const Settings& settings)
     : stream_(settings.sampleRate, settings.latency.rise,
-              settings.rewriteMargin
-                  ? static_cast<std::size_t>(std::ceil(settings.rewritable * settings.sampleRate))
-                  : 0),
+              settings.rewriteMargin ? static_cast<std::size_t>(std::ceil(settings.rewritable * settings.sampleRate))
+                                     : 0),
       mapping_(settings.mapping),
       planner_(plannerSettings(settings)),
       pauseAfter_(settings.pauseAfter),
@@ -137,8 +136,7 @@ double DeviceToneStream::place(const ToneEdge& edge)
     return stream_.positionOf(edge.stamp + planner_.latency(), mapping_.origin());
 }
 
-std::int64_t DeviceToneStream::update(double now, std::optional<double> played, bool discontinuity,
-                                     std::size_t frames)
+std::int64_t DeviceToneStream::update(double now, std::optional<double> played, bool discontinuity, std::size_t frames)
 {
     now_ = now;
     took_ = false;

@@ -111,11 +111,11 @@ public:
     // Audio thread, once woken: true when the device was paused and is to be asked to play again.
     bool resume();
     // Audio thread.
-    bool idle() const { return stream_.idle(); }  // nothing sounds, nothing waits to be taken
-    std::int64_t position() const { return stream_.position(); }  // samples filled so far
-    std::int64_t settled() const { return stream_.settled(); }    // the first sample that may be written again
+    bool idle() const { return stream_.idle(); }                     // nothing sounds, nothing waits to be taken
+    std::int64_t position() const { return stream_.position(); }     // samples filled so far
+    std::int64_t settled() const { return stream_.settled(); }       // the first sample that may be written again
     std::size_t rewritable() const { return stream_.rewritable(); }  // [samples] the most written again at once
-    double buffer() const { return planner_.buffer(); }           // [real s] the device buffer to ask for
+    double buffer() const { return planner_.buffer(); }              // [real s] the device buffer to ask for
 
 private:
     // Playing: edges are taken. Paused: the device asks for nothing; nothing sounds, and no tone-on waits
@@ -144,11 +144,11 @@ private:
     // [program s] where the written end plays, by the origin in force, once the request under way is written;
     // set by the audio thread, read by the user-interface thread to tell an edge that changes written samples.
     std::atomic<double> writtenEnd_{0.0};
-    double now_ = 0.0;        // [program s] of the latest update()
-    bool took_ = false;       // the latest update() took edges
-    bool idle_ = false;       // nothing sounds, nothing waits to be taken
-    double idleSince_ = 0.0;  // [program s]
-    bool devicePaused_ = false;  // the device was told to stop asking for samples
+    double now_ = 0.0;              // [program s] of the latest update()
+    bool took_ = false;             // the latest update() took edges
+    bool idle_ = false;             // nothing sounds, nothing waits to be taken
+    double idleSince_ = 0.0;        // [program s]
+    bool devicePaused_ = false;     // the device was told to stop asking for samples
     bool silentSinceWake_ = false;  // woken, and nothing taken or sounded since
     std::atomic<bool> steady_{false};
 };

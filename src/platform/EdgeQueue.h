@@ -10,8 +10,8 @@ namespace tavo::platform {
 struct ToneEdge {
     static constexpr double kCut = -1.0;  // the frequency of a cut: silence at once, dropping what is pending
 
-    double stamp = 0.0;      // [program seconds]
-    double frequency = 0.0;  // [Hz]; 0 for off, kCut for a cut
+    double stamp = 0.0;           // [program seconds]
+    double frequency = 0.0;       // [Hz]; 0 for off, kCut for a cut
     bool startsSchedule = false;  // does not chain to the edges before it: the mapping may move here
 };
 

@@ -10,7 +10,7 @@ struct FileDialogRequest {
     std::string title;
     std::string filter;  // e.g. "Text files (*.txt);;All files (*)"
     std::string initialPath;
-    std::string defaultSuffix;  // without the dot
+    std::string defaultSuffix;   // without the dot
     std::string selectedFilter;  // the entry of `filter` chosen when the dialog opens; empty for the first
 };
 

@@ -32,13 +32,9 @@ bool FileLock::acquire(std::chrono::milliseconds wait)
         reason_ += ".";
         break;
     }
-    case QLockFile::PermissionError:
-        reason_ = "The lock " + name + " cannot be made: " + SystemReason(EACCES);
-        break;
+    case QLockFile::PermissionError: reason_ = "The lock " + name + " cannot be made: " + SystemReason(EACCES); break;
     case QLockFile::NoError:
-    case QLockFile::UnknownError:
-        reason_ = "The lock " + name + " cannot be made.";
-        break;
+    case QLockFile::UnknownError: reason_ = "The lock " + name + " cannot be made."; break;
     }
     return false;
 }

@@ -93,8 +93,7 @@ bool SameFile(const std::string& a, const std::string& b)
     if (hasA || hasB)
         return false;
     // Neither exists yet: one entry when both name it in the same folder.
-    return fileNameOf(a) == fileNameOf(b) && SameFile(FolderOf(a), FolderOf(b)) &&
-           Exists(FolderOf(a));
+    return fileNameOf(a) == fileNameOf(b) && SameFile(FolderOf(a), FolderOf(b)) && Exists(FolderOf(a));
 }
 
 bool Exists(const std::string& path)

@@ -145,14 +145,13 @@ std::string FileToneOutput::check(const std::string& path, int sampleRate)
     if (!type) {
         const std::string list = extensionList(sampleRate);
         return cannotWrite(path) + ": " +
-               (list.empty() ? "this system can write no sound files at " + rate + "."
-                             : "the name must end in " + list + ", the sound files this system can write at " +
-                                   rate + ".");
+               (list.empty()
+                    ? "this system can write no sound files at " + rate + "."
+                    : "the name must end in " + list + ", the sound files this system can write at " + rate + ".");
     }
     if (const auto problem = encoderProblem(type->format, sampleRate))
-        return WithReason(cannotWrite(path) + ": this system cannot encode " + type->extension + " files at " +
-                              rate + ".",
-                          *problem);
+        return WithReason(
+            cannotWrite(path) + ": this system cannot encode " + type->extension + " files at " + rate + ".", *problem);
     return {};
 }
 
@@ -206,15 +205,9 @@ FileToneOutput::~FileToneOutput()
     }
 }
 
-double FileToneOutput::latency() const
-{
-    return renderer_.riseSamples() / 2 / renderer_.sampleRate() * kClockScale;
-}
+double FileToneOutput::latency() const { return renderer_.riseSamples() / 2 / renderer_.sampleRate() * kClockScale; }
 
-double FileToneOutput::maxStampLag() const
-{
-    return std::max(0.0, clock_.now() - lastStamp_);
-}
+double FileToneOutput::maxStampLag() const { return std::max(0.0, clock_.now() - lastStamp_); }
 
 double FileToneOutput::positionOf(double stamp) const
 {

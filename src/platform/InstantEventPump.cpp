@@ -6,10 +6,7 @@
 
 namespace tavo::platform {
 
-void InstantEventPump::processPendingEvents()
-{
-    runDue();
-}
+void InstantEventPump::processPendingEvents() { runDue(); }
 
 void InstantEventPump::waitUntil(double deadline)
 {
@@ -32,9 +29,6 @@ void InstantEventPump::runDue()
     }
 }
 
-void InstantEventPump::waitForEvent()
-{
-    throw std::logic_error("waiting for an event where no event can come");
-}
+void InstantEventPump::waitForEvent() { throw std::logic_error("waiting for an event where no event can come"); }
 
 }  // namespace tavo::platform

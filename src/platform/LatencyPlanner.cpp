@@ -32,10 +32,7 @@ double LatencyPlanner::maxStampLag() const
     return std::max(0.0, latency_.load(std::memory_order_relaxed) - needed_.load(std::memory_order_relaxed));
 }
 
-void LatencyPlanner::publish()
-{
-    needed_.store(needed(), std::memory_order_relaxed);
-}
+void LatencyPlanner::publish() { needed_.store(needed(), std::memory_order_relaxed); }
 
 void LatencyPlanner::observeLookahead(double lookahead, double at)
 {
@@ -73,9 +70,6 @@ void LatencyPlanner::underrun(double at)
     grown_.store(true, std::memory_order_relaxed);
 }
 
-void LatencyPlanner::scheduleStarts()
-{
-    latency_.store(planned(), std::memory_order_relaxed);
-}
+void LatencyPlanner::scheduleStarts() { latency_.store(planned(), std::memory_order_relaxed); }
 
 }  // namespace tavo::platform

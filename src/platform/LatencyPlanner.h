@@ -12,8 +12,8 @@ namespace tavo::platform {
 //
 // L = (look-ahead + rise / 2 + callback period) + reserve: the device's look-ahead (how far ahead of playing
 // its buffers are filled, or, where written samples can be replaced, how far ahead they still can) and an
-// edge's ramp, which must not begin before the edge arrives, are the part the device needs; the reserve is how late the user-interface thread may hand over an edge and still have it
-// placed exactly (maxStampLag()).
+// edge's ramp, which must not begin before the edge arrives, are the part the device needs; the reserve is how late the
+// user-interface thread may hand over an edge and still have it placed exactly (maxStampLag()).
 //
 // The look-ahead is watched on every callback; its worst over the last 10 to 20 s counts, so that one stray
 // request (a stall of the machine, the server settling after a restart) does not lengthen L for good. When it
@@ -27,8 +27,8 @@ namespace tavo::platform {
 class LatencyPlanner {
 public:
     struct Settings {
-        double rise = 0.005;             // [real s] of an edge's ramp
-        double period = 0.005;           // [real s] between callbacks: how long an edge may wait to be taken
+        double rise = 0.005;              // [real s] of an edge's ramp
+        double period = 0.005;            // [real s] between callbacks: how long an edge may wait to be taken
         double reserve = kLatencyMargin;  // [real s]
         std::optional<double> requested;  // [program s] an L fixed by the user
         double buffer = 0.020;            // [real s] the device buffer asked at first
@@ -36,10 +36,10 @@ public:
         // the buffer: a device that lets written samples be replaced until shortly before they play. Its
         // buffer then counts for nothing in L, neither at first nor when underruns grow it.
         std::optional<double> rewriteAhead;
-        double maxBuffer = 0.080;         // [real s] the most that underruns grow it to
-        double growth = 1.5;              // factor per underrun
-        double underrunSpacing = 1.0;     // [program s] underruns closer together count as one
-        double window = 10.0;             // [program s] the look-ahead's worst is kept over two such windows
+        double maxBuffer = 0.080;      // [real s] the most that underruns grow it to
+        double growth = 1.5;           // factor per underrun
+        double underrunSpacing = 1.0;  // [program s] underruns closer together count as one
+        double window = 10.0;          // [program s] the look-ahead's worst is kept over two such windows
     };
 
     explicit LatencyPlanner(const Settings& settings);
@@ -54,7 +54,7 @@ public:
     double buffer() const { return buffer_; }
 
     double latency() const { return latency_.load(std::memory_order_relaxed); }  // L in force [program s]
-    double maxStampLag() const;                                                // [program s]
+    double maxStampLag() const;                                                  // [program s]
     bool grown() const { return grown_.load(std::memory_order_relaxed); }
     double planned() const;  // [program s] the L the next schedule will get
 

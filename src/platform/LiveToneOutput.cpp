@@ -23,7 +23,7 @@ LiveToneOutput::LiveToneOutput(const SteadyClock& clock, DeviceOpener openDevice
       openDevice_(std::move(openDevice)),
       requestedLatency_(latency),
       notice_(std::move(notice)),
-      timing_(timing),
+      timing_(std::move(timing)),
       provisional_(planLatency(kTypicalLookahead, ToneRenderer::kDefaultRiseSeconds, latency))
 {
     Lock lock(mutex_);
@@ -148,15 +148,9 @@ void LiveToneOutput::toneOn(double frequencyHz, double stamp)
         route(frequencyHz, stamp);
 }
 
-void LiveToneOutput::toneOff(double stamp)
-{
-    route(0.0, stamp);
-}
+void LiveToneOutput::toneOff(double stamp) { route(0.0, stamp); }
 
-void LiveToneOutput::cut(double stamp)
-{
-    route(ToneEdge::kCut, stamp);
-}
+void LiveToneOutput::cut(double stamp) { route(ToneEdge::kCut, stamp); }
 
 void LiveToneOutput::route(double frequency, double stamp)
 {

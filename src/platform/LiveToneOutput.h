@@ -71,7 +71,7 @@ private:
     using Lock = std::unique_lock<std::mutex>;
 
     void startOpening(Lock& lock);
-    void settle(Lock& lock);  // takes the opener's result, gives up a device that fails
+    void settle(Lock& lock);   // takes the opener's result, gives up a device that fails
     void dropStoppedDevice();  // a device in use that stopped: silence takes over, the device is looked for again
     void useSilence(const std::string& notice);
     void route(double frequency, double stamp);  // 0 Hz for off, ToneEdge::kCut for a cut
@@ -84,7 +84,7 @@ private:
     OutputLatency provisional_;  // reported while no output is in use yet
 
     mutable std::mutex mutex_;
-    ToneOutput* active_ = nullptr;  // the device or the silent sink; none while the first device opens
+    ToneOutput* active_ = nullptr;                // the device or the silent sink; none while the first device opens
     std::unique_ptr<RealtimeToneOutput> device_;  // in use
     std::unique_ptr<SilentToneOutput> silent_;
     // An attempt to open a device: its thread, when it began, and what it gave.
@@ -92,7 +92,7 @@ private:
     bool opening_ = false;
     bool openerDone_ = false;
     std::condition_variable openerFinished_;  // openerDone_ was set
-    bool reopening_ = false;  // looking again for a device that was lost
+    bool reopening_ = false;                  // looking again for a device that was lost
     std::chrono::steady_clock::time_point attemptStart_;
     std::unique_ptr<RealtimeToneOutput> candidate_;  // opened, waiting to play steadily
     std::string whyNot_;

@@ -11,13 +11,27 @@ namespace tavo::platform {
 namespace {
 
 // The system's colour table by number, as the desktop's palette gives each colour.
-constexpr std::array<QPalette::ColorRole, 21> kSystemColors{
-    QPalette::Button,      QPalette::Window,         QPalette::Highlight,  QPalette::Mid,
-    QPalette::Window,      QPalette::Base,           QPalette::Shadow,     QPalette::WindowText,
-    QPalette::Text,        QPalette::HighlightedText, QPalette::Window,    QPalette::Window,
-    QPalette::Dark,        QPalette::Highlight,      QPalette::HighlightedText, QPalette::Button,
-    QPalette::Dark,        QPalette::PlaceholderText, QPalette::ButtonText, QPalette::Text,
-    QPalette::Light};
+constexpr std::array<QPalette::ColorRole, 21> kSystemColors{QPalette::Button,
+                                                            QPalette::Window,
+                                                            QPalette::Highlight,
+                                                            QPalette::Mid,
+                                                            QPalette::Window,
+                                                            QPalette::Base,
+                                                            QPalette::Shadow,
+                                                            QPalette::WindowText,
+                                                            QPalette::Text,
+                                                            QPalette::HighlightedText,
+                                                            QPalette::Window,
+                                                            QPalette::Window,
+                                                            QPalette::Dark,
+                                                            QPalette::Highlight,
+                                                            QPalette::HighlightedText,
+                                                            QPalette::Button,
+                                                            QPalette::Dark,
+                                                            QPalette::PlaceholderText,
+                                                            QPalette::ButtonText,
+                                                            QPalette::Text,
+                                                            QPalette::Light};
 
 }  // namespace
 
@@ -26,7 +40,8 @@ QColor ColorOfValue(ColorValue value, const QPalette& system)
     if (value >= 0) {
         // The low three bytes are red, green and blue; a high byte (a palette-relative colour) is ignored.
         const auto v = static_cast<std::uint32_t>(value);
-        return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+        return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                      static_cast<int>((v >> 16) & 0xFF));
     }
     // -1 - n, or n with the top bit set as other programs of the platform wrote it.
     const auto bits = static_cast<std::uint32_t>(value);
@@ -80,10 +95,7 @@ void MemoDisplay::mark(const std::vector<QAction*>& items, bool checked)
         a->setChecked(checked);
 }
 
-bool MemoDisplay::scrollBarsChecked() const
-{
-    return !scrollBarMarks_.empty() && scrollBarMarks_.front()->isChecked();
-}
+bool MemoDisplay::scrollBarsChecked() const { return !scrollBarMarks_.empty() && scrollBarMarks_.front()->isChecked(); }
 
 bool MemoDisplay::wordWrap() const { return memo_.wordWrap(); }
 

@@ -116,7 +116,7 @@ protected:
 private:
     struct DisplayLine {
         QTextBlock block;
-        int start;   // within the block's text
+        int start;  // within the block's text
         int length;
     };
     std::vector<DisplayLine> displayLines() const;

@@ -13,9 +13,9 @@ namespace tavo::platform {
 
 namespace {
 
-constexpr double kSampleRate = 48000.0;       // [Hz] unless the device refuses it
-constexpr double kSuggestedLatency = 0.100;   // [s] shorter buffers dropped out on a loaded machine
-constexpr double kPeriodSeconds = 0.010;      // [s] samples per callback
+constexpr double kSampleRate = 48000.0;      // [Hz] unless the device refuses it
+constexpr double kSuggestedLatency = 0.100;  // [s] shorter buffers dropped out on a loaded machine
+constexpr double kPeriodSeconds = 0.010;     // [s] samples per callback
 // After an underrun (a stall of the machine of 150 ms or more is enough) PortAudio restarts the ALSA stream
 // and makes no callback for up to about 1.9 s; only a longer silence means the device is gone.
 constexpr auto kCallbackSilence = std::chrono::milliseconds(4000);
@@ -47,7 +47,8 @@ struct PortAudioCallbacks {
         const double now = self->clock_.now();
         const double dacDelay = time != nullptr ? time->outputBufferDacTime - Pa_GetStreamTime(self->handle_) : 0.0;
         // Some hosts give no DAC time; their stream latency stands in for it.
-        const double delay = std::isfinite(dacDelay) && dacDelay > 0.0 && dacDelay < 2.0 ? dacDelay : self->reportedDelay_;
+        const double delay =
+            std::isfinite(dacDelay) && dacDelay > 0.0 && dacDelay < 2.0 ? dacDelay : self->reportedDelay_;
         DeviceToneStream& stream = *self->stream_;
         const double played = static_cast<double>(stream.position()) / stream.sampleRate() - delay;
         stream.render(static_cast<float*>(output), frames, now, played, (flags & paOutputUnderflow) != 0);
@@ -61,8 +62,8 @@ PortAudioToneOutput::PortAudioToneOutput(const SteadyClock& clock, std::optional
 {
 }
 
-std::unique_ptr<PortAudioToneOutput> PortAudioToneOutput::open(const SteadyClock& clock,
-                                                               std::optional<double> latency, std::string& whyNot)
+std::unique_ptr<PortAudioToneOutput> PortAudioToneOutput::open(const SteadyClock& clock, std::optional<double> latency,
+                                                               std::string& whyNot)
 {
     std::unique_ptr<PortAudioToneOutput> output(new PortAudioToneOutput(clock, latency));
     if (!output->start(whyNot))

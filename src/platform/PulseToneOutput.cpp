@@ -60,33 +60,26 @@ struct PulseCallbacks {
     {
         auto* self = static_cast<PulseToneOutput*>(user);
         switch (pa_context_get_state(c)) {
-        case PA_CONTEXT_READY:
-            self->createStream();
-            break;
+        case PA_CONTEXT_READY: self->createStream(); break;
         case PA_CONTEXT_FAILED:
-        case PA_CONTEXT_TERMINATED:
-            self->state_ = -1;
-            break;
-        default:
-            break;
+        case PA_CONTEXT_TERMINATED: self->state_ = -1; break;
+        default: break;
         }
     }
     static void stream(pa_stream* s, void* user)
     {
         auto* self = static_cast<PulseToneOutput*>(user);
         switch (pa_stream_get_state(s)) {
-        case PA_STREAM_READY:
-            self->state_ = 1;
-            break;
+        case PA_STREAM_READY: self->state_ = 1; break;
         case PA_STREAM_FAILED:
-        case PA_STREAM_TERMINATED:
-            self->state_ = -1;
-            break;
-        default:
-            break;
+        case PA_STREAM_TERMINATED: self->state_ = -1; break;
+        default: break;
         }
     }
-    static void writable(pa_stream*, std::size_t bytes, void* user) { static_cast<PulseToneOutput*>(user)->fill(bytes); }
+    static void writable(pa_stream*, std::size_t bytes, void* user)
+    {
+        static_cast<PulseToneOutput*>(user)->fill(bytes);
+    }
     static void underflow(pa_stream*, void* user) { static_cast<PulseToneOutput*>(user)->underflow_ = true; }
     static void timing(pa_stream*, int success, void* user)
     {

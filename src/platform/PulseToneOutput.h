@@ -26,9 +26,9 @@ struct PulseCallbacks;
 // that the server asks seldom. The library's thread fills the buffer as the server asks; the stream's playback
 // clock, read with each request, maps stamps to samples (DeviceToneStream). An edge that changes samples
 // already written wakes that thread, which writes them again from 10 ms ahead of playing on (the server lets
-// a client replace what it has not played), so keys and Pause are heard as soon as on a short buffer. Once the program has been idle for a while
-// (DeviceToneStream::Settings::pauseAfter) the stream is corked, so that neither this program nor the server
-// wakes while the program is idle; the next tone uncorks it, which takes a few milliseconds.
+// a client replace what it has not played), so keys and Pause are heard as soon as on a short buffer. Once the program
+// has been idle for a while (DeviceToneStream::Settings::pauseAfter) the stream is corked, so that neither this program
+// nor the server wakes while the program is idle; the next tone uncorks it, which takes a few milliseconds.
 //
 // Nothing here waits for the server except open(), which runs on a thread of its own and gives up after
 // a bounded time; should the server stop or hang later, healthy() turns false and the caller goes on
@@ -88,15 +88,15 @@ private:
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* handle_ = nullptr;
-    int wakeFd_ = -1;                   // an eventfd the user-interface thread writes to wake a corked stream
+    int wakeFd_ = -1;  // an eventfd the user-interface thread writes to wake a corked stream
     pa_io_event* wakeEvent_ = nullptr;
     // Library thread.
-    double askedBuffer_ = 0.0;          // [real s]
+    double askedBuffer_ = 0.0;  // [real s]
     pa_operation* timingRequest_ = nullptr;
-    double nextTimingUpdate_ = 0.0;     // [program s]
-    double timingInterval_ = 0.0;       // [program s]
-    bool awaitingTiming_ = false;       // uncorked; the answer to the timing request behind it has not come
-    std::atomic<int> state_{0};  // 0 connecting, 1 stream ready, -1 failed
+    double nextTimingUpdate_ = 0.0;  // [program s]
+    double timingInterval_ = 0.0;    // [program s]
+    bool awaitingTiming_ = false;    // uncorked; the answer to the timing request behind it has not come
+    std::atomic<int> state_{0};      // 0 connecting, 1 stream ready, -1 failed
     std::atomic<bool> underflow_{false};
     std::atomic<std::int64_t> lastCallback_{0};  // [steady_clock ticks] the latest request of the server
     std::int64_t wokenAt_ = 0;  // user-interface thread [steady_clock ticks] the latest wake-up of a corked stream

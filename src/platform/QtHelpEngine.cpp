@@ -148,8 +148,7 @@ const HelpFile::Topic* HelpFile::topic(int number) const
 }
 
 QtHelpEngine::QtHelpEngine(std::string helpFileName)
-    : fileName_(std::move(helpFileName)),
-      report_([](const std::string& text) {
+    : fileName_(std::move(helpFileName)), report_([](const std::string& text) {
           QMessageBox::critical(nullptr, QStringLiteral("Help"), QString::fromStdString(text));
       })
 {
@@ -219,9 +218,8 @@ void QtHelpEngine::display(int topic)
     if (file_.topic(topic) != nullptr)
         browser_->setHtml(file_.topicHtml(topic));
     else
-        browser_->setPlainText(QStringLiteral("There is no help topic %1 in %2.")
-                                   .arg(topic)
-                                   .arg(QString::fromStdString(loadedFrom_)));
+        browser_->setPlainText(
+            QStringLiteral("There is no help topic %1 in %2.").arg(topic).arg(QString::fromStdString(loadedFrom_)));
 }
 
 void QtHelpEngine::showTopic(int topic)

@@ -26,8 +26,7 @@ constexpr BoxKind kConfirm{"Confirm", QMessageBox::Question, QMessageBox::Yes | 
 QMessageBox::StandardButton show(QWidget* parent, HelpEngine& help, const BoxKind& kind, const std::string& text,
                                  int helpTopic)
 {
-    QMessageBox box(kind.icon, QString::fromLatin1(kind.title), QtMessageBoxes::boxText(text), kind.buttons,
-                    parent);
+    QMessageBox box(kind.icon, QString::fromLatin1(kind.title), QtMessageBoxes::boxText(text), kind.buttons, parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(kind.defaultButton);
     QPushButton* helpButton = helpTopic != 0 ? box.addButton(QMessageBox::Help) : nullptr;
@@ -63,7 +62,10 @@ QString QtMessageBoxes::boxText(const std::string& text)
 
 QWidget* QtMessageBoxes::parentWindow() const { return parent_ ? parent_.data() : QApplication::activeWindow(); }
 
-void QtMessageBoxes::error(const std::string& text, int helpTopic) { show(parentWindow(), help_, kError, text, helpTopic); }
+void QtMessageBoxes::error(const std::string& text, int helpTopic)
+{
+    show(parentWindow(), help_, kError, text, helpTopic);
+}
 
 void QtMessageBoxes::information(const std::string& text, int helpTopic)
 {
@@ -73,12 +75,9 @@ void QtMessageBoxes::information(const std::string& text, int helpTopic)
 Answer QtMessageBoxes::confirm(const std::string& text, int helpTopic)
 {
     switch (show(parentWindow(), help_, kConfirm, text, helpTopic)) {
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    default:
-        return Answer::Cancel;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
     }
 }
 

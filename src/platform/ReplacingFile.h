@@ -52,7 +52,7 @@ private:
     std::string temporary_;
     unsigned mode_ = 0;  // permissions the finished file gets
     int fd_ = -1;
-    int slot_ = -1;      // where the signal handler finds the temporary file's name, or -1
+    int slot_ = -1;  // where the signal handler finds the temporary file's name, or -1
     std::string reason_;
 };
 

@@ -41,25 +41,13 @@ SilentToneOutput::~SilentToneOutput()
     thread_.join();
 }
 
-void SilentToneOutput::toneOn(double frequencyHz, double stamp)
-{
-    stream_->post(frequencyHz, stamp);
-}
+void SilentToneOutput::toneOn(double frequencyHz, double stamp) { stream_->post(frequencyHz, stamp); }
 
-void SilentToneOutput::toneOff(double stamp)
-{
-    stream_->post(0.0, stamp);
-}
+void SilentToneOutput::toneOff(double stamp) { stream_->post(0.0, stamp); }
 
-void SilentToneOutput::cut(double)
-{
-    stream_->post({0.0, ToneEdge::kCut, false});
-}
+void SilentToneOutput::cut(double) { stream_->post({0.0, ToneEdge::kCut, false}); }
 
-double SilentToneOutput::positionOf(double programTime) const
-{
-    return stream_->positionOf(programTime, origin_);
-}
+double SilentToneOutput::positionOf(double programTime) const { return stream_->positionOf(programTime, origin_); }
 
 void SilentToneOutput::run()
 {

@@ -35,10 +35,7 @@ double shape(double x)
     return t[i] + (t[i + 1] - t[i]) * frac;
 }
 
-std::int64_t firstSampleAtOrAfter(double position)
-{
-    return static_cast<std::int64_t>(std::ceil(position));
-}
+std::int64_t firstSampleAtOrAfter(double position) { return static_cast<std::int64_t>(std::ceil(position)); }
 
 }  // namespace
 
@@ -48,10 +45,7 @@ ToneRenderer::ToneRenderer(double sampleRate, double riseSeconds, float peak)
     shapeTable();  // built here rather than on the audio thread
 }
 
-bool ToneRenderer::canAccept() const
-{
-    return !transitions_.full() && !retunes_.full();
-}
+bool ToneRenderer::canAccept() const { return !transitions_.full() && !retunes_.full(); }
 
 bool ToneRenderer::toneOn(double frequencyHz, double position)
 {

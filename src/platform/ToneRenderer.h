@@ -20,7 +20,7 @@ namespace tavo::platform {
 class ToneRenderer {
 public:
     static constexpr double kDefaultRiseSeconds = 0.005;
-    static constexpr float kDefaultPeak = 0.5f;  // well clear of clipping, also after lossy encoding
+    static constexpr float kDefaultPeak = 0.5f;    // well clear of clipping, also after lossy encoding
     static constexpr std::size_t kCapacity = 256;  // pending edges of each kind
 
     explicit ToneRenderer(double sampleRate, double riseSeconds = kDefaultRiseSeconds, float peak = kDefaultPeak);
@@ -55,9 +55,9 @@ public:
 
 private:
     struct Transition {
-        double at;    // keying instant [samples]
-        double half;  // half the ramp length [samples]
-        double frequency;  // for a rise; 0 for a fall
+        double at;          // keying instant [samples]
+        double half;        // half the ramp length [samples]
+        double frequency;   // for a rise; 0 for a fall
         std::uint64_t seq;  // arrival order, to break ties
     };
     struct Retune {

@@ -18,10 +18,7 @@ constexpr std::size_t kChunk = 1024;  // [samples] rendered again at a time
 }  // namespace
 
 ToneStream::ToneStream(double sampleRate, double riseSeconds, std::size_t rewritable)
-    : settled_(sampleRate, riseSeconds),
-      ahead_(settled_),
-      again_(settled_),
-      history_(rewritable, 0.0f)
+    : settled_(sampleRate, riseSeconds), ahead_(settled_), again_(settled_), history_(rewritable, 0.0f)
 {
 }
 

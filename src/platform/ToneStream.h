@@ -86,8 +86,8 @@ private:
     EdgeQueue queue_;
     // At settled(), with every edge taken; unused where nothing is written again (ahead_ takes the edges).
     ToneRenderer settled_;
-    ToneRenderer ahead_;    // at position()
-    ToneRenderer again_;    // settled_ rendered again after an edge came (a member: it is too large for a stack)
+    ToneRenderer ahead_;          // at position()
+    ToneRenderer again_;          // settled_ rendered again after an edge came (a member: it is too large for a stack)
     std::vector<float> history_;  // the latest samples written, sample n at n % size
 };
 

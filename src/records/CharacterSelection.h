@@ -6,12 +6,21 @@
 #include <string>
 #include <string_view>
 
-namespace tavo::selection {
+namespace tavo::records {
 
 // Prosigns travel through the selection sets and the generator as the control codes 1 to 11.
 enum ProsignCode : std::uint8_t {
-    ProsignAS = 1, ProsignAR, ProsignBT, ProsignCL, ProsignSK, ProsignKN, ProsignDN, ProsignSN, ProsignKA,
-    ProsignAL, ProsignHH
+    ProsignAS = 1,
+    ProsignAR,
+    ProsignBT,
+    ProsignCL,
+    ProsignSK,
+    ProsignKN,
+    ProsignDN,
+    ProsignSN,
+    ProsignKA,
+    ProsignAL,
+    ProsignHH
 };
 inline constexpr std::uint8_t kFirstProsign = ProsignAS;
 inline constexpr std::uint8_t kLastProsign = ProsignHH;
@@ -30,8 +39,35 @@ inline constexpr std::array<std::uint8_t, 4> kAbbreviatedProsigns{ProsignDN, Pro
 
 // The 28 boxes of the Barred Characters dialog, in their fixed order (no I, no T).
 enum BarredBox : int {
-    BoxA, BoxB, BoxC, BoxD, BoxE, BoxF, BoxG, BoxH, BoxJ, BoxK, BoxL, BoxM, BoxN, BoxO, BoxP, BoxQ,
-    BoxR1, BoxR2, BoxS1, BoxS2, BoxS3, BoxU, BoxV1, BoxV2, BoxW, BoxX, BoxY, BoxZ, kBarredBoxCount
+    BoxA,
+    BoxB,
+    BoxC,
+    BoxD,
+    BoxE,
+    BoxF,
+    BoxG,
+    BoxH,
+    BoxJ,
+    BoxK,
+    BoxL,
+    BoxM,
+    BoxN,
+    BoxO,
+    BoxP,
+    BoxQ,
+    BoxR1,
+    BoxR2,
+    BoxS1,
+    BoxS2,
+    BoxS3,
+    BoxU,
+    BoxV1,
+    BoxV2,
+    BoxW,
+    BoxX,
+    BoxY,
+    BoxZ,
+    kBarredBoxCount
 };
 
 using CharSet = std::bitset<256>;
@@ -65,4 +101,4 @@ struct CharacterSelection {
 // Start-up values (the default member values above); kept as a function because start-up calls it by name.
 void ResetCharacterSelection(CharacterSelection& selection);
 
-}  // namespace tavo::selection
+}  // namespace tavo::records

@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace tavo::engine {
+namespace tavo::records {
 
 namespace {
 
@@ -27,10 +27,7 @@ long long roundedQuotient(long long n, long long d)
 
 // One unit [ms] at `speed` wpm; a word is 50 units. 1025/speed lies on a half exactly or at least 1/(2 speed)
 // from one, far beyond the quotient's rounding error (1025/speed x 2^-64): the exact quotient rounds alike.
-std::int16_t unitMs(int speed)
-{
-    return static_cast<std::int16_t>(roundedQuotient(1025, speed));
-}
+std::int16_t unitMs(int speed) { return static_cast<std::int16_t>(roundedQuotient(1025, speed)); }
 
 // 13 % of `diff` [ms], as Round(diff x 0.13) with 0.13 and the product in a 64-bit significand.
 //
@@ -126,4 +123,4 @@ bool TestForValidRanges(const CodeAttributes& a, platform::MessageBoxes& boxes)
     return false;
 }
 
-}  // namespace tavo::engine
+}  // namespace tavo::records

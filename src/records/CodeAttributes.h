@@ -8,14 +8,14 @@ namespace tavo::platform {
 class MessageBoxes;
 }
 
-namespace tavo::engine {
+namespace tavo::records {
 
 // The live timing record: every sound the program makes is timed from it. Durations are milliseconds.
 struct CodeAttributes {
-    std::int16_t CodeSpeed = 3;   // [wpm] overall code speed
-    std::int16_t CharSpeed = 13;  // [wpm] speed at which one character's elements are formed
-    bool CustomTiming = false;    // the durations were set by hand
-    DelayFactor DelayForFastCPU;  // stretches every duration when sounding
+    std::int16_t CodeSpeed = 3;     // [wpm] overall code speed
+    std::int16_t CharSpeed = 13;    // [wpm] speed at which one character's elements are formed
+    bool CustomTiming = false;      // the durations were set by hand
+    DelayFactor DelayForFastCPU;    // stretches every duration when sounding
     std::int16_t FreqOfTone = 600;  // [Hz]
     std::int16_t DurationOfDots = 79;
     std::int16_t DurationOfDashes = 237;
@@ -36,9 +36,9 @@ struct TimingState {
 
 // Derives the five durations of `target` from a code speed and a character speed (spaced characters:
 // elements at the character speed, gaps stretched toward the code speed), exactly as 64-bit-significand
-// arithmetic gives them (computed with integers, so alike on every machine), and clears `durationsEdited`. A speed below 2 cannot be derived from
-// (one unit would not fit the record): the call is refused, changes nothing, the flag included, and the
-// result is false. Such a speed can only come from a hand-edited options file.
+// arithmetic gives them (computed with integers, so alike on every machine), and clears `durationsEdited`. A speed
+// below 2 cannot be derived from (one unit would not fit the record): the call is refused, changes nothing, the flag
+// included, and the result is false. Such a speed can only come from a hand-edited options file.
 bool Update_Code_Attributes(int codeSpeed, int charSpeed, CodeAttributes& target, bool& durationsEdited);
 
 // The code speed [wpm] that five hand-set durations [ms] amount to, from one model word of ten dots, four
@@ -77,4 +77,4 @@ inline constexpr AttributeRange kHeldCodeSpeedRange{
 // or returns false when every value is in range.
 bool TestForValidRanges(const CodeAttributes& dialogAttributes, platform::MessageBoxes& boxes);
 
-}  // namespace tavo::engine
+}  // namespace tavo::records

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace tavo::engine {
+namespace tavo::records {
 
 long double roundTo40Bits(long double x)
 {
@@ -51,4 +51,4 @@ std::int32_t DelayFactor::scale(std::int32_t milliseconds) const
     return static_cast<std::int32_t>(std::clamp(rounded, lo, hi));
 }
 
-}  // namespace tavo::engine
+}  // namespace tavo::records

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace tavo::engine {
+namespace tavo::records {
 
 // "Delay for fast CPU": a factor that stretches every duration. It is stored with a 40-bit significand, as
 // the options file and the dialog have always kept it, so that products such as 1.5 x 79 round the same way.
@@ -26,4 +26,4 @@ private:
 // Rounds x to 40 significant bits, ties away from zero.
 long double roundTo40Bits(long double x);
 
-}  // namespace tavo::engine
+}  // namespace tavo::records

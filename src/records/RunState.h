@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tavo::sessions {
+namespace tavo::records {
 
 // The flags through which the runs, the character senders and the user's commands talk to each other while
 // code sounds. Handlers that run nested inside a wait change what the run does at its next test of a flag.
@@ -13,4 +13,4 @@ struct RunState {
     bool KeyboardMode = false;    // Translate > Keyboard is checked: typed keys are sounded
 };
 
-}  // namespace tavo::sessions
+}  // namespace tavo::records

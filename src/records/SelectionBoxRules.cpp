@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-namespace tavo::selection {
+namespace tavo::records {
 
 namespace {
 
@@ -43,8 +43,8 @@ std::size_t at(BarredBox box) { return static_cast<std::size_t>(box); }
 
 }  // namespace
 
-const std::array<BarredBox, 24> kSelectAllBarredBoxes{BoxA, BoxB, BoxC, BoxD, BoxE, BoxF, BoxG, BoxH,
-                                                      BoxJ, BoxK, BoxL, BoxM, BoxN, BoxO, BoxP, BoxQ,
+const std::array<BarredBox, 24> kSelectAllBarredBoxes{BoxA,  BoxB,  BoxC, BoxD,  BoxE, BoxF, BoxG, BoxH,
+                                                      BoxJ,  BoxK,  BoxL, BoxM,  BoxN, BoxO, BoxP, BoxQ,
                                                       BoxR1, BoxS1, BoxU, BoxV1, BoxW, BoxX, BoxY, BoxZ};
 
 std::uint8_t CustomBoxCode(int index)
@@ -162,4 +162,4 @@ void RecordSelectionBoxes::setBarredBox(BarredBox box, bool checked)
         BarredBoxClick(*this, selection_, box, checked);
 }
 
-}  // namespace tavo::selection
+}  // namespace tavo::records

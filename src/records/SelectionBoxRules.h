@@ -12,7 +12,7 @@
 // run these rules from their click handlers, and RecordSelectionBoxes runs them with no window at all, so an
 // options file read by a command without a display sets the boxes exactly as the dialogs would.
 
-namespace tavo::selection {
+namespace tavo::records {
 
 // The code that custom box `index` (0..62, the dialog's order) stands for in CustomSet: letters lower case,
 // the paragraph sign as ParagraphCode, prosigns as their ProsignCode.
@@ -68,4 +68,4 @@ private:
     bool barredOnlyTicked_ = false;
 };
 
-}  // namespace tavo::selection
+}  // namespace tavo::records

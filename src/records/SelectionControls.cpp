@@ -1,6 +1,6 @@
 #include "records/SelectionControls.h"
 
-namespace tavo::selection {
+namespace tavo::records {
 
 CodeGenerationChecks CheckOnStatusOfMenus(const CharacterSelection& s)
 {
@@ -19,4 +19,4 @@ void ApplyCheckOnStatusOfMenus(const CharacterSelection& selection, CodeGenerati
     items.setItemChecked(CodeGenerationItem::BarredCharacters, checks.barredCharacters);
 }
 
-}  // namespace tavo::selection
+}  // namespace tavo::records

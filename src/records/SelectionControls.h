@@ -6,7 +6,7 @@
 // main window's Code Generation items, and the boxes and "only" ticks of the Custom Selection and Barred
 // Characters dialogs, which the options file sets as if the user clicked them.
 
-namespace tavo::selection {
+namespace tavo::records {
 
 // The three item pairs of the main window's Code Generation submenu that carry check marks.
 enum class CodeGenerationItem { GroupSelection, CustomSelection, BarredCharacters };
@@ -64,4 +64,4 @@ public:
 
 class SelectionBoxes : public CustomSelectionBoxes, public BarredSelectionBoxes {};
 
-}  // namespace tavo::selection
+}  // namespace tavo::records

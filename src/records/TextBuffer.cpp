@@ -4,14 +4,11 @@
 
 #include <algorithm>
 
-namespace tavo::documents {
+namespace tavo::records {
 
 namespace {
 
-std::size_t slot(int index)
-{
-    return static_cast<std::size_t>(index);
-}
+std::size_t slot(int index) { return static_cast<std::size_t>(index); }
 
 }  // namespace
 
@@ -69,4 +66,4 @@ void FillMemoFromTextBuffer(const TextBuffer& buffer, int k, const std::function
     }
 }
 
-}  // namespace tavo::documents
+}  // namespace tavo::records

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tavo::documents {
+namespace tavo::records {
 
 inline constexpr int kMaxBufferLines = 300;
 inline constexpr int kMaxBufferLineLength = 100;  // [characters]
@@ -51,4 +51,4 @@ int CopyMemoToTextBuffer(const std::vector<std::string>& memoLines, TextBuffer& 
 // together with the lines that continue it, as one line (the last of the k ends its line).
 void FillMemoFromTextBuffer(const TextBuffer& buffer, int k, const std::function<void(const QString&)>& addMemoLine);
 
-}  // namespace tavo::documents
+}  // namespace tavo::records

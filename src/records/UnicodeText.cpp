@@ -2,7 +2,7 @@
 
 #include "platform/Cp1252.h"
 
-namespace tavo::documents {
+namespace tavo::records {
 
 std::string ToCodes(const QString& text)
 {
@@ -13,10 +13,7 @@ std::string ToCodes(const QString& text)
     return codes;
 }
 
-QString FromCodes(std::string_view codes)
-{
-    return platform::toQString(codes);
-}
+QString FromCodes(std::string_view codes) { return platform::toQString(codes); }
 
 int CharacterCount(const QString& text)
 {
@@ -35,4 +32,4 @@ QString LeftCharacters(const QString& text, int count)
     return text.left(i);
 }
 
-}  // namespace tavo::documents
+}  // namespace tavo::records

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavo::documents {
+namespace tavo::records {
 
 // How the program holds a document's text without losing any of it.
 //
@@ -41,4 +41,4 @@ int CharacterCount(const QString& text);
 // The first `count` characters of `text`.
 QString LeftCharacters(const QString& text, int count);
 
-}  // namespace tavo::documents
+}  // namespace tavo::records

@@ -11,6 +11,18 @@
 
 namespace tavo::selection {
 
+using records::BarredBox;
+using records::BarredBoxClick;
+using records::BarredBoxLetter;
+using records::CharacterSelection;
+using records::CodeGenerationItems;
+using records::kBarredBoxCount;
+using records::kBarredMode;
+using records::kStandardMode;
+using records::OtherVariants;
+using records::SelectAllBarred;
+using records::UnselectBarred;
+
 namespace {
 
 struct BoxNames {
@@ -35,8 +47,8 @@ std::size_t at(BarredBox box) { return static_cast<std::size_t>(box); }
 
 TBarChrFrm::TBarChrFrm(CharacterSelection& selection, engine::CodeEngine& engine, platform::MessageBoxes& boxes,
                        platform::HelpEngine& help, CodeGenerationItems& items, QWidget* parent)
-    : SelectionDialog({"Barred Characters - Uppercase", kHelpTopic, "Help on Barred Characters-Upercase"},
-                      selection, engine, boxes, help, items, parent)
+    : SelectionDialog({"Barred Characters - Uppercase", kHelpTopic, "Help on Barred Characters-Upercase"}, selection,
+                      engine, boxes, help, items, parent)
 {
     SelectAll1 = addPopupItem("&Select All", kPopupHelpTopic, false);
     Unselect1 = addPopupItem("&Unselect", kPopupHelpTopic, false);

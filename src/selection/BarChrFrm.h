@@ -14,11 +14,11 @@ namespace tavo::selection {
 // character on. Every box change goes through the click rule, which keeps BarredBoxes and BarredSet in step.
 // OK settles BarredSelected and the character mode and makes the state the new snapshot; Cancel (Escape, the
 // close box) returns to the snapshot of the latest activation or OK, the character mode with it.
-class TBarChrFrm final : public SelectionDialog, public BarredSelectionBoxes {
+class TBarChrFrm final : public SelectionDialog, public records::BarredSelectionBoxes {
     Q_OBJECT
 public:
-    TBarChrFrm(CharacterSelection& selection, engine::CodeEngine& engine, platform::MessageBoxes& boxes,
-               platform::HelpEngine& help, CodeGenerationItems& items, QWidget* parent = nullptr);
+    TBarChrFrm(records::CharacterSelection& selection, engine::CodeEngine& engine, platform::MessageBoxes& boxes,
+               platform::HelpEngine& help, records::CodeGenerationItems& items, QWidget* parent = nullptr);
 
     static constexpr int kHelpTopic = 56;
     static constexpr int kPopupHelpTopic = 53;
@@ -27,13 +27,13 @@ public:
         "select a character before continuing.";
 
     // The dialog whose "Generate Custom Characters Only" tick this dialog's OK clears; none at first.
-    void setCustomBoxes(CustomSelectionBoxes* custom) { custom_ = custom; }
+    void setCustomBoxes(records::CustomSelectionBoxes* custom) { custom_ = custom; }
 
     void FormActivate() override;
     void InitializeBarChrFrm();
-    void BCCheckBoxClick(BarredBox box);
-    void PanelMouseDown(BarredBox box);
-    void PanelMouseUp(BarredBox box);
+    void BCCheckBoxClick(records::BarredBox box);
+    void PanelMouseDown(records::BarredBox box);
+    void PanelMouseUp(records::BarredBox box);
     void OKBitBtnClick() override;
     void CancelBitBtnClick() override;
     void SelectAll1Click();
@@ -41,13 +41,13 @@ public:
     void GenerateBarredCharactersOnlyClick();
 
     // BarredSelectionBoxes: the boxes and the "Generate Barred Characters Only" tick.
-    bool barredBox(BarredBox box) const override;
-    void setBarredBox(BarredBox box, bool checked) override;
+    bool barredBox(records::BarredBox box) const override;
+    void setBarredBox(records::BarredBox box, bool checked) override;
     bool generateBarredOnlyTicked() const override;
     void setGenerateBarredOnlyTicked(bool ticked) override;
 
-    std::array<QCheckBox*, kBarredBoxCount> BCCheckBox{};
-    std::array<CharacterPanel*, kBarredBoxCount> Panel{};
+    std::array<QCheckBox*, records::kBarredBoxCount> BCCheckBox{};
+    std::array<CharacterPanel*, records::kBarredBoxCount> Panel{};
     QAction* SelectAll1;
     QAction* Unselect1;
     QAction* GenerateBarredCharactersOnly;
@@ -58,12 +58,12 @@ private:
     void settleCharacterMode();
 
     struct Snapshot {
-        std::array<bool, kBarredBoxCount> boxes{};
+        std::array<bool, records::kBarredBoxCount> boxes{};
         std::uint8_t BarredSelected = 0;
         std::uint8_t BarredOnly = 0;
     };
     Snapshot snapshot_;
-    CustomSelectionBoxes* custom_ = nullptr;
+    records::CustomSelectionBoxes* custom_ = nullptr;
 };
 
 }  // namespace tavo::selection

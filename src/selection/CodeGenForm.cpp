@@ -19,6 +19,10 @@
 
 namespace tavo::selection {
 
+using records::CharacterSelection;
+using records::kBarredMode;
+using records::kStandardMode;
+
 namespace {
 
 constexpr int kHelpTopic = 55;
@@ -46,7 +50,7 @@ QGroupBox* groupOf(const char* title, std::initializer_list<QWidget*> members, Q
 
 GroupFields GroupFields::from(const CharacterSelection& s)
 {
-    return {s.RandomCharacters, s.Letters, s.Numbers, s.Punctuation,
+    return {s.RandomCharacters, s.Letters,  s.Numbers,          s.Punctuation,
             s.PunctuationLevel, s.Prosigns, s.ProsignsComplete, s.NoPauseForUnrecognized};
 }
 
@@ -64,9 +68,11 @@ void GroupFields::commitTo(CharacterSelection& s) const
 
 TCodeGenForm::TCodeGenForm(CharacterSelection& selection, platform::MessageBoxes& boxes, platform::HelpEngine& help,
                            QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      selection_(selection), boxes_(boxes), help_(help)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      selection_(selection),
+      boxes_(boxes),
+      help_(help)
 {
     setWindowTitle(QStringLiteral("Standard - Group Selection"));
     setModal(false);

@@ -31,8 +31,8 @@ struct GroupFields {
     std::uint8_t ProsignsComplete = 0;
     std::uint8_t NoPauseForUnrecognized = 0;
 
-    static GroupFields from(const CharacterSelection& selection);
-    void commitTo(CharacterSelection& selection) const;
+    static GroupFields from(const records::CharacterSelection& selection);
+    void commitTo(records::CharacterSelection& selection) const;
     friend bool operator==(const GroupFields&, const GroupFields&) = default;
 };
 
@@ -41,7 +41,7 @@ struct GroupFields {
 class TCodeGenForm : public QDialog {
     Q_OBJECT
 public:
-    TCodeGenForm(CharacterSelection& selection, platform::MessageBoxes& boxes, platform::HelpEngine& help,
+    TCodeGenForm(records::CharacterSelection& selection, platform::MessageBoxes& boxes, platform::HelpEngine& help,
                  QWidget* parent = nullptr);
 
     // Shows the dialog in front and resets its controls and working copy from the live fields, dropping
@@ -100,7 +100,7 @@ private:
     void setPunctuationBox(bool ticked);
     void selectPunctuationLevel(QRadioButton* chosen);
 
-    CharacterSelection& selection_;
+    records::CharacterSelection& selection_;
     platform::MessageBoxes& boxes_;
     platform::HelpEngine& help_;
     GroupFields working_;

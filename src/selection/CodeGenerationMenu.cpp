@@ -4,6 +4,10 @@
 
 namespace tavo::selection {
 
+using records::CharacterSelection;
+using records::CodeGenerationItem;
+using records::CodeGenerationItems;
+
 CodeGenerationMenu::CodeGenerationMenu(CharacterSelection& selection, platform::Services& services,
                                        CodeGenerationItems& items, QWidget* dialogParent)
     : selection_(selection), services_(services), items_(items), dialogParent_(dialogParent)

@@ -19,8 +19,8 @@ namespace tavo::selection {
 // dialog and brings it to the front).
 class CodeGenerationMenu {
 public:
-    CodeGenerationMenu(CharacterSelection& selection, platform::Services& services, CodeGenerationItems& items,
-                       QWidget* dialogParent);
+    CodeGenerationMenu(records::CharacterSelection& selection, platform::Services& services,
+                       records::CodeGenerationItems& items, QWidget* dialogParent);
     ~CodeGenerationMenu();
 
     void setCustomSelectionOpener(std::function<void()> show);
@@ -34,9 +34,9 @@ public:
     TCodeGenForm* groupSelectionForm() const;
 
 private:
-    CharacterSelection& selection_;
+    records::CharacterSelection& selection_;
     platform::Services& services_;
-    CodeGenerationItems& items_;
+    records::CodeGenerationItems& items_;
     QWidget* dialogParent_;
     std::function<void()> showCustom_;
     std::function<void()> showBarred_;

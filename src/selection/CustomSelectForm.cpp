@@ -14,6 +14,19 @@
 
 namespace tavo::selection {
 
+using records::CharacterSelection;
+using records::CodeGenerationItems;
+using records::CustomBoxClick;
+using records::CustomBoxCode;
+using records::CustomBoxIndex;
+using records::CustomSelectionBoxes;
+using records::kFirstProsignBox;
+using records::ParagraphCode;
+using records::ProsignLetters;
+using records::ProsignsOnly;
+using records::SelectAllCustom;
+using records::UnselectCustom;
+
 namespace {
 
 struct BoxLook {
@@ -83,8 +96,8 @@ bool hidesOnClick(int index)
 TCustomSelectForm::TCustomSelectForm(CharacterSelection& selection, engine::CodeEngine& engine,
                                      platform::MessageBoxes& boxes, platform::HelpEngine& help,
                                      CodeGenerationItems& items, QWidget* parent)
-    : SelectionDialog({"Standard - Custom Selection", kHelpTopic, "Help on Custom Selection"}, selection, engine,
-                      boxes, help, items, parent)
+    : SelectionDialog({"Standard - Custom Selection", kHelpTopic, "Help on Custom Selection"}, selection, engine, boxes,
+                      help, items, parent)
 {
     SelectAll2 = addPopupItem("&Select All", kPopupHelpTopic, false);
     Unselect2 = addPopupItem("&Unselect", kPopupHelpTopic, false);
@@ -277,7 +290,10 @@ void TCustomSelectForm::GenerateCustomCharactersOnlyClick()
     refreshChecks();
 }
 
-bool TCustomSelectForm::customBox(int index) const { return CustomChkBox[static_cast<std::size_t>(index)]->isChecked(); }
+bool TCustomSelectForm::customBox(int index) const
+{
+    return CustomChkBox[static_cast<std::size_t>(index)]->isChecked();
+}
 
 void TCustomSelectForm::setCustomBox(int index, bool checked)
 {

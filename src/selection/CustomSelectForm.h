@@ -15,11 +15,11 @@ namespace tavo::selection {
 // stay equal. The panel beside each box shows the character; pressing on it shows and sounds the pattern,
 // which makes the dialog a Morse chart as well. OK recomputes the derived flags and makes the state the new
 // snapshot; Cancel (Escape, the close box) returns to the snapshot of the latest activation or OK.
-class TCustomSelectForm final : public SelectionDialog, public CustomSelectionBoxes {
+class TCustomSelectForm final : public SelectionDialog, public records::CustomSelectionBoxes {
     Q_OBJECT
 public:
-    TCustomSelectForm(CharacterSelection& selection, engine::CodeEngine& engine, platform::MessageBoxes& boxes,
-                      platform::HelpEngine& help, CodeGenerationItems& items, QWidget* parent = nullptr);
+    TCustomSelectForm(records::CharacterSelection& selection, engine::CodeEngine& engine, platform::MessageBoxes& boxes,
+                      platform::HelpEngine& help, records::CodeGenerationItems& items, QWidget* parent = nullptr);
 
     static constexpr int kHelpTopic = 58;
     static constexpr int kPopupHelpTopic = 59;
@@ -28,7 +28,7 @@ public:
         "character before continuing.";
 
     // The dialog whose "Generate Barred Characters Only" tick this dialog's OK clears; none at first.
-    void setBarredBoxes(BarredSelectionBoxes* barred) { barred_ = barred; }
+    void setBarredBoxes(records::BarredSelectionBoxes* barred) { barred_ = barred; }
     // A selection proposed to the user (Practise Weak Characters): the boxes of `codes` (as CustomSet holds
     // them) ticked and every other box cleared, as clicks would, and the dialog shown for the user to confirm
     // with OK. Cancel returns to the dialog as it stood before the proposal: its snapshot is taken first and
@@ -88,7 +88,7 @@ private:
     };
     Snapshot snapshot_;
     bool proposing_ = false;  // a proposal waits for OK or Cancel: activations keep the snapshot from before it
-    BarredSelectionBoxes* barred_ = nullptr;
+    records::BarredSelectionBoxes* barred_ = nullptr;
 };
 
 }  // namespace tavo::selection

@@ -8,12 +8,18 @@
 
 namespace tavo::selection {
 
+using records::CharacterSelection;
+
 NewTextCommand::NewTextCommand(const CharacterSelection& selection, documents::TextDocument& document,
-                               documents::DocumentView& documentView, NewTextView& view,
-                               documents::TextBuffer& buffer, platform::MessageBoxes& boxes,
-                               TimeOfDaySource timeOfDay)
-    : selection_(selection), document_(document), documentView_(documentView), view_(view), buffer_(buffer),
-      boxes_(boxes), timeOfDay_(std::move(timeOfDay))
+                               documents::DocumentView& documentView, NewTextView& view, records::TextBuffer& buffer,
+                               platform::MessageBoxes& boxes, TimeOfDaySource timeOfDay)
+    : selection_(selection),
+      document_(document),
+      documentView_(documentView),
+      view_(view),
+      buffer_(buffer),
+      boxes_(boxes),
+      timeOfDay_(std::move(timeOfDay))
 {
 }
 
@@ -21,8 +27,8 @@ bool NothingToGenerate(const CharacterSelection& s)
 {
     if (s.RandomCharacters != 1)
         return false;
-    const bool noneSelected = s.Letters == 0 && s.Numbers == 0 && s.Punctuation == 0 && s.BarredSelected == 0 &&
-                              s.CustomSelected == 0;
+    const bool noneSelected =
+        s.Letters == 0 && s.Numbers == 0 && s.Punctuation == 0 && s.BarredSelected == 0 && s.CustomSelected == 0;
     // A selection left empty by a dialog closed through its close box would make generation draw for ever.
     return noneSelected || !CanCompleteGroup(s);
 }
@@ -45,8 +51,8 @@ void NewTextCommand::New1Click()
         GenerateRandomText(selection_, view_.memoFontName(), timeOfDay_(), buffer_);
         view_.setTitlePanel("Randomly Generated Text");
         view_.setBlankPanelBusy(false);
-        documents::FillMemoFromTextBuffer(buffer_, kGeneratedLines,
-                                          [this](const QString& line) { documentView_.addMemoText(line); });
+        records::FillMemoFromTextBuffer(buffer_, kGeneratedLines,
+                                        [this](const QString& line) { documentView_.addMemoText(line); });
     } else {
         view_.setTitlePanel("Enter text from keyboard");
         documentView_.setBlankPanelVisible(false);

@@ -8,10 +8,12 @@
 namespace tavo::platform {
 class MessageBoxes;
 }
+namespace tavo::records {
+struct TextBuffer;
+}
 namespace tavo::documents {
 class DocumentView;
 class TextDocument;
-struct TextBuffer;
 }  // namespace tavo::documents
 
 namespace tavo::selection {
@@ -34,23 +36,23 @@ inline constexpr int kNothingSelectedHelpTopic = 9;
 
 // True when New must refuse to generate: random characters are asked for, but none are selected, or none
 // could ever complete a group (a dialog closed by its close box can leave such a selection in effect).
-bool NothingToGenerate(const CharacterSelection& selection);
+bool NothingToGenerate(const records::CharacterSelection& selection);
 
 // File > New: a page of random practice groups, or an empty text to type into, by RandomCharacters.
 class NewTextCommand {
 public:
-    NewTextCommand(const CharacterSelection& selection, documents::TextDocument& document,
-                   documents::DocumentView& documentView, NewTextView& view, documents::TextBuffer& buffer,
+    NewTextCommand(const records::CharacterSelection& selection, documents::TextDocument& document,
+                   documents::DocumentView& documentView, NewTextView& view, records::TextBuffer& buffer,
                    platform::MessageBoxes& boxes, TimeOfDaySource timeOfDay = CurrentTimeOfDay);
 
     void New1Click();
 
 private:
-    const CharacterSelection& selection_;
+    const records::CharacterSelection& selection_;
     documents::TextDocument& document_;
     documents::DocumentView& documentView_;
     NewTextView& view_;
-    documents::TextBuffer& buffer_;
+    records::TextBuffer& buffer_;
     platform::MessageBoxes& boxes_;
     TimeOfDaySource timeOfDay_;
 };

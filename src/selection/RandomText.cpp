@@ -5,6 +5,18 @@
 
 namespace tavo::selection {
 
+using records::CharacterSelection;
+using records::kAbbreviatedProsigns;
+using records::kAbbreviatedPunctuation;
+using records::kBarredMode;
+using records::kCompletePunctuation;
+using records::kFirstProsign;
+using records::kLastProsign;
+using records::kStandardMode;
+using records::kWindowsParagraph;
+using records::ParagraphCode;
+using records::ProsignLetters;
+
 namespace {
 
 constexpr std::string_view kTerminalFont = "Terminal";
@@ -27,9 +39,9 @@ RandomTextGenerator::RandomTextGenerator(const CharacterSelection& selection, st
 {
 }
 
-void RandomTextGenerator::GenerateRandomText(std::uint32_t seed, documents::TextBuffer& buffer)
+void RandomTextGenerator::GenerateRandomText(std::uint32_t seed, records::TextBuffer& buffer)
 {
-    documents::EmptyTextBuffer(buffer);
+    records::EmptyTextBuffer(buffer);
     Group.clear();
     RandomSource random{seed};
     for (int lineNo = 0; lineNo < kGeneratedLines; ++lineNo) {
@@ -39,8 +51,8 @@ void RandomTextGenerator::GenerateRandomText(std::uint32_t seed, documents::Text
             while (Group.size() < kGroupLength)
                 ApplyDraw(static_cast<std::uint8_t>(random.Draw(kDrawRange)));
             line += groupNo == 0 ? Group : " " + Group;
-            if (line.size() > documents::kMaxBufferLineLength)
-                line.resize(documents::kMaxBufferLineLength);
+            if (line.size() > records::kMaxBufferLineLength)
+                line.resize(records::kMaxBufferLineLength);
         }
     }
 }
@@ -128,7 +140,7 @@ std::string RandomTextGenerator::groupProsign(std::uint8_t r) const
 }
 
 void GenerateRandomText(const CharacterSelection& selection, const std::string& memoFontName, const TimeOfDay& time,
-                        documents::TextBuffer& buffer)
+                        records::TextBuffer& buffer)
 {
     RandomTextGenerator{selection, memoFontName}.GenerateRandomText(SeedFromTimeOfDay(time), buffer);
 }

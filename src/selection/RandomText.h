@@ -22,10 +22,10 @@ class RandomTextGenerator {
 public:
     // `memoFontName` decides how the paragraph sign is written: the "Terminal" font shows it as code 20, every
     // other font as Windows-1252 code 182.
-    RandomTextGenerator(const CharacterSelection& selection, std::string memoFontName);
+    RandomTextGenerator(const records::CharacterSelection& selection, std::string memoFontName);
 
     // Empties all 300 buffer lines and fills lines 1-100, the random source started at `seed`.
-    void GenerateRandomText(std::uint32_t seed, documents::TextBuffer& buffer);
+    void GenerateRandomText(std::uint32_t seed, records::TextBuffer& buffer);
 
     // Applies the selection's rules, in their order, to one drawn code, growing `Group`.
     void ApplyDraw(std::uint8_t r);
@@ -40,16 +40,16 @@ private:
     void append(std::string_view text);
     std::string groupProsign(std::uint8_t r) const;
 
-    const CharacterSelection& selection_;
+    const records::CharacterSelection& selection_;
     std::string memoFontName_;
 };
 
 // Seeds from the time of day and generates, as File > New does.
-void GenerateRandomText(const CharacterSelection& selection, const std::string& memoFontName, const TimeOfDay& time,
-                        documents::TextBuffer& buffer);
+void GenerateRandomText(const records::CharacterSelection& selection, const std::string& memoFontName,
+                        const TimeOfDay& time, records::TextBuffer& buffer);
 
 // False when no group could ever be completed from the selection, so generation would draw for ever: an empty
 // custom or barred set left in effect, or custom prosigns alone without the space that ends their groups.
-bool CanCompleteGroup(const CharacterSelection& selection);
+bool CanCompleteGroup(const records::CharacterSelection& selection);
 
 }  // namespace tavo::selection

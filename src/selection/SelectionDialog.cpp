@@ -25,6 +25,10 @@
 
 namespace tavo::selection {
 
+using records::ApplyCheckOnStatusOfMenus;
+using records::CharacterSelection;
+using records::CodeGenerationItems;
+
 namespace {
 
 const char* const kOkHint = "Accept selections and return to TAVO's main window.";
@@ -80,11 +84,15 @@ void CharacterPanel::mouseReleaseEvent(QMouseEvent* event)
 }
 
 SelectionDialog::SelectionDialog(const Texts& texts, CharacterSelection& selection, engine::CodeEngine& engine,
-                                 platform::MessageBoxes& boxes, platform::HelpEngine& help,
-                                 CodeGenerationItems& items, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      selection_(selection), engine_(engine), boxes_(boxes), help_(help), items_(items),
+                                 platform::MessageBoxes& boxes, platform::HelpEngine& help, CodeGenerationItems& items,
+                                 QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      selection_(selection),
+      engine_(engine),
+      boxes_(boxes),
+      help_(help),
+      items_(items),
       helpTopic_(texts.helpTopic)
 {
     setWindowTitle(QString::fromLatin1(texts.caption));
@@ -156,8 +164,8 @@ void SelectionDialog::finishLayout(QWidget* boxes)
     main->setSizeConstraint(QLayout::SetFixedSize);
     // The pattern panel as tall as the buttons beside it, and never lower than a line of its font: the font
     // found for "Courier" may have a taller line than the buttons' (Nimbus Mono PS: 25 px at this size).
-    DotDashPanel->setMinimumHeight(std::max(OKBitBtn->sizeHint().height(),
-                                            DotDashPanel->fontMetrics().height() + 2 * DotDashPanel->frameWidth()));
+    DotDashPanel->setMinimumHeight(
+        std::max(OKBitBtn->sizeHint().height(), DotDashPanel->fontMetrics().height() + 2 * DotDashPanel->frameWidth()));
 }
 
 void ShowInFront(QDialog& dialog, bool& placed)

@@ -90,8 +90,8 @@ protected:
         int helpTopic;
         const char* helpHint;
     };
-    SelectionDialog(const Texts& texts, CharacterSelection& selection, engine::CodeEngine& engine,
-                    platform::MessageBoxes& boxes, platform::HelpEngine& help, CodeGenerationItems& items,
+    SelectionDialog(const Texts& texts, records::CharacterSelection& selection, engine::CodeEngine& engine,
+                    platform::MessageBoxes& boxes, platform::HelpEngine& help, records::CodeGenerationItems& items,
                     QWidget* parent);
 
     // A box without caption (its panel shows the character); `name` is its accessible name.
@@ -112,13 +112,13 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    CharacterSelection& selection_;
+    records::CharacterSelection& selection_;
 
 private:
     engine::CodeEngine& engine_;
     platform::MessageBoxes& boxes_;
     platform::HelpEngine& help_;
-    CodeGenerationItems& items_;
+    records::CodeGenerationItems& items_;
     int helpTopic_;
     bool placed_ = false;
 };

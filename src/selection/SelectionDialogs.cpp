@@ -5,6 +5,8 @@
 
 namespace tavo::selection {
 
+using records::BarredBox;
+
 SelectionDialogs::SelectionDialogs(TCustomSelectForm& custom, TBarChrFrm& barred) : custom_(custom), barred_(barred)
 {
     custom_.setBarredBoxes(&barred_);

@@ -10,7 +10,7 @@ class TCustomSelectForm;
 // The boxes and "only" ticks of the Custom Selection and Barred Characters dialogs as one SelectionBoxes, as
 // the options file sets them. Creating it also introduces the two dialogs to each other, since committing
 // either with its "only" item ticked clears the other's. The dialogs must outlive it.
-class SelectionDialogs final : public SelectionBoxes {
+class SelectionDialogs final : public records::SelectionBoxes {
 public:
     SelectionDialogs(TCustomSelectForm& custom, TBarChrFrm& barred);
     SelectionDialogs(const SelectionDialogs&) = delete;
@@ -20,8 +20,8 @@ public:
     void setCustomBox(int index, bool checked) override;
     bool generateCustomOnlyTicked() const override;
     void setGenerateCustomOnlyTicked(bool ticked) override;
-    bool barredBox(BarredBox box) const override;
-    void setBarredBox(BarredBox box, bool checked) override;
+    bool barredBox(records::BarredBox box) const override;
+    void setBarredBox(records::BarredBox box, bool checked) override;
     bool generateBarredOnlyTicked() const override;
     void setGenerateBarredOnlyTicked(bool ticked) override;
 

@@ -16,14 +16,14 @@ namespace tavo::sessions {
 
 namespace {
 
-using selection::kFirstProsign;
-using selection::kLastProsign;
+using records::kFirstProsign;
+using records::kLastProsign;
 
 // Upper case, so that case does not count; the paragraph sign as its set code.
 Symbol fold(std::uint8_t code)
 {
-    if (code == selection::kWindowsParagraph)
-        return selection::ParagraphCode;
+    if (code == records::kWindowsParagraph)
+        return records::ParagraphCode;
     const char32_t upper = QChar::toUpper(platform::cp1252ToUnicode(code));
     return platform::unicodeToCp1252(upper).value_or(code);
 }
@@ -37,7 +37,7 @@ std::optional<Symbol> prosignAt(std::size_t at, std::size_t size, CharAt charAt)
     const char32_t first = QChar::toUpper(charAt(at + 1));
     const char32_t second = QChar::toUpper(charAt(at + 2));
     for (Symbol p = kFirstProsign; p <= kLastProsign; ++p) {
-        const std::string_view letters = selection::ProsignLetters(p);
+        const std::string_view letters = records::ProsignLetters(p);
         if (first == static_cast<char32_t>(letters[0]) && second == static_cast<char32_t>(letters[1]))
             return p;
     }
@@ -105,10 +105,10 @@ std::vector<TextSymbol> CopySymbols(const QString& text)
             list.add(*prosign);
             i += 3;
         } else if (ch == platform::MemoEdit::kParagraphGlyph) {
-            list.add(selection::ParagraphCode);
+            list.add(records::ParagraphCode);
         } else {
             const auto code = platform::unicodeToCp1252(ch);
-            list.add(code ? fold(*code) : documents::kNoCode);
+            list.add(code ? fold(*code) : records::kNoCode);
         }
     }
     return list.take();
@@ -117,10 +117,10 @@ std::vector<TextSymbol> CopySymbols(const QString& text)
 QString SymbolText(Symbol symbol)
 {
     if (symbol >= kFirstProsign && symbol <= kLastProsign)
-        return QStringLiteral("<%1>").arg(QString::fromLatin1(selection::ProsignLetters(symbol)));
-    if (symbol == selection::ParagraphCode)
+        return QStringLiteral("<%1>").arg(QString::fromLatin1(records::ProsignLetters(symbol)));
+    if (symbol == records::ParagraphCode)
         return QString(QChar(0x00B6));
-    if (symbol == documents::kNoCode)
+    if (symbol == records::kNoCode)
         return QString(QChar::ReplacementCharacter);
     const char32_t ch = platform::cp1252ToUnicode(symbol);
     return QString::fromUcs4(&ch, 1);

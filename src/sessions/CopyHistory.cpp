@@ -458,9 +458,7 @@ std::string CopyHistory::readFile(bool maySetAside, const std::string& whyNot)
     case platform::RegularFileRead::Status::TooLarge:
         parsed.reason = QStringLiteral("it is larger than any copy history");
         break;
-    case platform::RegularFileRead::Status::Ok:
-        parsed = ParseCopyHistory(file.bytes);
-        break;
+    case platform::RegularFileRead::Status::Ok: parsed = ParseCopyHistory(file.bytes); break;
     }
     switch (parsed.kind) {
     case ParsedHistory::Kind::History:
@@ -470,14 +468,13 @@ std::string CopyHistory::readFile(bool maySetAside, const std::string& whyNot)
     case ParsedHistory::Kind::Newer:
         return block("The copy history " + named(path_) +
                      " was written by a newer version of the program and is left as it is." + kNotSaved);
-    case ParsedHistory::Kind::NotHistory:
-        break;
+    case ParsedHistory::Kind::NotHistory: break;
     }
     if (!maySetAside) {
         data_ = {};
         applyPending();
-        return platform::WithReason("The copy history " + named(path_) + " cannot be read (" +
-                                        message(parsed.reason) + "), and is left as it is for now.",
+        return platform::WithReason("The copy history " + named(path_) + " cannot be read (" + message(parsed.reason) +
+                                        "), and is left as it is for now.",
                                     whyNot);
     }
     return setAside(parsed.reason);
@@ -502,8 +499,8 @@ std::string CopyHistory::setAside(const QString& reason)
 
 std::string CopyHistory::record(const HistoryEntry& entry)
 {
-    const auto same = std::find_if(pending_.begin(), pending_.end(),
-                                   [&](const HistoryEntry& e) { return e.time == entry.time; });
+    const auto same =
+        std::find_if(pending_.begin(), pending_.end(), [&](const HistoryEntry& e) { return e.time == entry.time; });
     if (same != pending_.end())
         *same = entry;
     else

@@ -125,12 +125,12 @@ void TCopyHistoryForm::showHistory(const HistoryData& history)
                        .arg(entries.back().totals.accuracy(), 0, 'f', 1)
                        .arg(best->totals.accuracy(), 0, 'f', 1);
         if (!history.summaries.empty())
-            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) +
-                    tr("Before them, %1 copies from %2 to %3 are kept as monthly totals: accuracy %4 %.")
-                        .arg(older.copies)
-                        .arg(monthName(history.summaries.front().fromMonth),
-                             monthName(history.summaries.back().toMonth))
-                        .arg(older.totals.accuracy(), 0, 'f', 1);
+            text +=
+                (text.isEmpty() ? QString() : QStringLiteral(" ")) +
+                tr("Before them, %1 copies from %2 to %3 are kept as monthly totals: accuracy %4 %.")
+                    .arg(older.copies)
+                    .arg(monthName(history.summaries.front().fromMonth), monthName(history.summaries.back().toMonth))
+                    .arg(older.totals.accuracy(), 0, 'f', 1);
         SummaryLabel->setText(text);
     }
     plotAccuracy(entries, !history.summaries.empty());

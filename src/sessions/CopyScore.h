@@ -43,8 +43,8 @@ struct CopyTotals {
 
 struct CopyScore {
     CopyTotals totals;
-    std::map<Symbol, CharacterCounts> characters;         // by sent character
-    std::map<Symbol, std::map<Symbol, int>> copiedAs;     // sent character -> what it was wrongly copied as
+    std::map<Symbol, CharacterCounts> characters;      // by sent character
+    std::map<Symbol, std::map<Symbol, int>> copiedAs;  // sent character -> what it was wrongly copied as
     std::vector<AlignedPair> alignment;
 };
 

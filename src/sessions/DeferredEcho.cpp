@@ -21,10 +21,7 @@ DeferredEcho::DeferredEcho(RunView& view, const platform::Clock& clock, platform
 {
 }
 
-DeferredEcho::~DeferredEcho()
-{
-    *self_ = nullptr;
-}
+DeferredEcho::~DeferredEcho() { *self_ = nullptr; }
 
 void DeferredEcho::append(const QString& text, double showAt)
 {
@@ -58,9 +55,6 @@ void DeferredEcho::showAll()
     }
 }
 
-void DeferredEcho::dropAll()
-{
-    pending_.clear();
-}
+void DeferredEcho::dropAll() { pending_.clear(); }
 
 }  // namespace tavo::sessions

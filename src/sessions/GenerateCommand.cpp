@@ -8,7 +8,6 @@
 #include "sessions/RenderView.h"
 #include "sessions/StartupRecords.h"
 
-
 namespace tavo::sessions {
 
 bool GeneratePracticeText(const std::string& path, std::uint32_t seed, StartupRecords& records,
@@ -25,8 +24,8 @@ bool GeneratePracticeText(const std::string& path, std::uint32_t seed, StartupRe
     selection::RandomTextGenerator(records.selection, records.memoFontName).GenerateRandomText(seed, records.buffer);
     // The memo as New leaves it, and the file as Save would write it: each line followed by its line end.
     RenderView memo;
-    documents::FillMemoFromTextBuffer(records.buffer, selection::kGeneratedLines,
-                                      [&memo](const QString& line) { memo.addMemoText(line); });
+    records::FillMemoFromTextBuffer(records.buffer, selection::kGeneratedLines,
+                                    [&memo](const QString& line) { memo.addMemoText(line); });
     documents::FileForm form;
     const QByteArray bytes = documents::EncodeTextFile(memo.memoWholeText(), form);
     if (const std::string failure = documents::WriteFileAtomically(path, bytes); !failure.empty()) {

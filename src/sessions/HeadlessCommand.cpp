@@ -103,8 +103,7 @@ int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, st
     const auto generate = [&]() -> bool {
         if (!request.generateOut)
             return true;
-        const std::uint32_t seed =
-            request.seed.value_or(selection::SeedFromTimeOfDay(selection::CurrentTimeOfDay()));
+        const std::uint32_t seed = request.seed.value_or(selection::SeedFromTimeOfDay(selection::CurrentTimeOfDay()));
         if (!GeneratePracticeText(*request.generateOut, seed, records, boxes)) {
             boxes.flush(err);
             return false;

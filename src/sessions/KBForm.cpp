@@ -27,6 +27,8 @@
 
 namespace tavo::sessions {
 
+using records::RunState;
+
 namespace {
 
 using ScrollBars = platform::MemoEdit::ScrollBars;

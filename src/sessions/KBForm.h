@@ -16,6 +16,9 @@ class QFrame;
 class QMenu;
 class QPushButton;
 
+namespace tavo::records {
+struct RunState;
+}
 namespace tavo::platform {
 struct Services;
 }
@@ -25,7 +28,6 @@ class CodeEngine;
 
 namespace tavo::sessions {
 
-struct RunState;
 class FontChooser;
 class ColorChooser;
 
@@ -148,6 +150,6 @@ private:
 
 // Options > Keyboard Copy of the main window (both twins): toggles the option and both check marks, from the
 // marks as they stood before the click. Nothing is shown or hidden now; the next text run opens the window.
-void KeyboardCopy1Click(QAction& keyboardCopy1, QAction& keyboardCopy2, RunState& run);
+void KeyboardCopy1Click(QAction& keyboardCopy1, QAction& keyboardCopy2, records::RunState& run);
 
 }  // namespace tavo::sessions

@@ -23,8 +23,7 @@ std::optional<QFont> QtFontChooser::choose(const std::function<void(const QFont&
     QPushButton* applyButton = nullptr;
     if (auto* box = dialog_->findChild<QDialogButtonBox*>()) {
         applyButton = box->addButton(QDialogButtonBox::Apply);
-        QObject::connect(applyButton, &QPushButton::clicked, dialog_,
-                         [this, apply] { apply(dialog_->currentFont()); });
+        QObject::connect(applyButton, &QPushButton::clicked, dialog_, [this, apply] { apply(dialog_->currentFont()); });
     }
     const int result = dialog_->exec();
     delete applyButton;  // each showing brings its own handler

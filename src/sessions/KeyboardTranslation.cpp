@@ -13,6 +13,8 @@
 
 namespace tavo::sessions {
 
+using records::RunState;
+
 namespace {
 
 using Button = RunView::Button;
@@ -27,8 +29,8 @@ std::string scratchName() { return platform::QuotedName(documents::kScratchFileN
 }  // namespace
 
 KeyboardTranslation::KeyboardTranslation(RunView& view, documents::DocumentView& memo, RunState& run,
-                                         const selection::CharacterSelection& selection,
-                                         engine::CharacterSender& sender, platform::MessageBoxes& boxes)
+                                         const records::CharacterSelection& selection, engine::CharacterSender& sender,
+                                         platform::MessageBoxes& boxes)
     : view_(view), memo_(memo), run_(run), selection_(selection), sender_(sender), boxes_(boxes)
 {
 }

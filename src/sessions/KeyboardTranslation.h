@@ -8,9 +8,10 @@ class MessageBoxes;
 namespace tavo::engine {
 class CharacterSender;
 }
-namespace tavo::selection {
+namespace tavo::records {
 struct CharacterSelection;
-}
+struct RunState;
+}  // namespace tavo::records
 namespace tavo::documents {
 class DocumentView;
 }
@@ -18,7 +19,6 @@ class DocumentView;
 namespace tavo::sessions {
 
 class RunView;
-struct RunState;
 
 // Translate > Keyboard: each key typed into the main memo is sounded as it is typed. On entry the memo's text
 // is put aside in the scratch file "TAVOW.TMP" in the current directory and the memo is emptied for typing;
@@ -29,8 +29,8 @@ struct RunState;
 // the earlier character goes on. No keys are queued.
 class KeyboardTranslation {
 public:
-    KeyboardTranslation(RunView& view, documents::DocumentView& memo, RunState& run,
-                        const selection::CharacterSelection& selection, engine::CharacterSender& sender,
+    KeyboardTranslation(RunView& view, documents::DocumentView& memo, records::RunState& run,
+                        const records::CharacterSelection& selection, engine::CharacterSender& sender,
                         platform::MessageBoxes& boxes);
 
     void Keyboard1Click();
@@ -48,8 +48,8 @@ private:
 
     RunView& view_;
     documents::DocumentView& memo_;
-    RunState& run_;
-    const selection::CharacterSelection& selection_;
+    records::RunState& run_;
+    const records::CharacterSelection& selection_;
     engine::CharacterSender& sender_;
     platform::MessageBoxes& boxes_;
     bool restorePending_ = false;  // the text was put aside and no Cancel has put it back yet

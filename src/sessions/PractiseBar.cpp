@@ -18,7 +18,7 @@ PractiseBar::PractiseBar(const QString& ownCaption, platform::HelpEngine& help, 
     layout->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(tr("&Weak characters:"), this);
     CountSpin = new QSpinBox(this);
-    CountSpin->setRange(1, selection::SelectionBoxes::kCustomBoxCount);
+    CountSpin->setRange(1, records::SelectionBoxes::kCustomBoxCount);
     CountSpin->setValue(kDefaultCount);
     CountSpin->setToolTip(tr("How many of the weakest characters to practise"));
     label->setBuddy(CountSpin);

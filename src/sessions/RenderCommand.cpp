@@ -100,11 +100,11 @@ int RenderText(const RenderRequest& request, StartupRecords& records, ConsoleBox
     // What the run will sound: at most 300 memo lines of at most 100 characters, each echoed character by
     // character and then its line end.
     const auto memo = view.memoLines();
-    const int lines = std::min(static_cast<int>(memo.size()), documents::kMaxBufferLines);
+    const int lines = std::min(static_cast<int>(memo.size()), records::kMaxBufferLines);
     long characters = 0;
     for (int i = 0; i < lines; ++i) {
         const QString& text = memo[static_cast<std::size_t>(i)].text;
-        characters += documents::CharacterCount(documents::LeftCharacters(text, documents::kMaxBufferLineLength));
+        characters += records::CharacterCount(records::LeftCharacters(text, records::kMaxBufferLineLength));
     }
     std::optional<RenderProgress> progress;
     if (request.showProgress) {

@@ -12,11 +12,11 @@ class ConsoleBoxes;
 struct StartupRecords;
 
 struct RenderRequest {
-    std::string out;              // the sound file, a native path
-    documents::Parameters text;   // FILE [/S:nn] [/T:nnnn] [/N]
-    int sampleRate = 48000;       // [Hz]
-    bool showProgress = false;    // `err` is a terminal
-    bool textIsGenerated = false; // FILE is written by `generate` below, and read only after it
+    std::string out;               // the sound file, a native path
+    documents::Parameters text;    // FILE [/S:nn] [/T:nnnn] [/N]
+    int sampleRate = 48000;        // [Hz]
+    bool showProgress = false;     // `err` is a terminal
+    bool textIsGenerated = false;  // FILE is written by `generate` below, and read only after it
 };
 
 // --render: applies `text` as the start-up command line would, loads the file with the same reader and sounds

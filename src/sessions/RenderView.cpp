@@ -23,9 +23,9 @@ int RenderView::memoLineCount() const
     return lines_.last().isEmpty() ? count - 1 : count;
 }
 
-std::vector<documents::MemoLine> RenderView::memoLines() const
+std::vector<records::MemoLine> RenderView::memoLines() const
 {
-    std::vector<documents::MemoLine> out;
+    std::vector<records::MemoLine> out;
     for (int i = 0; i < memoLineCount(); ++i)
         out.push_back({lines_[i].left(kMaxReadLength)});
     return out;
@@ -48,15 +48,9 @@ void RenderView::addMemoText(const QString& text)
     lines_.append(QString());
 }
 
-void RenderView::clearMemo()
-{
-    lines_ = QStringList{QString()};
-}
+void RenderView::clearMemo() { lines_ = QStringList{QString()}; }
 
-QString RenderView::memoWholeText() const
-{
-    return lines_.join(u'\n');
-}
+QString RenderView::memoWholeText() const { return lines_.join(u'\n'); }
 
 bool RenderView::buttonEnabled(Window window, Button button) const
 {
@@ -68,9 +62,6 @@ void RenderView::setButtonEnabled(Window window, Button button, bool enabled)
     buttons_[static_cast<int>(window)][static_cast<int>(button)] = enabled;
 }
 
-void RenderView::setMenuEnabled(Menu menu, bool enabled)
-{
-    menus_[static_cast<int>(menu)] = enabled;
-}
+void RenderView::setMenuEnabled(Menu menu, bool enabled) { menus_[static_cast<int>(menu)] = enabled; }
 
 }  // namespace tavo::sessions

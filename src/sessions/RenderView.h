@@ -18,7 +18,7 @@ public:
 
     int memoLineCount() const override;
     void clearMemo() override;
-    std::vector<documents::MemoLine> memoLines() const override;  // no word wrap: none continued
+    std::vector<records::MemoLine> memoLines() const override;  // no word wrap: none continued
     void appendMemoText(const QString& text) override;
     void addMemoText(const QString& text) override;
     QString memoWholeText() const override;

@@ -27,7 +27,7 @@ public:
     // Windows-1252 code come and go as themselves, code 20 is U+0014, so the run's echo and restore lose nothing.
     // Each is marked when word wrap continues it in the next line (they are one line of the text). One call
     // reads them all, at the cost of one reading.
-    virtual std::vector<documents::MemoLine> memoLines() const = 0;
+    virtual std::vector<records::MemoLine> memoLines() const = 0;
     // The echo: adds text at the end of the memo (a CR LF starts a new line); the caret stays there, in view.
     virtual void appendMemoText(const QString& text) = 0;
     virtual void addMemoText(const QString& text) = 0;

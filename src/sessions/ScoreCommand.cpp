@@ -28,8 +28,8 @@ std::optional<std::vector<QString>> readLines(const std::string& path, std::ostr
 {
     const documents::TextRead read = documents::ReadTextFile(path, INT_MAX, INT_MAX);
     if (read.status != documents::TextRead::Status::Ok) {
-        err << ConsoleLine(platform::WithReason("Could not access file " + platform::QuotedName(path) + ".",
-                                                read.reason))
+        err << ConsoleLine(
+                   platform::WithReason("Could not access file " + platform::QuotedName(path) + ".", read.reason))
             << '\n';
         return std::nullopt;
     }
@@ -61,10 +61,11 @@ void writeText(const CopyScore& score, std::ostream& out)
         if (const auto it = score.copiedAs.find(s); it != score.copiedAs.end())
             mistakes.assign(it->second.begin(), it->second.end());
         // The most frequent first, as the Copy Score window lists them.
-        std::stable_sort(mistakes.begin(), mistakes.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::stable_sort(mistakes.begin(), mistakes.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
         for (const auto& [as, times] : mistakes)
-                copiedAs += (copiedAs.empty() ? "" : ", ") + shown(as) +
-                            (times == 1 ? "" : " \u00d7" + std::to_string(times));
+            copiedAs +=
+                (copiedAs.empty() ? "" : ", ") + shown(as) + (times == 1 ? "" : " \u00d7" + std::to_string(times));
         out << padded(s, 9) << std::setw(6) << c.sent << std::setw(7) << c.correct << std::setw(8) << c.missed
             << std::setw(7) << c.wrong << std::setw(10) << std::setprecision(1) << 100.0 * c.errorRate() << " %"
             << (copiedAs.empty() ? "" : "  " + copiedAs) << '\n';
@@ -76,10 +77,11 @@ void writeJson(const CopyScore& score, std::ostream& out)
     const CopyTotals& t = score.totals;
     QJsonObject characters;
     for (const auto& [s, c] : score.characters)
-        characters.insert(SymbolText(s),
-                          QJsonObject{{"sent", c.sent}, {"correct", c.correct}, {"missed", c.missed}, {"wrong", c.wrong}});
-    const QJsonObject result{{"accuracy", t.accuracy()}, {"sent", t.sent},       {"copied", t.copied},
-                             {"correct", t.correct},     {"missed", t.missed},   {"extra", t.extra},
+        characters.insert(
+            SymbolText(s),
+            QJsonObject{{"sent", c.sent}, {"correct", c.correct}, {"missed", c.missed}, {"wrong", c.wrong}});
+    const QJsonObject result{{"accuracy", t.accuracy()}, {"sent", t.sent},          {"copied", t.copied},
+                             {"correct", t.correct},     {"missed", t.missed},      {"extra", t.extra},
                              {"wrong", t.wrong},         {"characters", characters}};
     out << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString() << '\n';
 }
@@ -98,7 +100,7 @@ int ScoreCopyFiles(const std::string& sentPath, const std::string& copyPath, boo
     // The sent text as a run keeps it: the codes of each line, and a line end after each.
     std::string sentCodes;
     for (const QString& line : *sentLines)
-        sentCodes += documents::ToCodes(line) + '\n';
+        sentCodes += records::ToCodes(line) + '\n';
     QString copy;
     for (const QString& line : *copyLines)
         copy += line + QChar('\n');

@@ -13,10 +13,10 @@ namespace tavo::sessions {
 // The records a command without a window starts from, as the desktop program holds them just before it
 // applies its command line.
 struct StartupRecords {
-    engine::TimingState timing;
-    selection::CharacterSelection selection;
-    RunState run;
-    documents::TextBuffer buffer;
+    records::TimingState timing;
+    records::CharacterSelection selection;
+    records::RunState run;
+    records::TextBuffer buffer;
     std::string memoFontName = "Courier";  // the main window's memo font at start-up
 };
 

@@ -11,6 +11,8 @@
 
 namespace tavo::sessions {
 
+using records::RunState;
+
 namespace {
 
 using Button = RunView::Button;
@@ -20,8 +22,7 @@ using Window = RunView::Window;
 }  // namespace
 
 TextRun::TextRun(RunView& view, engine::CodeEngine& engine, engine::CharacterSender& sender, RunState& run,
-                 const selection::CharacterSelection& selection, documents::TextBuffer& buffer,
-                 platform::EventPump& pump)
+                 const records::CharacterSelection& selection, records::TextBuffer& buffer, platform::EventPump& pump)
     : view_(view),
       engine_(engine),
       sender_(sender),
@@ -84,7 +85,7 @@ void TextRun::Text1Click()
     if (!view_.memoEnabled())
         view_.setMemoEnabled(true);
 
-    const int n = documents::CopyMemoToTextBuffer(view_.memoLines(), buffer_);
+    const int n = records::CopyMemoToTextBuffer(view_.memoLines(), buffer_);
     TranslateTextBuffer(n);
     sent_.ended = true;
 
@@ -104,9 +105,9 @@ void TextRun::TranslateTextBuffer(int n)
     }
 
     for (int i = 0; i < n; ++i) {
-        for (char32_t ch : documents::BufferLineText(buffer_, i).toUcs4()) {
+        for (char32_t ch : records::BufferLineText(buffer_, i).toUcs4()) {
             echo_.append(QString::fromUcs4(&ch, 1), engine_.nextSoundTime());
-            const std::uint8_t code = platform::unicodeToCp1252(ch).value_or(documents::kNoCode);
+            const std::uint8_t code = platform::unicodeToCp1252(ch).value_or(records::kNoCode);
             if (code == '<') {
                 run_.InProsign = true;
             } else if (code == '>') {
@@ -121,7 +122,7 @@ void TextRun::TranslateTextBuffer(int n)
                     view_.setMenuEnabled(m, true);
                 echo_.dropAll();
                 view_.clearMemo();
-                documents::FillMemoFromTextBuffer(buffer_, n, [this](const QString& line) { view_.addMemoText(line); });
+                records::FillMemoFromTextBuffer(buffer_, n, [this](const QString& line) { view_.addMemoText(line); });
                 return;
             }
             if (gapFollows(code))
@@ -141,9 +142,9 @@ void TextRun::send(std::uint8_t code)
 {
     // The mode is read afresh for each character: the Barred Characters dialog may change it mid-run.
     const bool sounds = !run_.Cancelled;
-    if (selection_.CharacterMode == selection::kStandardMode)
+    if (selection_.CharacterMode == records::kStandardMode)
         sender_.SendStandardCharacter(code);
-    else if (selection_.CharacterMode == selection::kBarredMode)
+    else if (selection_.CharacterMode == records::kBarredMode)
         sender_.SendBarredCharacter(code);
     else
         return;

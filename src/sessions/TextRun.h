@@ -15,16 +15,13 @@ namespace tavo::engine {
 class CodeEngine;
 class CharacterSender;
 }  // namespace tavo::engine
-namespace tavo::selection {
+namespace tavo::records {
 struct CharacterSelection;
-}
-namespace tavo::documents {
 struct TextBuffer;
-}
+struct RunState;
+}  // namespace tavo::records
 
 namespace tavo::sessions {
-
-struct RunState;
 
 // What a run passed to the senders, up to where it ended or was cancelled: Windows-1252 codes, '\n' after
 // each line that it finished. A character passed while a cancel was pending is left out, as the senders sound
@@ -55,8 +52,8 @@ inline constexpr std::array<bool, 256> UnrecognizedCharacters = [] {
 // Cancel, which run nested inside the run's waits.
 class TextRun {
 public:
-    TextRun(RunView& view, engine::CodeEngine& engine, engine::CharacterSender& sender, RunState& run,
-            const selection::CharacterSelection& selection, documents::TextBuffer& buffer, platform::EventPump& pump);
+    TextRun(RunView& view, engine::CodeEngine& engine, engine::CharacterSender& sender, records::RunState& run,
+            const records::CharacterSelection& selection, records::TextBuffer& buffer, platform::EventPump& pump);
 
     // Cancel's step for a keyboard translation: called when KeyboardMode is set; it reloads the memo from the
     // scratch file when this Cancel is the first since Translate > Keyboard. False when that file could not be
@@ -90,9 +87,9 @@ private:
     RunView& view_;
     engine::CodeEngine& engine_;
     engine::CharacterSender& sender_;
-    RunState& run_;
-    const selection::CharacterSelection& selection_;
-    documents::TextBuffer& buffer_;
+    records::RunState& run_;
+    const records::CharacterSelection& selection_;
+    records::TextBuffer& buffer_;
     platform::EventPump& pump_;
     DeferredEcho echo_;  // the memo's echo, shown as each character sounds
     std::function<bool()> keyboardRestore_;

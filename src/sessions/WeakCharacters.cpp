@@ -11,7 +11,7 @@ namespace tavo::sessions {
 
 namespace {
 
-using namespace selection;
+using namespace records;
 
 int dialogOrder(Symbol s) { return CustomBoxIndex(s).value_or(CustomSelectionBoxes::kCustomBoxCount + s); }
 
@@ -21,10 +21,10 @@ std::optional<int> CustomBoxIndex(Symbol symbol)
 {
     // The dialog holds letters in lower case; scoring, in upper case.
     if (symbol >= 'A' && symbol <= 'Z')
-        return selection::CustomBoxIndex(static_cast<std::uint8_t>(symbol - 'A' + 'a'));
+        return records::CustomBoxIndex(static_cast<std::uint8_t>(symbol - 'A' + 'a'));
     if (symbol >= 'a' && symbol <= 'z')
         return std::nullopt;
-    return selection::CustomBoxIndex(symbol);
+    return records::CustomBoxIndex(symbol);
 }
 
 std::vector<Symbol> ByErrorRate(const std::map<Symbol, CharacterCounts>& counts)

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 namespace tavo::documents {
+
+using records::TextBuffer;
+
 namespace {
 
 // Words typed as text, as the system passes them: in the file system's encoding.
@@ -43,8 +46,8 @@ TEST(CommandLine, AppliesEveryRule)
         QStringList params;
         CommandLine::Outcome outcome;
         std::vector<std::string> boxes;
-        bool loaded;      // the file's lines reached the memo
-        bool translate;   // AutoTranslate
+        bool loaded;     // the file's lines reached the memo
+        bool translate;  // AutoTranslate
         int codeSpeed;
         int tone;
         bool noPause;
@@ -89,8 +92,8 @@ TEST(CommandLine, AppliesEveryRule)
     };
     for (const Case& c : cases) {
         const std::string name = c.params.join(u' ').toStdString();
-        engine::TimingState timing;
-        selection::CharacterSelection selection;
+        records::TimingState timing;
+        records::CharacterSelection selection;
         sessions::RenderView view;
         TextBuffer buffer;
         test::FakeBoxes boxes;
@@ -112,9 +115,9 @@ TEST(CommandLine, AppliesEveryRule)
         EXPECT_EQ(timing.Live.FreqOfTone, c.tone) << name;
         EXPECT_EQ(selection.NoPauseForUnrecognized, c.noPause ? 1 : 0) << name;
         if (c.codeSpeed != 3) {
-            engine::CodeAttributes derived;
+            records::CodeAttributes derived;
             bool edited = false;
-            engine::Update_Code_Attributes(c.codeSpeed, 13, derived, edited);
+            records::Update_Code_Attributes(c.codeSpeed, 13, derived, edited);
             EXPECT_EQ(timing.Live.PauseBetweenWords, derived.PauseBetweenWords) << name;
         }
     }

@@ -10,10 +10,10 @@ namespace tavo::test {
 class MemoView : public documents::DocumentView {
 public:
     int memoLineCount() const override { return static_cast<int>(display().size()); }
-    std::vector<documents::MemoLine> memoLines() const override
+    std::vector<records::MemoLine> memoLines() const override
     {
         // A piece that does not end its line is continued by the next.
-        std::vector<documents::MemoLine> out;
+        std::vector<records::MemoLine> out;
         for (const QString& line : lines)
             for (qsizetype at = 0; at == 0 || (wrap > 0 && at < line.size()); at += wrap > 0 ? wrap : 1)
                 out.push_back({(wrap > 0 ? line.mid(at, wrap) : line).left(255), wrap > 0 && at + wrap < line.size()});

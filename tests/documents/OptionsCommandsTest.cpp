@@ -20,6 +20,9 @@
 #include <optional>
 
 namespace tavo::documents {
+
+using records::TextBuffer;
+
 namespace {
 
 // Load Options, Save Options and start-up's reading, in a temporary current directory.
@@ -55,7 +58,7 @@ struct OptionsCommandsTest : ::testing::Test {
     TextBuffer buffer;
     TextDocument document{view, buffer, world.boxes, world.files};
     test::OptionsWorld settings;
-    engine::TimingState& timing = settings.timing;
+    records::TimingState& timing = settings.timing;
     test::FakeSelectionBoxes& boxes = settings.boxes;
     test::FakeCodeGenerationItems& items = settings.items;
     OptionsCommands options{document, settings.targets(), world.boxes};
@@ -204,12 +207,12 @@ TEST_F(OptionsCommandsTest, StartUpNamesATavowDefItCannotReadAndGoesOn)
         EXPECT_EQ(world.boxes.shown[0].text, expected);
         EXPECT_EQ(timing.Live.CodeSpeed, 9);
 
-        engine::TimingState t;
-        selection::CharacterSelection sel;
-        sessions::RunState r;
+        records::TimingState t;
+        records::CharacterSelection sel;
+        records::RunState r;
         std::string font = "Courier";
         EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, sel, r, font), expected);
-        EXPECT_EQ(t.Live, engine::TimingState{}.Live);
+        EXPECT_EQ(t.Live, records::TimingState{}.Live);
 
         writer.reset();
         if (::rmdir("tavow.def") != 0)
@@ -236,12 +239,12 @@ TEST_F(OptionsCommandsTest, AValueOutOfTheDialogsRangeIsADamagedLine)
 
 TEST_F(OptionsCommandsTest, TheCommandsWithoutWindowsReadTavowDefTheSameWay)
 {
-    engine::TimingState t;
-    selection::CharacterSelection s;
-    sessions::RunState r;
+    records::TimingState t;
+    records::CharacterSelection s;
+    records::RunState r;
     std::string font = "Courier";
     EXPECT_EQ(ReadStartupOptionsWithoutWindows(t, s, r, font), std::nullopt) << "no file, no message";
-    EXPECT_EQ(s, selection::CharacterSelection{});
+    EXPECT_EQ(s, records::CharacterSelection{});
     EXPECT_EQ(font, "Courier");
 
     QFile::copy(QStringLiteral(TAVO_TESTS_DIR "/documents/options/full.def"), QStringLiteral("tavow.def"));
@@ -250,11 +253,11 @@ TEST_F(OptionsCommandsTest, TheCommandsWithoutWindowsReadTavowDefTheSameWay)
     EXPECT_EQ(font, "Courier New Bold Ita") << "the main memo's font, cut to 20 characters";
     EXPECT_TRUE(r.KeyboardCopyOn);
     // The boxes by the dialogs' rules: the barred letters A, R and Z, the custom a, e, k, 0, ? and AR.
-    EXPECT_EQ(s.CharacterMode, selection::kBarredMode);
+    EXPECT_EQ(s.CharacterMode, records::kBarredMode);
     EXPECT_EQ(s.BarredSet.count(), 3u);
     EXPECT_TRUE(s.BarredSet.test('R'));
     EXPECT_EQ(s.CustomSet.count(), 6u);
-    EXPECT_TRUE(s.CustomSet.test(selection::ProsignAR));
+    EXPECT_TRUE(s.CustomSet.test(records::ProsignAR));
     EXPECT_EQ(s.CustomSelected, 1);
 
     QFile::remove(QStringLiteral("tavow.def"));

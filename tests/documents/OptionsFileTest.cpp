@@ -17,7 +17,7 @@ namespace {
 using Memo = OptionsWindows::Memo;
 using Place = OptionsWindows::Place;
 using platform::ScrollBars;
-using selection::CodeGenerationItem;
+using records::CodeGenerationItem;
 
 using World = test::OptionsWorld;
 
@@ -39,12 +39,12 @@ QStringList golden(const char* name)
 // A setting of every line that differs from the start-up values.
 void setEverything(World& w)
 {
-    selection::CharacterSelection& s = w.selection;
+    records::CharacterSelection& s = w.selection;
     s.RandomCharacters = 0, s.Prosigns = 1, s.ProsignsComplete = 1, s.Letters = 0, s.Numbers = 1, s.Punctuation = 0;
     s.PunctuationLevel = 'C', s.NoPauseForUnrecognized = 1;
-    engine::CodeAttributes& a = w.timing.Live;
+    records::CodeAttributes& a = w.timing.Live;
     a.CodeSpeed = 12, a.CharSpeed = 18, a.CustomTiming = true;
-    a.DelayForFastCPU = engine::DelayFactor::fromValue(1.3L);
+    a.DelayForFastCPU = records::DelayFactor::fromValue(1.3L);
     a.FreqOfTone = 750, a.DurationOfDots = 60, a.DurationOfDashes = 180, a.PauseAfterDotsDashes = 61;
     a.PauseBetweenCharacters = 400, a.PauseBetweenWords = 900;
     OptionsWindows& win = w.windows;
@@ -72,8 +72,8 @@ void setEverything(World& w)
     w.boxes.setGenerateBarredOnlyTicked(true);
     s.BarredOnly = 1;
     s.BarredSelected = 1;
-    s.CharacterMode = selection::kBarredMode;
-    for (auto box : {selection::BoxD, selection::BoxR2, selection::BoxZ})
+    s.CharacterMode = records::kBarredMode;
+    for (auto box : {records::BoxD, records::BoxR2, records::BoxZ})
         w.boxes.setBarredBox(box, true);
     s.CustomSelected = 1;
     for (int box : {0, 25, 36, 51, 62})
@@ -89,19 +89,56 @@ TEST(OptionsFile, SavesEveryLineAndLoadsItBack)
     ASSERT_EQ(lines.size(), 136);
 
     // The file line by line, as the table of lines gives it for this setting.
-    std::vector<std::pair<int, QString>> expected{
-        {1, "FALSE"}, {2, "TRUE"}, {3, "TRUE"}, {4, "FALSE"}, {5, "TRUE"}, {6, "FALSE"}, {7, "C"}, {8, "TRUE"},
-        {9, "12"}, {10, "18"}, {11, "TRUE"}, {12, " 1.29999999999927E+0000"}, {13, "750"}, {14, "60"},
-        {15, "180"}, {16, "61"}, {17, "400"}, {18, "900"},
-        {19, "255"}, {20, "DejaVu Sans Mono"}, {21, "65280"}, {22, "14"}, {23, "Bold+Italic"},
-        {24, "VerticalScrollbar"}, {25, "TRUE"}, {26, "TRUE"}, {27, "TRUE"},
-        {28, "20"}, {29, "30"}, {30, "40"}, {31, "50"}, {32, "60"}, {33, "70"}, {34, "FALSE"},
-        {35, "-6"}, {36, "Liberation Mono"}, {37, "16711680"}, {38, "9"}, {39, "Italic"}, {40, "BothScrollbars"},
-        {41, "FALSE"}, {42, "TRUE"}, {43, "TRUE"}, {72, "FALSE"}, {73, "TRUE"}};
+    std::vector<std::pair<int, QString>> expected{{1, "FALSE"},
+                                                  {2, "TRUE"},
+                                                  {3, "TRUE"},
+                                                  {4, "FALSE"},
+                                                  {5, "TRUE"},
+                                                  {6, "FALSE"},
+                                                  {7, "C"},
+                                                  {8, "TRUE"},
+                                                  {9, "12"},
+                                                  {10, "18"},
+                                                  {11, "TRUE"},
+                                                  {12, " 1.29999999999927E+0000"},
+                                                  {13, "750"},
+                                                  {14, "60"},
+                                                  {15, "180"},
+                                                  {16, "61"},
+                                                  {17, "400"},
+                                                  {18, "900"},
+                                                  {19, "255"},
+                                                  {20, "DejaVu Sans Mono"},
+                                                  {21, "65280"},
+                                                  {22, "14"},
+                                                  {23, "Bold+Italic"},
+                                                  {24, "VerticalScrollbar"},
+                                                  {25, "TRUE"},
+                                                  {26, "TRUE"},
+                                                  {27, "TRUE"},
+                                                  {28, "20"},
+                                                  {29, "30"},
+                                                  {30, "40"},
+                                                  {31, "50"},
+                                                  {32, "60"},
+                                                  {33, "70"},
+                                                  {34, "FALSE"},
+                                                  {35, "-6"},
+                                                  {36, "Liberation Mono"},
+                                                  {37, "16711680"},
+                                                  {38, "9"},
+                                                  {39, "Italic"},
+                                                  {40, "BothScrollbars"},
+                                                  {41, "FALSE"},
+                                                  {42, "TRUE"},
+                                                  {43, "TRUE"},
+                                                  {72, "FALSE"},
+                                                  {73, "TRUE"}};
     for (int box = 0; box < 28; ++box)
         expected.emplace_back(44 + box, box == 3 || box == 17 || box == 27 ? "TRUE" : "FALSE");
     for (int box = 0; box < 63; ++box)
-        expected.emplace_back(74 + box, box == 0 || box == 25 || box == 36 || box == 51 || box == 62 ? "TRUE" : "FALSE");
+        expected.emplace_back(74 + box,
+                              box == 0 || box == 25 || box == 36 || box == 51 || box == 62 ? "TRUE" : "FALSE");
     ASSERT_EQ(expected.size(), 136u);
     for (const auto& [line, text] : expected)
         EXPECT_EQ(lines[line - 1], text) << "line " << line;
@@ -120,13 +157,13 @@ TEST(OptionsFile, LoadsTheFullLayoutWrittenByHand)
 {
     World w;
     EXPECT_EQ(w.load(golden("full.def")), std::nullopt);
-    const selection::CharacterSelection& s = w.selection;
+    const records::CharacterSelection& s = w.selection;
     // "TRUE " (line 2) and "true" (line 5) read as false.
-    EXPECT_EQ(std::vector<int>({s.RandomCharacters, s.Prosigns, s.ProsignsComplete, s.Letters, s.Numbers,
-                                s.Punctuation, s.NoPauseForUnrecognized}),
+    EXPECT_EQ(std::vector<int>({s.RandomCharacters, s.Prosigns, s.ProsignsComplete, s.Letters, s.Numbers, s.Punctuation,
+                                s.NoPauseForUnrecognized}),
               std::vector<int>({1, 0, 1, 1, 0, 1, 0}));
     EXPECT_EQ(s.PunctuationLevel, 'C');
-    const engine::CodeAttributes& a = w.timing.Live;
+    const records::CodeAttributes& a = w.timing.Live;
     EXPECT_EQ(a.CodeSpeed, 15);
     EXPECT_EQ(a.CharSpeed, 20);
     EXPECT_FALSE(a.CustomTiming);
@@ -156,11 +193,10 @@ TEST(OptionsFile, LoadsTheFullLayoutWrittenByHand)
     EXPECT_TRUE(win.memoWordWrap(Memo::KeyboardCopy));
 
     // The selection lines go through the boxes, each clicked once, in the file's order.
-    EXPECT_EQ(w.boxes.clicks, (std::vector<std::string>{"barred 0", "barred 17", "barred 27", "custom 0",
-                                                        "custom 4", "custom 10", "custom 26", "custom 38",
-                                                        "custom 53"}));
+    EXPECT_EQ(w.boxes.clicks, (std::vector<std::string>{"barred 0", "barred 17", "barred 27", "custom 0", "custom 4",
+                                                        "custom 10", "custom 26", "custom 38", "custom 53"}));
     EXPECT_EQ(s.BarredSelected, 1);
-    EXPECT_EQ(s.CharacterMode, selection::kBarredMode);
+    EXPECT_EQ(s.CharacterMode, records::kBarredMode);
     EXPECT_TRUE(w.items.itemChecked(CodeGenerationItem::BarredCharacters));
     EXPECT_TRUE(w.items.itemChecked(CodeGenerationItem::CustomSelection));
     EXPECT_EQ(s.CustomSelected, 1);
@@ -199,7 +235,7 @@ TEST(OptionsFile, LoadsTheOlderLayoutsWrittenByHand)
 TEST(OptionsFile, ADamagedLineStopsTheReadingThere)
 {
     struct Case {
-        int line;            // replaced by `text`; 0: the file is cut after `cutAfter` lines
+        int line;  // replaced by `text`; 0: the file is cut after `cutAfter` lines
         const char* text;
         int cutAfter;
         OptionsDamage expected;
@@ -214,26 +250,26 @@ TEST(OptionsFile, ADamagedLineStopsTheReadingThere)
         {0, nullptr, 5, {Kind::EndsEarly, 6}},
         {0, nullptr, 100, {Kind::EndsEarly, 101}},
         // Numbers the Code Attributes dialog refuses: one would make an element last for weeks.
-        {9, "0", 0, {Kind::OutOfRange, 9, engine::kHeldCodeSpeedRange.rule}},
-        {9, "114", 0, {Kind::OutOfRange, 9, engine::kHeldCodeSpeedRange.rule}},
-        {10, "9", 0, {Kind::OutOfRange, 10, engine::kCharSpeedRange.rule}},
-        {10, "51", 0, {Kind::OutOfRange, 10, engine::kCharSpeedRange.rule}},
-        {12, "1e308", 0, {Kind::OutOfRange, 12, engine::kDelayRange.rule}},
-        {12, "0.99", 0, {Kind::OutOfRange, 12, engine::kDelayRange.rule}},
-        {12, "10.001", 0, {Kind::OutOfRange, 12, engine::kDelayRange.rule}},
-        {12, "-1.5", 0, {Kind::OutOfRange, 12, engine::kDelayRange.rule}},
-        {13, "99", 0, {Kind::OutOfRange, 13, engine::kToneRange.rule}},
-        {13, "1001", 0, {Kind::OutOfRange, 13, engine::kToneRange.rule}},
-        {14, "9", 0, {Kind::OutOfRange, 14, engine::kDotsRange.rule}},
-        {14, "501", 0, {Kind::OutOfRange, 14, engine::kDotsRange.rule}},
-        {15, "29", 0, {Kind::OutOfRange, 15, engine::kDashesRange.rule}},
-        {15, "1501", 0, {Kind::OutOfRange, 15, engine::kDashesRange.rule}},
-        {16, "-60", 0, {Kind::OutOfRange, 16, engine::kPauseAfterRange.rule}},
-        {16, "501", 0, {Kind::OutOfRange, 16, engine::kPauseAfterRange.rule}},
-        {17, "19", 0, {Kind::OutOfRange, 17, engine::kPauseCharactersRange.rule}},
-        {17, "4001", 0, {Kind::OutOfRange, 17, engine::kPauseCharactersRange.rule}},
-        {18, "59", 0, {Kind::OutOfRange, 18, engine::kPauseWordsRange.rule}},
-        {18, "99999", 0, {Kind::OutOfRange, 18, engine::kPauseWordsRange.rule}},  // beyond a 16-bit duration too
+        {9, "0", 0, {Kind::OutOfRange, 9, records::kHeldCodeSpeedRange.rule}},
+        {9, "114", 0, {Kind::OutOfRange, 9, records::kHeldCodeSpeedRange.rule}},
+        {10, "9", 0, {Kind::OutOfRange, 10, records::kCharSpeedRange.rule}},
+        {10, "51", 0, {Kind::OutOfRange, 10, records::kCharSpeedRange.rule}},
+        {12, "1e308", 0, {Kind::OutOfRange, 12, records::kDelayRange.rule}},
+        {12, "0.99", 0, {Kind::OutOfRange, 12, records::kDelayRange.rule}},
+        {12, "10.001", 0, {Kind::OutOfRange, 12, records::kDelayRange.rule}},
+        {12, "-1.5", 0, {Kind::OutOfRange, 12, records::kDelayRange.rule}},
+        {13, "99", 0, {Kind::OutOfRange, 13, records::kToneRange.rule}},
+        {13, "1001", 0, {Kind::OutOfRange, 13, records::kToneRange.rule}},
+        {14, "9", 0, {Kind::OutOfRange, 14, records::kDotsRange.rule}},
+        {14, "501", 0, {Kind::OutOfRange, 14, records::kDotsRange.rule}},
+        {15, "29", 0, {Kind::OutOfRange, 15, records::kDashesRange.rule}},
+        {15, "1501", 0, {Kind::OutOfRange, 15, records::kDashesRange.rule}},
+        {16, "-60", 0, {Kind::OutOfRange, 16, records::kPauseAfterRange.rule}},
+        {16, "501", 0, {Kind::OutOfRange, 16, records::kPauseAfterRange.rule}},
+        {17, "19", 0, {Kind::OutOfRange, 17, records::kPauseCharactersRange.rule}},
+        {17, "4001", 0, {Kind::OutOfRange, 17, records::kPauseCharactersRange.rule}},
+        {18, "59", 0, {Kind::OutOfRange, 18, records::kPauseWordsRange.rule}},
+        {18, "99999", 0, {Kind::OutOfRange, 18, records::kPauseWordsRange.rule}},  // beyond a 16-bit duration too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line != 0 ? "line " + std::to_string(c.line) : "cut after " + std::to_string(c.cutAfter));
@@ -243,7 +279,7 @@ TEST(OptionsFile, ADamagedLineStopsTheReadingThere)
         else
             lines = lines.mid(0, c.cutAfter);
         World w;
-        const engine::CodeAttributes startUp = w.timing.Live;
+        const records::CodeAttributes startUp = w.timing.Live;
         const auto damage = w.load(lines);
         ASSERT_TRUE(damage.has_value());
         EXPECT_EQ(damage->kind, c.expected.kind);
@@ -272,7 +308,14 @@ TEST(OptionsFile, ReadsEveryValueTheDialogAllows)
     const Case cases[] = {
         {{{9, "3"}, {10, "10"}, {12, "1"}, {13, "100"}, {14, "10"}, {15, "30"}, {16, "10"}, {17, "20"}, {18, "60"}},
          nullptr},
-        {{{9, "50"}, {10, "50"}, {12, "10.0"}, {13, "1000"}, {14, "500"}, {15, "1500"}, {16, "500"}, {17, "4000"},
+        {{{9, "50"},
+          {10, "50"},
+          {12, "10.0"},
+          {13, "1000"},
+          {14, "500"},
+          {15, "1500"},
+          {16, "500"},
+          {17, "4000"},
           {18, "6000"}},
          nullptr},
         {{{9, "1"}, {11, "TRUE"}}, nullptr},
@@ -306,7 +349,7 @@ TEST(OptionsValues, WriteAndReadEachKind)
     // Reals: 15 significant digits of the 40-bit value, in 23 characters.
     EXPECT_EQ(RealText(1.0L), " 1.00000000000000E+0000");
     EXPECT_EQ(RealText(10.0L), " 1.00000000000000E+0001");
-    EXPECT_EQ(RealText(engine::DelayFactor::fromValue(1.3L).value()), " 1.29999999999927E+0000");
+    EXPECT_EQ(RealText(records::DelayFactor::fromValue(1.3L).value()), " 1.29999999999927E+0000");
     EXPECT_EQ(RealText(-0.25L), "-2.50000000000000E-0001");
     for (const char* text : {" 1.00000000000000E+0000", "1", "1.", "+1.0e0", " 10E-1 ", ".1e1"})
         EXPECT_EQ(ReadReal(QString::fromLatin1(text)), 1.0L) << text;
@@ -314,10 +357,20 @@ TEST(OptionsValues, WriteAndReadEachKind)
         EXPECT_EQ(ReadReal(QString::fromLatin1(text)), std::nullopt) << text;
 
     // Whole numbers: blanks, a sign, decimal or "$" hexadecimal digits; within the line's range.
-    const std::pair<const char*, std::optional<int>> numbers[] = {
-        {"12", 12}, {"  -5", -5}, {"+7", 7}, {"$1F", 31}, {"-$10", -16}, {"12 ", 12}, {"12a", std::nullopt},
-        {"", std::nullopt}, {"-", std::nullopt}, {"$", std::nullopt}, {"1.0", std::nullopt},
-        {"32768", std::nullopt}, {"-32768", -32768}, {"\xD9\xA3", std::nullopt}};
+    const std::pair<const char*, std::optional<int>> numbers[] = {{"12", 12},
+                                                                  {"  -5", -5},
+                                                                  {"+7", 7},
+                                                                  {"$1F", 31},
+                                                                  {"-$10", -16},
+                                                                  {"12 ", 12},
+                                                                  {"12a", std::nullopt},
+                                                                  {"", std::nullopt},
+                                                                  {"-", std::nullopt},
+                                                                  {"$", std::nullopt},
+                                                                  {"1.0", std::nullopt},
+                                                                  {"32768", std::nullopt},
+                                                                  {"-32768", -32768},
+                                                                  {"\xD9\xA3", std::nullopt}};
     for (const auto& [text, value] : numbers)
         EXPECT_EQ(ReadWholeNumber(QString::fromUtf8(text), -32768, 32767), value) << text;
 

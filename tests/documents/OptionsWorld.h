@@ -13,9 +13,9 @@ namespace tavo::test {
 // Everything an options file reaches, without windows: the records, the windows' settings as plain state, the
 // dialogs' boxes and the Code Generation marks.
 struct OptionsWorld {
-    engine::TimingState timing;
-    selection::CharacterSelection selection;
-    sessions::RunState run;
+    records::TimingState timing;
+    records::CharacterSelection selection;
+    records::RunState run;
     documents::WindowlessOptions windows;
     FakeSelectionBoxes boxes{selection};
     FakeCodeGenerationItems items;

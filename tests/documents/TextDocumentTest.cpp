@@ -9,8 +9,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-
 namespace tavo::documents {
+
+using records::TextBuffer;
+
 namespace {
 
 using platform::Answer;
@@ -264,7 +266,8 @@ TEST_F(TextDocumentTest, LoadTextFileAppendsWithoutRenaming)
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"information: File too large!\r\nOnly the first 300 lines loaded."});
 
     EXPECT_FALSE(doc.LoadTextFile(path("none.txt")));
-    EXPECT_EQ(boxTexts().back(), "error: Could not access file \"" + path("none.txt") + "\".\r\nNo such file or directory.");
+    EXPECT_EQ(boxTexts().back(),
+              "error: Could not access file \"" + path("none.txt") + "\".\r\nNo such file or directory.");
 }
 
 TEST_F(TextDocumentTest, WarnsWhenTheMemoPasses300Lines)

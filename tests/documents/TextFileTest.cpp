@@ -16,14 +16,17 @@
 #include <thread>
 
 namespace tavo::documents {
+
+using records::BufferLineText;
+using records::CopyMemoToTextBuffer;
+using records::SetBufferLine;
+using records::TextBuffer;
+
 namespace {
 
 using Encoding = FileForm::Encoding;
 
-QByteArray bytesOf(std::string_view s)
-{
-    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
-}
+QByteArray bytesOf(std::string_view s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
 TEST(TextFile, ReadsLinesByTheReadingRules)
 {
@@ -45,15 +48,23 @@ TEST(TextFile, ReadsLinesByTheReadingRules)
         {"Ctrl-Z ends the text", "a\r\nb\x1A\r\nc", 255, {"a", "b"}, Encoding::Windows1252},
         {"empty file", "", 255, {}, Encoding::Windows1252},
         {"paragraph codes", "\x14\xB6", 255, {QString::fromUcs4(U"\u0014\u00B6")}, Encoding::Windows1252},
-        {"Windows-1252 beyond ASCII", "caf\xE9 \x80", 255, {QString::fromUcs4(U"caf\u00E9 \u20AC")},
+        {"Windows-1252 beyond ASCII",
+         "caf\xE9 \x80",
+         255,
+         {QString::fromUcs4(U"caf\u00E9 \u20AC")},
          Encoding::Windows1252},
-        {"valid UTF-8 beyond ASCII", "caf\xC3\xA9 \xC5\x82", 255, {QString::fromUcs4(U"caf\u00E9 \u0142")},
+        {"valid UTF-8 beyond ASCII",
+         "caf\xC3\xA9 \xC5\x82",
+         255,
+         {QString::fromUcs4(U"caf\u00E9 \u0142")},
          Encoding::Utf8},
         {"long line, Open", std::string(300, 'x'), 255, {longLine.left(255)}, Encoding::Windows1252},
-        {"long line, loader", std::string(300, 'x') + "\r\ny", 100, {longLine.left(100), "y"},
-         Encoding::Windows1252},
-        {"characters, not bytes, are cut", "\xF0\x9F\x98\x80\xC5\x82\xC5\x82", 2,
-         {QString::fromUcs4(U"\U0001F600\u0142")}, Encoding::Utf8},
+        {"long line, loader", std::string(300, 'x') + "\r\ny", 100, {longLine.left(100), "y"}, Encoding::Windows1252},
+        {"characters, not bytes, are cut",
+         "\xF0\x9F\x98\x80\xC5\x82\xC5\x82",
+         2,
+         {QString::fromUcs4(U"\U0001F600\u0142")},
+         Encoding::Utf8},
     };
     for (const Case& c : cases) {
         const DecodedText text = DecodeTextFile(bytesOf(c.bytes), c.maxLength);
@@ -80,7 +91,9 @@ TEST(TextFile, AUtf8FileIsWrittenBackAsItWasRead)
 {
     // A U+FEFF that begins a later line is text, not a byte-order mark.
     for (std::string file : {"\xEF\xBB\xBFpi\xC5\x82ka\r\n\x14", "\xCE\xB1\xCE\xB2\r\n\r\nc",
-                             "\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF" "b"}) {
+                             "\xEF\xBB\xBF\xEF\xBB\xBF"
+                             "a\r\n\xEF\xBB\xBF"
+                             "b"}) {
         const DecodedText text = DecodeTextFile(bytesOf(file), 255);
         QStringList lines(text.lines.begin(), text.lines.end());
         FileForm form = text.form;
@@ -113,8 +126,11 @@ TEST(TextFile, ReadsAStreamKeepingAtMostTheLinesItMayUse)
         {"a Ctrl-Z after the last line", "a\r\nb\r\nc\r\n\x1A\r\nd", 3, {"a", "b", "c"}, false},
         {"an LF after the last CR belongs to it", "a\rb\rc\r\n", 3, {"a", "b", "c"}, false},
         {"no lines at all", "x", 0, {}, true},
-        {"a UTF-8 character cut by the line's length", "\xC5\x82\xC5\x82\xC5\x82", 2,
-         {QString::fromUcs4(U"\u0142\u0142\u0142").left(2)}, false},
+        {"a UTF-8 character cut by the line's length",
+         "\xC5\x82\xC5\x82\xC5\x82",
+         2,
+         {QString::fromUcs4(U"\u0142\u0142\u0142").left(2)},
+         false},
     };
     for (const Case& c : cases) {
         for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, c.bytes.size() + 1}) {
@@ -204,7 +220,8 @@ TEST(TextFile, APipeWithoutLineEndsEndsWithAMessage)
     writer.join();
     std::signal(SIGPIPE, previous);
     EXPECT_EQ(read.status, TextRead::Status::ReadFailed);
-    EXPECT_EQ(read.reason, "It is too long: a text may hold at most 64 MiB, and this one goes on beyond that in line 1.");
+    EXPECT_EQ(read.reason,
+              "It is too long: a text may hold at most 64 MiB, and this one goes on beyond that in line 1.");
 }
 
 // The 64 MiB are the most of the whole text, not of one line: 100 lines of 1 MiB each are refused with words
@@ -224,7 +241,8 @@ TEST(TextFile, ATextBeyond64MiBIsRefusedForItsWholeLength)
     }
     const TextRead read = ReadTextFile(path, 300, 255);
     EXPECT_EQ(read.status, TextRead::Status::ReadFailed);
-    EXPECT_EQ(read.reason, "It is too long: a text may hold at most 64 MiB, and this one goes on beyond that in line 65.");
+    EXPECT_EQ(read.reason,
+              "It is too long: a text may hold at most 64 MiB, and this one goes on beyond that in line 65.");
 }
 
 // What a text file may be, for a text the user names and for a file of the program's own: only a missing
@@ -271,8 +289,8 @@ TEST(TextFile, RefusesWhatIsNoFileAndTellsAMissingOneApart)
     // A pipe with a writer that holds it open and writes nothing: refused at once, never waited on.
     const test::SilentPipeWriter writer(at("pipe"));
     ASSERT_TRUE(writer.isOpen());
-    const TextRead read = ReadTextFile(at("pipe"), 200, 255, TextLineReader::Encoding::Windows1252,
-                                       TextSource::RegularFileOnly);
+    const TextRead read =
+        ReadTextFile(at("pipe"), 200, 255, TextLineReader::Encoding::Windows1252, TextSource::RegularFileOnly);
     EXPECT_EQ(read.status, TextRead::Status::NotOpened);
     EXPECT_EQ(read.reason, "It is a pipe, not a file.");
 }
@@ -282,7 +300,8 @@ TEST(TextBuffer, KeepsTheTextOfCharactersWithoutACode)
     TextBuffer buffer;
     const QString text = QString::fromUcs4(U"a\u0142\U0001F600b");
     SetBufferLine(buffer, 0, text);
-    EXPECT_EQ(buffer.Lines[0], "a\x7F\x7F" "b");
+    EXPECT_EQ(buffer.Lines[0], "a\x7F\x7F"
+                               "b");
     EXPECT_EQ(BufferLineText(buffer, 0), text);
 
     // Code that writes the codes alone (the generator) replaces the kept text.

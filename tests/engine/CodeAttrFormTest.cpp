@@ -16,6 +16,10 @@
 #include <cstdlib>
 
 namespace tavo::engine {
+
+using records::CodeAttributes;
+using records::TimingState;
+
 namespace {
 
 struct CodeAttrFixture : ::testing::Test {
@@ -52,9 +56,9 @@ struct CodeAttrFixture : ::testing::Test {
     std::vector<std::string> fields(TCodeAttrForm& f) const
     {
         std::vector<std::string> texts;
-        for (const char* row : {"CodeSpeed", "CharSpeed", "DelayForFastCPU", "FreqOfTone", "DurationOfDots",
-                                "DurationOfDashes", "PauseAfterDotsDashes", "PauseBetweenCharacters",
-                                "PauseBetweenWords"})
+        for (const char* row :
+             {"CodeSpeed", "CharSpeed", "DelayForFastCPU", "FreqOfTone", "DurationOfDots", "DurationOfDashes",
+              "PauseAfterDotsDashes", "PauseBetweenCharacters", "PauseBetweenWords"})
             texts.push_back(edit(f, row)->text().toStdString());
         return texts;
     }
@@ -68,7 +72,7 @@ struct CodeAttrFixture : ::testing::Test {
 
     test::FakeWorld world;
     TimingState timing;
-    sessions::RunState run;
+    records::RunState run;
     CodeEngine engine{world.clock, world.pump, world.tone, timing.Live};
     CodeAttributesCommand command{timing, run, engine, world.services, nullptr};
 };
@@ -205,14 +209,10 @@ TEST_F(CodeAttrFixture, TypingSwitchesTheTimingModeByRow)
         F durationsEdited, customTiming;
     };
     const Case cases[] = {
-        {"CodeSpeed", "5", Off, Off},
-        {"CharSpeed", "15", Off, Off},
-        {"DelayForFastCPU", "2.5", Keep, Keep},
-        {"FreqOfTone", "700", Keep, Keep},
-        {"DurationOfDots", "50", On, On},
-        {"DurationOfDashes", "150", On, On},
-        {"PauseAfterDotsDashes", "50", On, On},
-        {"PauseBetweenCharacters", "150", On, Keep},
+        {"CodeSpeed", "5", Off, Off},           {"CharSpeed", "15", Off, Off},
+        {"DelayForFastCPU", "2.5", Keep, Keep}, {"FreqOfTone", "700", Keep, Keep},
+        {"DurationOfDots", "50", On, On},       {"DurationOfDashes", "150", On, On},
+        {"PauseAfterDotsDashes", "50", On, On}, {"PauseBetweenCharacters", "150", On, Keep},
         {"PauseBetweenWords", "350", On, Keep},
     };
     TCodeAttrForm& f = open();
@@ -281,14 +281,10 @@ TEST_F(CodeAttrFixture, SpinningSwitchesTheTimingModeOnlyWhenTheValueChanges)
         F durationsEdited, customTiming;
     };
     const Case cases[] = {
-        {"CodeSpeed", Off, Off},
-        {"CharSpeed", Off, Off},
-        {"DelayForFastCPU", Keep, Keep},
-        {"FreqOfTone", Off, Keep},
-        {"DurationOfDots", On, On},
-        {"DurationOfDashes", On, On},
-        {"PauseAfterDotsDashes", On, On},
-        {"PauseBetweenCharacters", On, Keep},
+        {"CodeSpeed", Off, Off},          {"CharSpeed", Off, Off},
+        {"DelayForFastCPU", Keep, Keep},  {"FreqOfTone", Off, Keep},
+        {"DurationOfDots", On, On},       {"DurationOfDashes", On, On},
+        {"PauseAfterDotsDashes", On, On}, {"PauseBetweenCharacters", On, Keep},
         {"PauseBetweenWords", On, Keep},
     };
     TCodeAttrForm& f = open();
@@ -349,8 +345,8 @@ TEST_F(CodeAttrFixture, OutOfRangeValuesStopOkAndTest)
         world.boxes.shown.clear();
         f.OKBitBtn->click();
         f.TestBitBtn->click();
-        EXPECT_EQ(lastBoxes(), (std::vector<std::string>{std::string("error: ") + c.message,
-                                                         std::string("error: ") + c.message}));
+        EXPECT_EQ(lastBoxes(),
+                  (std::vector<std::string>{std::string("error: ") + c.message, std::string("error: ") + c.message}));
         EXPECT_TRUE(f.isVisible());
         EXPECT_EQ(edit(f, c.row)->text().toStdString(), c.text) << "the fields stay as typed";
         EXPECT_EQ(timing.Live, before);

@@ -8,9 +8,13 @@
 #include <vector>
 
 namespace tavo::engine {
+
+using records::CodeAttributes;
+using records::DelayFactor;
+
 namespace {
 
-constexpr double kEps = 1e-9;  // [ms]
+constexpr double kEps = 1e-9;     // [ms]
 constexpr double kMaxLagMs = 50;  // how late a stamp may reach the recording tone output
 
 struct Rig {
@@ -56,8 +60,8 @@ TEST(CodeEngine, ToneOnLoadsTheIntervalTimersPitch)
         std::optional<double> pitch;
     };
     const Case cases[] = {
-        {600, 1193182.0 / 1988}, {19, 1193182.0 / 62799}, {1000, 1193182.0 / 1193}, {18, std::nullopt},
-        {0, std::nullopt},
+        {600, 1193182.0 / 1988}, {19, 1193182.0 / 62799}, {1000, 1193182.0 / 1193},
+        {18, std::nullopt},      {0, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frequency);
@@ -101,21 +105,32 @@ TEST(CodeEngine, ElementsAreTimedFromTheLiveRecord)
     const Case cases[] = {
         {"dot", none, &CodeEngine::SendDot, {79}, 158},
         {"dash", none, &CodeEngine::SendDash, {237}, 316},
-        {"dot at 1.5", [](CodeAttributes& a) { a.DelayForFastCPU = DelayFactor::fromValue(1.5L); },
-         &CodeEngine::SendDot, {118}, 236},
-        {"dash at 2.0", [](CodeAttributes& a) { a.DelayForFastCPU = DelayFactor::fromValue(2.0L); },
-         &CodeEngine::SendDash, {474}, 632},
+        {"dot at 1.5",
+         [](CodeAttributes& a) { a.DelayForFastCPU = DelayFactor::fromValue(1.5L); },
+         &CodeEngine::SendDot,
+         {118},
+         236},
+        {"dash at 2.0",
+         [](CodeAttributes& a) { a.DelayForFastCPU = DelayFactor::fromValue(2.0L); },
+         &CodeEngine::SendDash,
+         {474},
+         632},
         {"character gap", none, &CodeEngine::CharacterGap, {}, 2735},
         {"word gap", none, &CodeEngine::WordGap, {}, 4103},
         {"dot at 18 Hz is silent", [](CodeAttributes& a) { a.FreqOfTone = 18; }, &CodeEngine::SendDot, {}, 158},
-        {"dot at a negative frequency is silent", [](CodeAttributes& a) { a.FreqOfTone = -600; },
-         &CodeEngine::SendDot, {}, 158},
+        {"dot at a negative frequency is silent",
+         [](CodeAttributes& a) { a.FreqOfTone = -600; },
+         &CodeEngine::SendDot,
+         {},
+         158},
         {"negative durations take no time",
          [](CodeAttributes& a) {
              a.DurationOfDots = -5;
              a.PauseAfterDotsDashes = 0;
          },
-         &CodeEngine::SendDot, {0}, 0},
+         &CodeEngine::SendDot,
+         {0},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,9 +193,8 @@ TEST(CodeEngine, ElementsChainFromDeadlinesWhenTheLoopReturnsLate)
         SCOPED_TRACE(c.latenessMs);
         Rig rig;
         rig.world.pump.lateness = c.latenessMs / 1000.0;
-        for (auto element : {&CodeEngine::SendDot, &CodeEngine::SendDash, &CodeEngine::SendDash,
-                             &CodeEngine::SendDot, &CodeEngine::CharacterGap, &CodeEngine::SendDot,
-                             &CodeEngine::SendDash})
+        for (auto element : {&CodeEngine::SendDot, &CodeEngine::SendDash, &CodeEngine::SendDash, &CodeEngine::SendDot,
+                             &CodeEngine::CharacterGap, &CodeEngine::SendDot, &CodeEngine::SendDash})
             (rig.engine.*element)();
         EXPECT_EQ(rig.world.tone.pattern(200, 1000), ".--. .-");
         if (c.exact)
@@ -225,7 +239,7 @@ TEST(CodeEngine, CharacterNestedInADash)
         double endMs;
     };
     const Case cases[] = {
-        {10, {0, 0, 79, 237}, 158, 316},       // the dot ends inside the dash's span
+        {10, {0, 0, 79, 237}, 158, 316},      // the dot ends inside the dash's span
         {200, {0, 150, 229, 308}, 308, 387},  // the dot outlasts it: the dash's wait returns at once
     };
     for (const Case& c : cases) {

@@ -31,10 +31,10 @@ inline std::vector<std::string> wordsOf(std::string_view bytes)
 }
 
 // Stops the run with the fuzzer's report when a property of the reader does not hold.
-#define TAVO_FUZZ_CHECK(condition)                                                                             \
-    do {                                                                                                       \
-        if (!(condition))                                                                                      \
-            __builtin_trap();                                                                                  \
+#define TAVO_FUZZ_CHECK(condition)                                                                                     \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            __builtin_trap();                                                                                          \
     } while (false)
 
 }  // namespace tavo::fuzz

@@ -26,9 +26,9 @@ namespace {
 class Memo : public documents::DocumentView {
 public:
     int memoLineCount() const override { return static_cast<int>(lines.size()); }
-    std::vector<documents::MemoLine> memoLines() const override
+    std::vector<records::MemoLine> memoLines() const override
     {
-        std::vector<documents::MemoLine> out;
+        std::vector<records::MemoLine> out;
         for (const QString& line : lines)
             out.push_back({line});
         return out;
@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const documents::Parameters words = fuzz::wordsOf(fuzz::bytesOf(data, size));
-    engine::TimingState timing;
-    selection::CharacterSelection selection;
-    documents::TextBuffer buffer;
+    records::TimingState timing;
+    records::CharacterSelection selection;
+    records::TextBuffer buffer;
     Memo memo;
     Boxes boxes;
     NoDialogs dialogs;
@@ -90,12 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TAVO_FUZZ_CHECK(!commandLine.AutoTranslate);
         return 0;
     }
-    const engine::CodeAttributes& a = timing.Live;
+    const records::CodeAttributes& a = timing.Live;
     TAVO_FUZZ_CHECK(a.CodeSpeed >= 3 && a.CodeSpeed <= 50);
     TAVO_FUZZ_CHECK(a.FreqOfTone >= 100 && a.FreqOfTone <= 1000);
-    engine::CodeAttributes derived = a;
+    records::CodeAttributes derived = a;
     bool edited = false;
-    engine::Update_Code_Attributes(a.CodeSpeed, a.CharSpeed, derived, edited);
+    records::Update_Code_Attributes(a.CodeSpeed, a.CharSpeed, derived, edited);
     TAVO_FUZZ_CHECK(derived == a);
     TAVO_FUZZ_CHECK(memo.lines.size() <= 300);
     TAVO_FUZZ_CHECK(commandLine.AutoTranslate || memo.lines.isEmpty());

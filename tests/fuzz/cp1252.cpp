@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString text = platform::toQString(bytes);
     TAVO_FUZZ_CHECK(platform::fromQString(text) == bytes);
-    TAVO_FUZZ_CHECK(documents::FromCodes(documents::ToCodes(text)) == text);
+    TAVO_FUZZ_CHECK(records::FromCodes(records::ToCodes(text)) == text);
 
     QStringDecoder qt(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = qt.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The bytes as UTF-16 units, lone surrogates and all.
     const QString units(reinterpret_cast<const QChar*>(data), static_cast<qsizetype>(size / 2));
-    const int characters = documents::CharacterCount(units);
-    TAVO_FUZZ_CHECK(documents::ToCodes(units).size() == static_cast<std::size_t>(units.toUcs4().size()));
+    const int characters = records::CharacterCount(units);
+    TAVO_FUZZ_CHECK(records::ToCodes(units).size() == static_cast<std::size_t>(units.toUcs4().size()));
     for (const int n : {0, 1, characters / 2, characters, characters + 1}) {
-        const QString cut = documents::LeftCharacters(units, n);
+        const QString cut = records::LeftCharacters(units, n);
         TAVO_FUZZ_CHECK(units.startsWith(cut));
-        TAVO_FUZZ_CHECK(documents::CharacterCount(cut) == std::min(n, characters));
+        TAVO_FUZZ_CHECK(records::CharacterCount(cut) == std::min(n, characters));
     }
     return 0;
 }

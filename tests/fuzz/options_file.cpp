@@ -21,15 +21,15 @@ namespace {
 
 // The state the program starts in, and what the options file is read into.
 struct State {
-    State() { selection::ResetCharacterSelection(selection); }
+    State() { records::ResetCharacterSelection(selection); }
 
     documents::OptionsTargets targets() { return {timing, selection, run, windows, boxes, items}; }
 
-    engine::TimingState timing;
-    selection::CharacterSelection selection;
-    sessions::RunState run;
+    records::TimingState timing;
+    records::CharacterSelection selection;
+    records::RunState run;
     documents::WindowlessOptions windows;
-    selection::RecordSelectionBoxes boxes{selection};
+    records::RecordSelectionBoxes boxes{selection};
     documents::WindowlessItems items;
 };
 

@@ -57,12 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TAVO_FUZZ_CHECK(once.lines.size() <= static_cast<std::size_t>(maxLines));
     for (const QString& line : once.lines) {
-        TAVO_FUZZ_CHECK(documents::CharacterCount(line) <= maxLength);
+        TAVO_FUZZ_CHECK(records::CharacterCount(line) <= maxLength);
         TAVO_FUZZ_CHECK(!line.contains(QChar(13)) && !line.contains(QChar(10)) && !line.contains(QChar(26)));
     }
 
     // Open, then Save: the lines survive, in the form they were read.
-    const documents::DecodedText read = documents::DecodeTextFile(QByteArray(file.data(), static_cast<qsizetype>(file.size())), INT_MAX);
+    const documents::DecodedText read =
+        documents::DecodeTextFile(QByteArray(file.data(), static_cast<qsizetype>(file.size())), INT_MAX);
     QString text = QStringList(read.lines.begin(), read.lines.end()).join(u'\n');
     if (!read.lines.empty())
         text += u'\n';

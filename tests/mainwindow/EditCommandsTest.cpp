@@ -34,10 +34,10 @@ struct EditFixture : ::testing::Test {
     }
 
     test::FakeWorld world;
-    engine::TimingState timing;
+    records::TimingState timing;
     engine::CodeEngine engine{world.clock, world.pump, world.tone, timing.Live};
-    sessions::RunState run;
-    documents::TextBuffer buffer;
+    records::RunState run;
+    records::TextBuffer buffer;
     test::FakeDisplayDialogs dialogs;
     TMainForm form{run, world.help};
     EditCommands edit{form, buffer, run, engine, world.services, dialogs};
@@ -107,7 +107,7 @@ TEST_F(EditFixture, PasteAndUndoAreEnabledOnlyWhenTheyCanAct)
 
 TEST_F(EditFixture, MoreThan300LinesAreReplacedByTheBufferWhenTheMenuOpens)
 {
-    for (int i = 0; i < documents::kMaxBufferLines; ++i)
+    for (int i = 0; i < records::kMaxBufferLines; ++i)
         buffer.Lines[static_cast<std::size_t>(i)] = "B" + std::to_string(i + 1);
     std::vector<std::string> memo(320, "M");
     form.Memo1->setLines(memo);

@@ -166,8 +166,8 @@ TEST_F(CommandsTest, NewShowsOneHundredLinesOfFiftyNineCharactersAtTheDefaultFon
 
 TEST_F(CommandsTest, SoundingALineWiderThanTheMemoKeepsTheTextAndItsMark)
 {
-    engine::TimingState& t = program.records().timing;
-    engine::Update_Code_Attributes(30, 30, t.Live, t.DurationsEdited);
+    records::TimingState& t = program.records().timing;
+    records::Update_Code_Attributes(30, 30, t.Live, t.DurationsEdited);
     QStringList groups;
     for (int i = 0; i < 20; ++i)
         groups.append(QStringLiteral("AB%1C").arg(i, 2, 10, QChar('0')));

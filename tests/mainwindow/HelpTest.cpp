@@ -91,8 +91,9 @@ TEST(HelpFile, ReadsNumberedTopicsAfterAComment)
 
 TEST(HelpFile, ShowsListsAsListsAndLinksTheTopicsItNames)
 {
-    const HelpFile file = HelpFile::parse(QStringLiteral(".topic 3 Contents\nTopics:\n- The main window (topic 7)\n"
-                                                         "- File menu\n  (topics 10 to 18)\n\nSee topic 52 & more, topics 9, 57 and 48.\n"));
+    const HelpFile file = HelpFile::parse(
+        QStringLiteral(".topic 3 Contents\nTopics:\n- The main window (topic 7)\n"
+                       "- File menu\n  (topics 10 to 18)\n\nSee topic 52 & more, topics 9, 57 and 48.\n"));
     EXPECT_EQ(file.topicHtml(3).toStdString(),
               "<h2>Contents</h2><p>Topics:</p><ul><li>The main window (<a href=\"topic:7\">topic 7</a>)</li>"
               "<li>File menu (topics <a href=\"topic:10\">10</a> to <a href=\"topic:18\">18</a>)</li></ul>"

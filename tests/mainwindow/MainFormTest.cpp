@@ -46,7 +46,7 @@ struct MainFormFixture : ::testing::Test {
         return a;
     }
 
-    sessions::RunState run;
+    records::RunState run;
     test::FakeHelp help;
     std::unique_ptr<TMainForm> form;
 };
@@ -62,8 +62,8 @@ TEST_F(MainFormFixture, StartsInTheIdleView)
     EXPECT_FALSE(form->PauseBitBtn->isEnabled());
     EXPECT_TRUE(form->CancelBitBtn->isEnabled());
     EXPECT_TRUE(form->HelpBitBtn->isEnabled());
-    for (const char* menu : {"File1", "Translate1", "Edit1", "Options1", "Help1", "File2", "Translate2", "Edit2",
-                             "Options2", "Help2"})
+    for (const char* menu :
+         {"File1", "Translate1", "Edit1", "Options1", "Help1", "File2", "Translate2", "Edit2", "Options2", "Help2"})
         EXPECT_TRUE(item(menu)->isEnabled()) << menu;
     EXPECT_FALSE(item("Text1")->isChecked());
     EXPECT_FALSE(item("Keyboard1")->isChecked());
@@ -82,12 +82,18 @@ TEST_F(MainFormFixture, ControlsSitWhereTheLayoutPutsThem)
         QRect geometry;
     };
     const Case cases[] = {
-        {form->Panel1, {-1, -1, 611, 403}},         {form->Panel2, {9, 8, 593, 386}},
-        {form->Panel7, {21, 9, 45, 25}},            {form->Panel4, {144, 10, 305, 24}},
-        {form->Panel3, {21, 40, 550, 297}},         {form->Memo1, {9, 9, 531, 278}},
-        {form->EditWindowBlankPanel, {8, 8, 533, 280}}, {form->Panel5, {21, 341, 550, 36}},
-        {form->StartBitBtn, {17, 5, 81, 26}},       {form->PauseBitBtn, {106, 5, 81, 26}},
-        {form->MouseBitBtn, {261, 6, 27, 23}},      {form->CancelBitBtn, {362, 5, 81, 26}},
+        {form->Panel1, {-1, -1, 611, 403}},
+        {form->Panel2, {9, 8, 593, 386}},
+        {form->Panel7, {21, 9, 45, 25}},
+        {form->Panel4, {144, 10, 305, 24}},
+        {form->Panel3, {21, 40, 550, 297}},
+        {form->Memo1, {9, 9, 531, 278}},
+        {form->EditWindowBlankPanel, {8, 8, 533, 280}},
+        {form->Panel5, {21, 341, 550, 36}},
+        {form->StartBitBtn, {17, 5, 81, 26}},
+        {form->PauseBitBtn, {106, 5, 81, 26}},
+        {form->MouseBitBtn, {261, 6, 27, 23}},
+        {form->CancelBitBtn, {362, 5, 81, 26}},
         {form->HelpBitBtn, {451, 5, 81, 26}},
     };
     for (const auto& c : cases)
@@ -255,9 +261,9 @@ TEST_F(MainFormFixture, ChoosingAnItemLeavesItsCheckMarkToTheHandler)
 
     form->menus().setCheckedBoth("Scrollbars1", true);
     EXPECT_TRUE(item("Scrollbars2")->isChecked());
-    form->setItemChecked(selection::CodeGenerationItem::CustomSelection, true);
+    form->setItemChecked(records::CodeGenerationItem::CustomSelection, true);
     EXPECT_TRUE(item("StandardCustomSelection2")->isChecked());
-    EXPECT_TRUE(form->itemChecked(selection::CodeGenerationItem::CustomSelection));
+    EXPECT_TRUE(form->itemChecked(records::CodeGenerationItem::CustomSelection));
 }
 
 TEST_F(MainFormFixture, F1OnAHighlightedItemOpensItsTopic)
@@ -268,8 +274,12 @@ TEST_F(MainFormFixture, F1OnAHighlightedItemOpensItsTopic)
         std::vector<int> topics;
     };
     const Case cases[] = {
-        {"File1", "Open1", {12}},      {"Edit1", "Paste1", {45}},       {"File1", nullptr, {10}},
-        {"CodeWindow1", "Fonts1", {}}, {"Codewindow2", "WordWrap2", {}}, {"Help2", "About2", {32}},
+        {"File1", "Open1", {12}},
+        {"Edit1", "Paste1", {45}},
+        {"File1", nullptr, {10}},
+        {"CodeWindow1", "Fonts1", {}},
+        {"Codewindow2", "WordWrap2", {}},
+        {"Help2", "About2", {32}},
         {"Options1", "CodeGeneration1", {25}},
     };
     form->show();
@@ -300,8 +310,11 @@ TEST_F(MainFormFixture, TheArrowKeysPassOverGreyedItemsAndAGreyedItemShowsItsHig
         Qt::Key key;
         const char* lands;
     };
-    const Step steps[] = {{Qt::Key_Down, "SelectAll1"}, {Qt::Key_Down, "SelectAll1"}, {Qt::Key_Up, "SelectAll1"},
-                          {Qt::Key_Home, "SelectAll1"}, {Qt::Key_End, "SelectAll1"}};
+    const Step steps[] = {{Qt::Key_Down, "SelectAll1"},
+                          {Qt::Key_Down, "SelectAll1"},
+                          {Qt::Key_Up, "SelectAll1"},
+                          {Qt::Key_Home, "SelectAll1"},
+                          {Qt::Key_End, "SelectAll1"}};
     for (const Step& s : steps) {
         QTest::keyClick(edit, s.key);
         EXPECT_EQ(edit->activeAction(), item(s.lands)) << s.key;
@@ -398,8 +411,8 @@ TEST_F(MainFormFixture, NoTextIsClippedAtTheDefaultFonts)
     // Every label lies inside its parent and is as wide as its text; every button's caption and glyph fit it.
     TAboutForm about;
     TTitleForm splash;
-    for (QWidget* window : {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(&about),
-                            static_cast<QWidget*>(&splash)}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(&about), static_cast<QWidget*>(&splash)}) {
         window->show();
         for (const QLabel* l : window->findChildren<QLabel*>()) {
             if (l->text().isEmpty())

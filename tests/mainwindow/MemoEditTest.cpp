@@ -228,9 +228,15 @@ TEST_F(MemoFixture, ReadsEveryLineWithItsWrapMarkInOneWalkOverTheText)
         switch (i % 5) {
         case 0: text += "short"; break;
         case 1: break;
-        case 2: for (int w = 0; w < 30; ++w) text += "word "; break;
+        case 2:
+            for (int w = 0; w < 30; ++w)
+                text += "word ";
+            break;
         case 3: text += std::string(300, 'x'); break;
-        default: text += "a\x14" "b"; break;
+        default:
+            text += "a\x14"
+                    "b";
+            break;
         }
         text += "\r\n";
     }

@@ -93,8 +93,8 @@ TEST_F(OptionsWindowsTest, StartUpAppliesTheFileToBothWindows)
     EXPECT_EQ(memo.palette().color(QPalette::Base), QColor(192, 192, 192));
     EXPECT_FALSE(memo.wordWrap());
     EXPECT_EQ(memo.scrollBars(), ScrollBars::Both);
-    for (const char* item : {"Scrollbars1", "Scrollbars2", "MainMenuoff1", "MainMenuoff2", "KeyboardCopy1",
-                             "KeyboardCopy2"})
+    for (const char* item :
+         {"Scrollbars1", "Scrollbars2", "MainMenuoff1", "MainMenuoff2", "KeyboardCopy1", "KeyboardCopy2"})
         EXPECT_TRUE(checked(item)) << item;
     for (const char* item : {"WordWrap1", "WordWrap2"})
         EXPECT_FALSE(checked(item)) << item;
@@ -122,13 +122,13 @@ TEST_F(OptionsWindowsTest, StartUpAppliesTheFileToBothWindows)
     EXPECT_EQ(copy().size(), QSize(600, 400));
 
     // The selection dialogs' boxes, set as if clicked: barred A, R2 and Z; custom A, E, K, 0, ? and AR.
-    selection::SelectionBoxes& boxes = program.selectionBoxes();
-    const selection::CharacterSelection& s = program.records().selection;
-    for (auto box : {selection::BoxA, selection::BoxR2, selection::BoxZ})
+    records::SelectionBoxes& boxes = program.selectionBoxes();
+    const records::CharacterSelection& s = program.records().selection;
+    for (auto box : {records::BoxA, records::BoxR2, records::BoxZ})
         EXPECT_TRUE(boxes.barredBox(box)) << box;
-    EXPECT_FALSE(boxes.barredBox(selection::BoxR1));
+    EXPECT_FALSE(boxes.barredBox(records::BoxR1));
     EXPECT_EQ(s.BarredSet.count(), 3u);
-    EXPECT_EQ(s.CharacterMode, selection::kBarredMode);
+    EXPECT_EQ(s.CharacterMode, records::kBarredMode);
     for (int box : {0, 4, 10, 26, 38, 53})
         EXPECT_TRUE(boxes.customBox(box)) << box;
     EXPECT_EQ(s.CustomSet.count(), 6u);
@@ -199,7 +199,7 @@ TEST_F(OptionsWindowsTest, SaveThenLoadRestoresTheWindows)
     copy().move(40, 60);
     copy().resize(500, 300);
     program.selectionBoxes().setCustomBox(62, true);  // HH
-    program.selectionBoxes().setBarredBox(selection::BoxS3, true);
+    program.selectionBoxes().setBarredBox(records::BoxS3, true);
     const QByteArray saved = save();
     ASSERT_EQ(saved.count("\r\n"), 136);
 
@@ -210,7 +210,7 @@ TEST_F(OptionsWindowsTest, SaveThenLoadRestoresTheWindows)
     copy().EnableButtons->trigger();
     copy().resize(450, 250);
     program.selectionBoxes().setCustomBox(62, false);
-    program.selectionBoxes().setBarredBox(selection::BoxS3, false);
+    program.selectionBoxes().setBarredBox(records::BoxS3, false);
     world.files.openAnswers.push_back(dir.filePath("saved.def").toStdString());
     form().menus().item("LoadOptions2")->trigger();
     EXPECT_TRUE(world.boxes.shown.empty());
@@ -223,8 +223,8 @@ TEST_F(OptionsWindowsTest, SaveThenLoadRestoresTheWindows)
     EXPECT_FALSE(copy().EnableButtons->isChecked());
     EXPECT_EQ(copy().size(), QSize(500, 300));
     EXPECT_TRUE(program.selectionBoxes().customBox(62));
-    EXPECT_TRUE(program.records().selection.CustomSet.test(selection::ProsignHH));
-    EXPECT_TRUE(program.selectionBoxes().barredBox(selection::BoxS3));
+    EXPECT_TRUE(program.records().selection.CustomSet.test(records::ProsignHH));
+    EXPECT_TRUE(program.selectionBoxes().barredBox(records::BoxS3));
     EXPECT_EQ(save(), saved);
 }
 
@@ -244,7 +244,8 @@ TEST_F(OptionsWindowsTest, SavedRestartedAndSavedAgainGivesTheSameFile)
     form().move(150, 90);
     copy().move(210, 140);
     copy().resize(520, 330);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form().pos() == QPoint(150, 90) && copy().pos() == QPoint(210, 140); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return form().pos() == QPoint(150, 90) && copy().pos() == QPoint(210, 140); }));
     world.files.saveAnswers.push_back(dir.filePath("tavow.def").toStdString());
     form().menus().item("SaveOptions1")->trigger();
     QFile first(dir.filePath("tavow.def"));

@@ -102,8 +102,7 @@ struct PdfFixture : ::testing::Test {
     {
         const auto m = QRegularExpression(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts \((\w+)\))"))
                            .match(run("pdfinfo", {pdf}));
-        return m.hasMatch() ? PageSize{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)}
-                            : PageSize{};
+        return m.hasMatch() ? PageSize{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)} : PageSize{};
     }
     // Each page's lines as pdftotext lays them out, without the blank lines around them.
     std::vector<QStringList> pageLines() const
@@ -191,17 +190,20 @@ TEST_F(PdfFixture, ThePrintDialogsPagesAndCopiesAreHonouredAndTheCopiesKept)
 {
     int copies = 0;
     int shown = 0;
-    ASSERT_TRUE(choose(copies, [](QWidget& dialog) {
-        child<QSpinBox>(dialog, "copies").setValue(2);
-        EXPECT_TRUE(child<QWidget>(dialog, "reverse").isHidden()) << "pages are never reversed";
-        EXPECT_FALSE(child<QWidget>(dialog, "gbPrintRange").isHidden());
-        auto& range = child<QRadioButton>(dialog, "printRange");
-        EXPECT_FALSE(range.isHidden());
-        EXPECT_TRUE(range.isEnabled());
-        range.setChecked(true);
-        child<QSpinBox>(dialog, "from").setValue(2);
-        child<QSpinBox>(dialog, "to").setValue(3);
-    }, &shown));
+    ASSERT_TRUE(choose(
+        copies,
+        [](QWidget& dialog) {
+            child<QSpinBox>(dialog, "copies").setValue(2);
+            EXPECT_TRUE(child<QWidget>(dialog, "reverse").isHidden()) << "pages are never reversed";
+            EXPECT_FALSE(child<QWidget>(dialog, "gbPrintRange").isHidden());
+            auto& range = child<QRadioButton>(dialog, "printRange");
+            EXPECT_FALSE(range.isHidden());
+            EXPECT_TRUE(range.isEnabled());
+            range.setChecked(true);
+            child<QSpinBox>(dialog, "from").setValue(2);
+            child<QSpinBox>(dialog, "to").setValue(3);
+        },
+        &shown));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(copies, 2);
     EXPECT_EQ(printer.print(kFourPages, courier, copies), "");
@@ -209,9 +211,8 @@ TEST_F(PdfFixture, ThePrintDialogsPagesAndCopiesAreHonouredAndTheCopiesKept)
 
     // The next dialog shows the two copies again, and all pages.
     copies = 0;
-    ASSERT_TRUE(choose(copies, [](QWidget& dialog) {
-        EXPECT_TRUE(child<QRadioButton>(dialog, "printAll").isChecked());
-    }, &shown));
+    ASSERT_TRUE(choose(
+        copies, [](QWidget& dialog) { EXPECT_TRUE(child<QRadioButton>(dialog, "printAll").isChecked()); }, &shown));
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(copies, 2);
     EXPECT_EQ(printer.print(kFourPages, courier, copies), "");
@@ -219,10 +220,12 @@ TEST_F(PdfFixture, ThePrintDialogsPagesAndCopiesAreHonouredAndTheCopiesKept)
 
     // A dialog preset to one copy (the Keyboard Copy window's) shows one, and leaves the count kept as it was.
     copies = 1;
-    ASSERT_TRUE(choose(copies, [](QWidget&) {}, &shown));
+    ASSERT_TRUE(choose(
+        copies, [](QWidget&) {}, &shown));
     EXPECT_EQ(shown, 1);
     copies = 0;
-    ASSERT_TRUE(choose(copies, [](QWidget&) {}, &shown));
+    ASSERT_TRUE(choose(
+        copies, [](QWidget&) {}, &shown));
     EXPECT_EQ(shown, 2);
 
     // Cancelled: nothing chosen.

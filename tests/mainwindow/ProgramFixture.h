@@ -47,8 +47,8 @@ struct ProgramFixture : ::testing::Test {
     bool enabled(const char* item) { return form().menus().item(item)->isEnabled(); }
     bool allMenusEnabled()
     {
-        for (const char* m : {"File1", "Translate1", "Edit1", "Options1", "Help1", "File2", "Translate2", "Edit2",
-                              "Options2", "Help2"})
+        for (const char* m :
+             {"File1", "Translate1", "Edit1", "Options1", "Help1", "File2", "Translate2", "Edit2", "Options2", "Help2"})
             if (!enabled(m))
                 return false;
         return true;
@@ -68,8 +68,8 @@ struct ProgramFixture : ::testing::Test {
     std::string lesson;
     test::FakeWorld world;
     Shutdown shutdown{world.clock, world.tone};
-    platform::Services services{shutdown.clock(), world.pump,  shutdown.tone(), world.boxes,
-                                world.files,      world.help,  world.shell,     world.printer};
+    platform::Services services{shutdown.clock(), world.pump, shutdown.tone(), world.boxes,
+                                world.files,      world.help, world.shell,     world.printer};
     std::vector<std::string> events;
     test::FakeDisplayDialogs dialogs;
     Program program{services, shutdown, dialogs, hooks()};

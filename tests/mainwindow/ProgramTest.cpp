@@ -169,15 +169,31 @@ TEST_F(ProgramFixture, TheWindowsRunSoundsItsTimelineAndPausesOnItsButtons)
         {"A B, a space and C",
          0,
          0,
-         {{0, 79}, {158, 237}, {3209, 237}, {3525, 79}, {3683, 79}, {3841, 79}, {10837, 237}, {11153, 79},
-          {11311, 237}, {11627, 79}}},
+         {{0, 79},
+          {158, 237},
+          {3209, 237},
+          {3525, 79},
+          {3683, 79},
+          {3841, 79},
+          {10837, 237},
+          {11153, 79},
+          {11311, 237},
+          {11627, 79}}},
         // Pause inside A's dash: the tone stops at the click; after Start the dash's wait has run out, so the
         // run goes on with the pause after the dash and the character gap.
         {"paused during a dash",
          300,
          2000,
-         {{0, 79}, {158, 142}, {4814, 237}, {5130, 79}, {5288, 79}, {5446, 79}, {12442, 237}, {12758, 79},
-          {12916, 237}, {13232, 79}}},
+         {{0, 79},
+          {158, 142},
+          {4814, 237},
+          {5130, 79},
+          {5288, 79},
+          {5446, 79},
+          {12442, 237},
+          {12758, 79},
+          {12916, 237},
+          {13232, 79}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +248,7 @@ TEST_F(ProgramFixture, ARunWithKeyboardCopyIsScoredIntoTheUsersHistory)
     sessions::TCopyScoreForm& score = *program.copyScoring()->scoreWindow();
     score.Buttons->PractiseBtn->click();
     EXPECT_TRUE(program.customSelectionDialog()->isVisible());
-    EXPECT_EQ(program.records().selection.CustomSet, selection::CharSet().set('e'));
+    EXPECT_EQ(program.records().selection.CustomSet, records::CharSet().set('e'));
 }
 
 // Practise Weak Characters proposes the next lesson in the Custom Selection dialog. Cancel gives back the
@@ -259,23 +275,23 @@ TEST_F(ProgramFixture, PractiseWeakCharactersIsAProposalThatCancelTakesBack)
     selection::TCustomSelectForm& custom = *program.customSelectionDialog();
     selection::TBarChrFrm& barred = *program.barredCharactersDialog();
     const auto customBox = [&custom](std::uint8_t code) {
-        return custom.CustomChkBox[static_cast<std::size_t>(*selection::CustomBoxIndex(code))];
+        return custom.CustomChkBox[static_cast<std::size_t>(*records::CustomBoxIndex(code))];
     };
     custom.Open();
     customBox('k')->click();
     customBox('r')->click();
     custom.OKBitBtn->click();
     barred.Open();
-    barred.BCCheckBox[selection::BoxA]->click();
+    barred.BCCheckBox[records::BoxA]->click();
     barred.GenerateBarredCharactersOnly->trigger();
     barred.OKBitBtn->click();
-    const selection::CharacterSelection own = program.records().selection;
+    const records::CharacterSelection own = program.records().selection;
     ASSERT_EQ(own.BarredOnly, 1);
     world.boxes.shown.clear();
 
     score.Buttons->PractiseBtn->click();
     EXPECT_TRUE(custom.isVisible());
-    EXPECT_EQ(program.records().selection.CustomSet, selection::CharSet().set('m').set('q'));
+    EXPECT_EQ(program.records().selection.CustomSet, records::CharSet().set('m').set('q'));
     EXPECT_TRUE(custom.GenerateCustomCharactersOnly->isChecked());
     ASSERT_EQ(world.boxes.shown.size(), 1u);
     EXPECT_EQ(world.boxes.shown[0].text, selection::TCustomSelectForm::kProposedOverBarredOnly);
@@ -294,13 +310,12 @@ TEST_F(ProgramFixture, PractiseWeakCharactersIsAProposalThatCancelTakesBack)
     // Proposed again and taken with OK: the next lesson holds the weak characters alone.
     score.Buttons->PractiseBtn->click();
     custom.OKBitBtn->click();
-    const selection::CharacterSelection& now = program.records().selection;
+    const records::CharacterSelection& now = program.records().selection;
     EXPECT_EQ(now.BarredOnly, 0);
     EXPECT_FALSE(barred.GenerateBarredCharactersOnly->isChecked());
-    documents::TextBuffer next;
+    records::TextBuffer next;
     selection::RandomTextGenerator(now, "Courier").GenerateRandomText(2024, next);
-    EXPECT_EQ(QString::fromStdString(next.Lines[0]).remove(u'm').remove(u'q').remove(u' '), QString())
-        << next.Lines[0];
+    EXPECT_EQ(QString::fromStdString(next.Lines[0]).remove(u'm').remove(u'q').remove(u' '), QString()) << next.Lines[0];
 }
 
 TEST(ShutdownSwitch, PassesThroughUntilThrownThenSilencesAndEndsEveryWait)

@@ -28,7 +28,7 @@
 namespace tavo::mainwindow {
 namespace {
 
-using selection::BarredBox;
+using records::BarredBox;
 
 // The whole program, idle after start-up without parameters, on virtual time at the start-up timing (dot 79 ms,
 // dash 237, 79 after each element, character gap 2735).
@@ -56,11 +56,10 @@ struct ProgramRig {
 
     test::FakeWorld world;
     Shutdown shutdown{world.clock, world.tone};
-    platform::Services services{shutdown.clock(), world.pump,  shutdown.tone(), world.boxes,
-                                world.files,      world.help,  world.shell,     world.printer};
+    platform::Services services{shutdown.clock(), world.pump, shutdown.tone(), world.boxes,
+                                world.files,      world.help, world.shell,     world.printer};
     test::FakeDisplayDialogs dialogs;
-    Program program{services, shutdown, dialogs,
-                    {[](const std::string&) {}, [] {}, [] { return 0; }}};
+    Program program{services, shutdown, dialogs, {[](const std::string&) {}, [] {}, [] { return 0; }}};
 };
 
 struct SelectionProgramFixture : ::testing::Test, ProgramRig {};
@@ -115,8 +114,8 @@ TEST_F(SelectionProgramFixture, TheCheckMarksFollowEachCommandAtOnce)
     EXPECT_TRUE(checked("StandardGroupSelection1"));
 
     // The options file's way in: the boxes of both dialogs.
-    program.selectionBoxes().setBarredBox(selection::BoxM, true);
-    EXPECT_TRUE(barredBox(selection::BoxM)->isChecked());
+    program.selectionBoxes().setBarredBox(records::BoxM, true);
+    EXPECT_TRUE(barredBox(records::BoxM)->isChecked());
     EXPECT_TRUE(checked("BarredCharactersUppercase2"));
 }
 
@@ -126,20 +125,27 @@ TEST_F(SelectionProgramFixture, ChangesReachARunningTextAtTheNextCharacter)
     struct Case {
         const char* name;
         const char* text;
-        std::vector<BarredBox> before;  // ticked and committed before the run
+        std::vector<BarredBox> before;            // ticked and committed before the run
         std::function<void(ProgramRig&)> during;  // inside the first character
         std::string sounded;
     };
     const Case cases[] = {
-        {"OK switches to barred mode", "AAA", {},
+        {"OK switches to barred mode",
+         "AAA",
+         {},
          [](auto& f) {
-             f.barredBox(selection::BoxA)->click();
+             f.barredBox(records::BoxA)->click();
              f.barred().OKBitBtn->click();
          },
          ".- .-.- .-.-"},
-        {"a variant box, even before OK", "RRR", {selection::BoxR1},
-         [](auto& f) { f.barredBox(selection::BoxR2)->click(); }, ".-.-. .-...- .-...-"},
-        {"Unselect and OK switch back", "AAA", {selection::BoxA},
+        {"a variant box, even before OK",
+         "RRR",
+         {records::BoxR1},
+         [](auto& f) { f.barredBox(records::BoxR2)->click(); },
+         ".-.-. .-...- .-...-"},
+        {"Unselect and OK switch back",
+         "AAA",
+         {records::BoxA},
          [](auto& f) {
              f.barred().Unselect1->trigger();
              f.barred().OKBitBtn->click();

@@ -17,9 +17,9 @@ using namespace tavo::platform;
 namespace {
 
 constexpr double kRate = 48000.0;
-constexpr std::size_t kFrames = 240;  // [samples] per request
-constexpr double kBuffer = 0.020;     // [real s] the device plays a buffer this long after it is filled
-constexpr double kFirstPlays = 0.100; // [real s] when sample 0 plays
+constexpr std::size_t kFrames = 240;   // [samples] per request
+constexpr double kBuffer = 0.020;      // [real s] the device plays a buffer this long after it is filled
+constexpr double kFirstPlays = 0.100;  // [real s] when sample 0 plays
 
 // A sound device in virtual time: its crystal runs `drift` fast, and at real time `jumpAt` its playback stands
 // still for `jump` seconds (an underrun it reports). It asks for each buffer kBuffer before that buffer plays
@@ -50,10 +50,10 @@ struct DeviceSim {
     double drift = 0.0;
     double jumpAt = std::numeric_limits<double>::infinity();
     double jump = 0.0;
-    double resumeDelay = 0.003;      // [real s]
+    double resumeDelay = 0.003;  // [real s]
     bool firstReportMissing = true;
-    double firstReportError = 0.0;   // [real s]
-    bool dryNext = false;            // the next request reports an underrun (and nothing stands still)
+    double firstReportError = 0.0;  // [real s]
+    bool dryNext = false;           // the next request reports an underrun (and nothing stands still)
 
 private:
     std::optional<Rewriting> rewriting_;
@@ -174,10 +174,7 @@ public:
         }
     }
     // The audio thread, woken at real time `at`, takes the edges handed over.
-    void takeAt(double at)
-    {
-        writeAgain(stream.update(at * kClockScale, playingAt(at) / kRate, false, 0), at);
-    }
+    void takeAt(double at) { writeAgain(stream.update(at * kClockScale, playingAt(at) / kRate, false, 0), at); }
     void cutAt(double at)
     {
         const int before = hurries;
@@ -449,8 +446,8 @@ TEST(DeviceToneStream, TheFirstMarkAfterAPauseIsWholeWhateverTheFirstReport)
     };
     // A first report that is off anchors the mapping, but the schedule that woke the device starts with the
     // next request, where the estimate already follows the reports after it.
-    for (const Case& c : {Case{"no first report", true, 0.0}, Case{"an exact one", false, 0.0},
-                          Case{"one 4 ms off", false, 0.004}}) {
+    for (const Case& c :
+         {Case{"no first report", true, 0.0}, Case{"an exact one", false, 0.0}, Case{"one 4 ms off", false, 0.004}}) {
         SCOPED_TRACE(c.name);
         DeviceSim device;
         device.firstReportMissing = c.missing;
@@ -462,8 +459,8 @@ TEST(DeviceToneStream, TheFirstMarkAfterAPauseIsWholeWhateverTheFirstReport)
         const std::size_t from = device.samples.size();
         const std::size_t firstAfter = next;
         device.run(43.0, edges, next);
-        const Found f = measure(device, edges, from, device.samples.size(), firstAfter, edges.size(),
-                                device.stream.latency());
+        const Found f =
+            measure(device, edges, from, device.samples.size(), firstAfter, edges.size(), device.stream.latency());
         EXPECT_LT(largest(f.marks), 0.05);
         EXPECT_LT(largest(f.spaces), 1.05);
         EXPECT_LT(largest(f.placement), 0.1);

@@ -23,16 +23,16 @@ TEST(FileSystem, ShowsAnyNameReadablyOnOneLine)
     };
     const Case cases[] = {
         {"lesson.txt", "lesson.txt"},
-        {"caf\xC3\xA9.txt", "caf\xE9.txt"},             // UTF-8 é, shown as the Windows-1252 é
-        {"caf\xE9.txt", "caf\\xE9.txt"},                // a byte that is not UTF-8
-        {"\xE2\x82\xAC", "\x80"},                       // the euro sign has a Windows-1252 code
-        {"\xCE\xB1\xCE\xB2", "\\u03B1\\u03B2"},         // Greek has none
-        {"\xF0\x9F\x98\x80", "\\u1F600"},               // nor has an emoji
-        {"two\nlines\t", "two\\x0Alines\\x09"},         // control characters
-        {"\xC2\x85", "\\u0085"},                        // a C1 control
-        {"\xC0\xAF", "\\xC0\\xAF"},                     // an overlong form is no UTF-8
-        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},            // nor is a surrogate
-        {"\xE2\x82", "\\xE2\\x82"},                     // a character cut short
+        {"caf\xC3\xA9.txt", "caf\xE9.txt"},      // UTF-8 é, shown as the Windows-1252 é
+        {"caf\xE9.txt", "caf\\xE9.txt"},         // a byte that is not UTF-8
+        {"\xE2\x82\xAC", "\x80"},                // the euro sign has a Windows-1252 code
+        {"\xCE\xB1\xCE\xB2", "\\u03B1\\u03B2"},  // Greek has none
+        {"\xF0\x9F\x98\x80", "\\u1F600"},        // nor has an emoji
+        {"two\nlines\t", "two\\x0Alines\\x09"},  // control characters
+        {"\xC2\x85", "\\u0085"},                 // a C1 control
+        {"\xC0\xAF", "\\xC0\\xAF"},              // an overlong form is no UTF-8
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},     // nor is a surrogate
+        {"\xE2\x82", "\\xE2\\x82"},              // a character cut short
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadableName(c.bytes), c.shown) << c.bytes;
@@ -58,8 +58,8 @@ TEST(FileSystem, TellsValidUtf8FromACharacterCutOffAtTheEnd)
         }
         return true;
     };
-    for (const std::string_view bytes : {"a\xC5\x82", "a\xC5", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                                         "\xF0\x9F\x98\x80", "\xEF\xBF\xBF"}) {
+    for (const std::string_view bytes :
+         {"a\xC5\x82", "a\xC5", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF0\x9F\x98\x80", "\xEF\xBF\xBF"}) {
         EXPECT_EQ(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8(), decodesWhole(bytes))
             << bytes;
         if (decodesWhole(bytes)) {
@@ -68,9 +68,10 @@ TEST(FileSystem, TellsValidUtf8FromACharacterCutOffAtTheEnd)
     }
     EXPECT_TRUE(IsUtf8AllowingCutEnd("a\xC5"));
     EXPECT_TRUE(IsUtf8AllowingCutEnd("a\xF0\x9F\x98"));
-    EXPECT_FALSE(IsUtf8AllowingCutEnd("a\xE0\x80"));      // could only become an overlong form
-    EXPECT_FALSE(IsUtf8AllowingCutEnd("a\xC5" "b"));      // cut short before more text
-    EXPECT_FALSE(IsUtf8AllowingCutEnd("\xF4\x90"));       // beyond U+10FFFF
+    EXPECT_FALSE(IsUtf8AllowingCutEnd("a\xE0\x80"));  // could only become an overlong form
+    EXPECT_FALSE(IsUtf8AllowingCutEnd("a\xC5"
+                                      "b"));         // cut short before more text
+    EXPECT_FALSE(IsUtf8AllowingCutEnd("\xF4\x90"));  // beyond U+10FFFF
 }
 
 class ReplacingFileTest : public ::testing::Test {
@@ -180,8 +181,8 @@ TEST_F(ReplacingFileTest, TellsTwoNamesOfOneFileApart)
     ASSERT_EQ(::link(path("a.txt").c_str(), path("hard.txt").c_str()), 0);
     EXPECT_TRUE(SameFile(path("a.txt"), path("hard.txt")));
     EXPECT_TRUE(SameFile(path("a.txt"), dir.path().toStdString() + "/./a.txt"));
-    EXPECT_TRUE(SameFile(path("new.txt"), dir.path().toStdString() + "/../" +
-                                              QDir(dir.path()).dirName().toStdString() + "/new.txt"));
+    EXPECT_TRUE(SameFile(path("new.txt"),
+                         dir.path().toStdString() + "/../" + QDir(dir.path()).dirName().toStdString() + "/new.txt"));
     EXPECT_FALSE(SameFile(path("a.txt"), path("new.txt")));
     EXPECT_FALSE(SameFile(path("new.txt"), path("other.txt")));
 }
@@ -209,9 +210,9 @@ TEST(FileSystem, ReadsOnlyARegularFileWithinItsBound)
         S status;
         const char* bytes;
     } const cases[] = {
-        {"ten", 10, S::Ok, "0123456789"},     {"ten", 9, S::TooLarge, ""}, {"empty", 0, S::Ok, ""},
-        {"missing", 10, S::Missing, ""},      {"dangling", 10, S::Missing, ""}, {"zero", 10, S::NotOpened, ""},
-        {"pipe", 10, S::NotOpened, ""},       {"", 10, S::NotOpened, ""},  // the folder itself
+        {"ten", 10, S::Ok, "0123456789"}, {"ten", 9, S::TooLarge, ""},      {"empty", 0, S::Ok, ""},
+        {"missing", 10, S::Missing, ""},  {"dangling", 10, S::Missing, ""}, {"zero", 10, S::NotOpened, ""},
+        {"pipe", 10, S::NotOpened, ""},   {"", 10, S::NotOpened, ""},  // the folder itself
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,14 +35,11 @@ struct Keyed {
 };
 
 // A dot, a dash and a dot at 20 wpm, then silence up to 1 s.
-const std::vector<Keyed> kSchedule = {{0.0, true}, {0.060, false}, {0.120, true}, {0.300, false},
-                                      {0.360, true}, {0.420, false}};
+const std::vector<Keyed> kSchedule = {{0.0, true},    {0.060, false}, {0.120, true},
+                                      {0.300, false}, {0.360, true},  {0.420, false}};
 constexpr double kEnd = 1.0;  // [program s]
 
-double samplePosition(double programTime, int rate)
-{
-    return (programTime / kClockScale + kRise / 2) * rate;
-}
+double samplePosition(double programTime, int rate) { return (programTime / kClockScale + kRise / 2) * rate; }
 
 struct FormatCase {
     const char* extension;
@@ -110,14 +107,13 @@ TEST_P(FileToneOutputFormat, WritesTheEdgesWhereTheStampsPutThem)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, FileToneOutputFormat,
-    ::testing::Values(FormatCase{".wav", 48000, 0.05}, FormatCase{".WAV", 44100, 0.05},
-                      FormatCase{".flac", 48000, 0.05},
-                      FormatCase{".ogg", 48000, 12}, FormatCase{".mp3", 48000, 4}),  // lossy: ramps blurred a little
-    [](const ::testing::TestParamInfo<FormatCase>& format) {
-        return std::string(format.param.extension + 1) + "_" + std::to_string(format.param.rate);
-    });
+INSTANTIATE_TEST_SUITE_P(Formats, FileToneOutputFormat,
+                         ::testing::Values(FormatCase{".wav", 48000, 0.05}, FormatCase{".WAV", 44100, 0.05},
+                                           FormatCase{".flac", 48000, 0.05}, FormatCase{".ogg", 48000, 12},
+                                           FormatCase{".mp3", 48000, 4}),  // lossy: ramps blurred a little
+                         [](const ::testing::TestParamInfo<FormatCase>& format) {
+                             return std::string(format.param.extension + 1) + "_" + std::to_string(format.param.rate);
+                         });
 
 // The tests' own reader takes the first channel of a file with more.
 TEST(SoundFileReader, TakesTheFirstChannelOfAStereoFile)

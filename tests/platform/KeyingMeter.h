@@ -19,8 +19,8 @@ struct KeyingEdge {
 // through the two such samples on either side of it (inverse cubic, so that the curve of a short ramp does
 // not bias it). A crossing counts only when the envelope goes on to 3/4 (or down to 1/4) before turning
 // back, so noise around half the peak cannot split an edge.
-inline std::vector<KeyingEdge> findKeying(const float* samples, std::size_t count, double sampleRate,
-                                          double frequency, double peak)
+inline std::vector<KeyingEdge> findKeying(const float* samples, std::size_t count, double sampleRate, double frequency,
+                                          double peak)
 {
     const double omega = 2 * std::numbers::pi * frequency / sampleRate;  // [rad per sample]
     double inPhase = 0.0;

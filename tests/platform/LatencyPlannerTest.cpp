@@ -23,10 +23,7 @@ LatencyPlanner::Settings settings()
 }
 
 // [program s] the part of L the device needs for a look-ahead of `lookahead` real seconds.
-double needed(double lookahead)
-{
-    return (lookahead + 0.002 + 0.005) * kClockScale;
-}
+double needed(double lookahead) { return (lookahead + 0.002 + 0.005) * kClockScale; }
 
 }  // namespace
 

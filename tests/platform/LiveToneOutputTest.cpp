@@ -23,10 +23,7 @@ using namespace std::chrono_literals;
 // PortAudio's ALSA host loads ALSA plugins that keep allocations in ALSA's global configuration and are
 // unloaded again by Pa_Terminate. The leak checker can then only tell that the memory belongs to ALSA (whose
 // lifetime allocations the suppression list accepts) from a malloc stack unwound in full.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 namespace {
 
@@ -37,7 +34,7 @@ public:
         bool opens = true;
         bool becomesSteady = true;
         int edgesBeforeFailing = INT_MAX;
-        std::string trade;  // a notice it gives once
+        std::string trade;              // a notice it gives once
         int asksBeforeReady = 0;        // as a device paused while idle: not ready until woken and playing
         bool failsWhileWaking = false;  // ... or never playing again and turning unhealthy meanwhile
     };
@@ -59,8 +56,7 @@ public:
     bool steady() const override { return script_.becomesSteady; }
     bool healthy() override
     {
-        return static_cast<int>(edges.size()) < script_.edgesBeforeFailing &&
-               !(script_.failsWhileWaking && asked >= 3);
+        return static_cast<int>(edges.size()) < script_.edgesBeforeFailing && !(script_.failsWhileWaking && asked >= 3);
     }
     std::string takeNotice() override { return std::exchange(script_.trade, {}); }
 
@@ -74,7 +70,8 @@ private:
 
 // A live output whose device opens as each attempt's script says; the last script repeats.
 struct Harness {
-    explicit Harness(std::vector<DeviceDouble::Script> attempts, LiveToneTiming timing = {}) : ready(timing.ready)
+    explicit Harness(const std::vector<DeviceDouble::Script>& attempts, LiveToneTiming timing = {})
+        : ready(timing.ready)
     {
         timing.now = [this] { return now; };
         output = std::make_unique<LiveToneOutput>(
@@ -145,8 +142,14 @@ TEST(LiveToneOutput, UsesTheDeviceWhileItPlaysAndFallsBackToSilenceOnceWithOneNo
 {
     const std::vector<FallbackCase> cases = {
         {"device plays", {true, true, INT_MAX, ""}, 16, {}},
-        {"no device", {false, true, INT_MAX, ""}, 0, {"No sound device: Zarelo runs silently (no default output device)."}},
-        {"device never steady", {true, false, INT_MAX, ""}, 0, {"The sound device does not play: Zarelo runs silently."}},
+        {"no device",
+         {false, true, INT_MAX, ""},
+         0,
+         {"No sound device: Zarelo runs silently (no default output device)."}},
+        {"device never steady",
+         {true, false, INT_MAX, ""},
+         0,
+         {"The sound device does not play: Zarelo runs silently."}},
         {"device stops",
          {true, true, 3, ""},
          3,

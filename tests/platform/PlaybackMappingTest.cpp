@@ -10,14 +10,11 @@ using tavo::platform::PlaybackMapping;
 
 namespace {
 
-constexpr double kTruth = 5.0;      // [s] where sample 0 really plays
-constexpr double kPeriod = 0.010;   // [s] one observation per callback
+constexpr double kTruth = 5.0;     // [s] where sample 0 really plays
+constexpr double kPeriod = 0.010;  // [s] one observation per callback
 
 // A small deterministic jitter of +-0.2 ms, as the reports show when all is well.
-double jitter(int i)
-{
-    return 0.0002 * std::sin(i * 2.3999);
-}
+double jitter(int i) { return 0.0002 * std::sin(i * 2.3999); }
 
 struct Observation {
     double origin;
@@ -43,9 +40,7 @@ TEST(PlaybackMapping, EstimateAnchorsOnceSteadyAndFollowsOnlyRealChanges)
 {
     const std::vector<Scenario> scenarios = {
         {"settles only after the start-up gap",
-         [](double t, int i) {
-             return Observation{t < 0.6 ? kTruth + 0.010 * std::sin(37 * t) : kTruth + jitter(i)};
-         },
+         [](double t, int i) { return Observation{t < 0.6 ? kTruth + 0.010 * std::sin(37 * t) : kTruth + jitter(i)}; },
          {{0.59, false, 0, 0}, {0.80, false, 0, 0}, {0.90, true, kTruth, 0.0003}, {3.0, true, kTruth, 0.0002}}},
         {"ignores single stray reports",
          [](double t, int i) { return Observation{kTruth + jitter(i) + (i % 37 == 0 && t > 1 ? 0.030 : 0.0)}; },
@@ -58,7 +53,9 @@ TEST(PlaybackMapping, EstimateAnchorsOnceSteadyAndFollowsOnlyRealChanges)
              const bool flagged = t >= 2 && t < 2 + kPeriod / 2;
              return Observation{kTruth + jitter(i) + (t >= 2 ? 0.050 : 0.0) + (flagged ? 0.007 : 0.0), flagged};
          },
-         {{1.9, true, kTruth, 0.0003}, {2.0, true, kTruth + 0.057, 0.0003}, {2.05, true, kTruth + 0.050, 0.0003},
+         {{1.9, true, kTruth, 0.0003},
+          {2.0, true, kTruth + 0.057, 0.0003},
+          {2.05, true, kTruth + 0.050, 0.0003},
           {4.0, true, kTruth + 0.050, 0.0003}}},
         {"re-anchors on a large jump that persists",
          [](double t, int i) { return Observation{kTruth + jitter(i) + (t >= 2 ? 0.080 : 0.0)}; },

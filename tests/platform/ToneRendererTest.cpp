@@ -15,12 +15,11 @@ using tavo::test::findKeying;
 namespace {
 
 struct Edge {
-    double at;  // [samples]
+    double at;         // [samples]
     double frequency;  // 0 for off
 };
 
-std::vector<float> renderAll(ToneRenderer& r, const std::vector<Edge>& edges, std::size_t length,
-                             std::size_t chunk = 0)
+std::vector<float> renderAll(ToneRenderer& r, const std::vector<Edge>& edges, std::size_t length, std::size_t chunk = 0)
 {
     for (const Edge& e : edges) {
         if (e.frequency > 0)

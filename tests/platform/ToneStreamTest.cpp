@@ -15,10 +15,10 @@ using namespace tavo::platform;
 namespace {
 
 constexpr double kRate = 48000.0;
-constexpr double kRise = 0.005;          // [s]
+constexpr double kRise = 0.005;              // [s]
 constexpr double kHalf = kRise / 2 * kRate;  // [samples] half a ramp
-constexpr std::size_t kKept = 9600;      // [samples] kept to be written again
-constexpr std::size_t kRequest = 1200;   // [samples] asked for at a time
+constexpr std::size_t kKept = 9600;          // [samples] kept to be written again
+constexpr std::size_t kRequest = 1200;       // [samples] asked for at a time
 
 // A device that lets the samples it was given be replaced until they play. In these tests an edge's stamp is
 // its sample position.
@@ -100,8 +100,8 @@ TEST(ToneStreamRewriting, WritesAgainFromTheFirstChangedSampleWhatAFreshRenderMa
 {
     struct Case {
         const char* name;
-        std::vector<std::pair<double, double>> late;  // {position, frequency} handed over once 9600 are written
-        std::int64_t from;  // where the first ramp that changes begins; -1 for no change
+        std::vector<std::pair<double, double>> late;   // {position, frequency} handed over once 9600 are written
+        std::int64_t from;                             // where the first ramp that changes begins; -1 for no change
         std::vector<std::pair<double, double>> heard;  // where they sound, when not where they were placed
     };
     // Before them, in time: a tone from 1000 to 3000. Written to 9600, playing at 5400, settled at 6000.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavo::selection {
+namespace tavo::records {
 namespace {
 
 TEST(CharacterSelection, StartUpValues)
@@ -40,4 +40,4 @@ TEST(CharacterSelection, CodeConventions)
 }
 
 }  // namespace
-}  // namespace tavo::selection
+}  // namespace tavo::records

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-namespace tavo::engine {
+namespace tavo::records {
 namespace {
 
 struct Durations {
@@ -51,11 +51,10 @@ TEST(CodeAttributes, SpeedsDeriveDurations)
         Durations expected;
     };
     const Case cases[] = {
-        {3, 13, {79, 237, 79, 2735, 4103}},  {4, 11, {93, 279, 93, 1828, 2852}},
-        {15, 20, {51, 153, 51, 314, 586}},   {10, 20, {51, 153, 51, 638, 1046}},
-        {10, 10, {102, 306, 102, 306, 714}}, {50, 50, {20, 60, 20, 60, 140}},
-        {13, 13, {79, 237, 79, 237, 553}},   {2, 2, {512, 1536, 512, 1536, 3584}},
-        {2, 50, {20, 60, 20, 4734, 6782}},   {20, 10, {102, 306, 102, -179, 25}},
+        {3, 13, {79, 237, 79, 2735, 4103}},  {4, 11, {93, 279, 93, 1828, 2852}},   {15, 20, {51, 153, 51, 314, 586}},
+        {10, 20, {51, 153, 51, 638, 1046}},  {10, 10, {102, 306, 102, 306, 714}},  {50, 50, {20, 60, 20, 60, 140}},
+        {13, 13, {79, 237, 79, 237, 553}},   {2, 2, {512, 1536, 512, 1536, 3584}}, {2, 50, {20, 60, 20, 4734, 6782}},
+        {20, 10, {102, 306, 102, -179, 25}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << "/" << c.chr);
@@ -91,18 +90,13 @@ TEST(CodeAttributes, CustomCodeSpeedFromDurations)
         int speed;
     };
     const Case cases[] = {
-        {{79, 237, 79, 2735, 4103}, 3},
-        {{50, 150, 50, 150, 350}, 20},
-        {{10, 30, 10, 20, 60}, 113},
-        {{500, 1500, 500, 4000, 6000}, 1},
-        {{102, 306, 102, 306, 714}, 10},
-        {{0, 0, 0, 0, 0}, 0},
+        {{79, 237, 79, 2735, 4103}, 3},    {{50, 150, 50, 150, 350}, 20},   {{10, 30, 10, 20, 60}, 113},
+        {{500, 1500, 500, 4000, 6000}, 1}, {{102, 306, 102, 306, 714}, 10}, {{0, 0, 0, 0, 0}, 0},
         {{0, 0, 0, 0, 1}, INT16_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
-        EXPECT_EQ(ComputeCustomCodeSpeed(c.d.dots, c.d.dashes, c.d.pauseAfter, c.d.betweenCharacters,
-                                         c.d.betweenWords),
+        EXPECT_EQ(ComputeCustomCodeSpeed(c.d.dots, c.d.dashes, c.d.pauseAfter, c.d.betweenCharacters, c.d.betweenWords),
                   c.speed);
     }
 }
@@ -129,7 +123,12 @@ TEST(CodeAttributes, RangeChecksReportOnlyTheFirstFailure)
         {"defaults", [](CodeAttributes&) {}, nullptr},
         {"code 0", [](CodeAttributes& a) { a.CodeSpeed = 0; }, kCode},
         {"code 2", [](CodeAttributes& a) { a.CodeSpeed = 2; }, kCode},
-        {"code 51", [](CodeAttributes& a) { a.CodeSpeed = 51; a.CharSpeed = 50; }, kCode},
+        {"code 51",
+         [](CodeAttributes& a) {
+             a.CodeSpeed = 51;
+             a.CharSpeed = 50;
+         },
+         kCode},
         {"char 9", [](CodeAttributes& a) { a.CharSpeed = 9; }, kChar},
         {"char 51", [](CodeAttributes& a) { a.CharSpeed = 51; }, kChar},
         {"char below code", [](CodeAttributes& a) { a.CodeSpeed = 20; }, kCharBelowCode},
@@ -177,8 +176,18 @@ TEST(CodeAttributes, RangeChecksReportOnlyTheFirstFailure)
         {"between words 59", [](CodeAttributes& a) { a.PauseBetweenWords = 59; }, kBetweenWords},
         {"between words -1", [](CodeAttributes& a) { a.PauseBetweenWords = -1; }, kBetweenWords},
         {"between words 6001", [](CodeAttributes& a) { a.PauseBetweenWords = 6001; }, kBetweenWords},
-        {"code and freq wrong", [](CodeAttributes& a) { a.CodeSpeed = 0; a.FreqOfTone = 0; }, kCode},
-        {"freq and dots wrong", [](CodeAttributes& a) { a.FreqOfTone = 0; a.DurationOfDots = 0; }, kFreq},
+        {"code and freq wrong",
+         [](CodeAttributes& a) {
+             a.CodeSpeed = 0;
+             a.FreqOfTone = 0;
+         },
+         kCode},
+        {"freq and dots wrong",
+         [](CodeAttributes& a) {
+             a.FreqOfTone = 0;
+             a.DurationOfDots = 0;
+         },
+         kFreq},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,8 +238,14 @@ TEST(DelayFactor, ScalesDurationsRoundingTiesToEven)
         std::int32_t ms, scaled;
     };
     const Case cases[] = {
-        {1.0L, 79, 79},   {1.5L, 79, 118},  {1.5L, 81, 122}, {2.5L, 1, 2},   {1.5L, -5, -8},
-        {10.0L, 4103, 41030}, {1.0L, 0, 0}, {1e30L, 79, std::numeric_limits<std::int32_t>::max()},
+        {1.0L, 79, 79},
+        {1.5L, 79, 118},
+        {1.5L, 81, 122},
+        {2.5L, 1, 2},
+        {1.5L, -5, -8},
+        {10.0L, 4103, 41030},
+        {1.0L, 0, 0},
+        {1e30L, 79, std::numeric_limits<std::int32_t>::max()},
         {-1e30L, 79, std::numeric_limits<std::int32_t>::min()},
     };
     for (const Case& c : cases) {
@@ -264,9 +279,7 @@ int extendedCustomSpeed(long long n)
 TEST(CodeAttributes, DerivesTheSameDurationsOnEveryMachine)
 {
     std::uint64_t digest = 14695981039346656037u;  // FNV-1a
-    const auto mix = [&digest](long long v) {
-        digest = (digest ^ static_cast<std::uint64_t>(v)) * 1099511628211u;
-    };
+    const auto mix = [&digest](long long v) { digest = (digest ^ static_cast<std::uint64_t>(v)) * 1099511628211u; };
     int mismatches = 0;
     std::vector<int> oneSpeedPerUnit;
     int lastUnit = -1;
@@ -322,4 +335,4 @@ TEST(DelayFactor, ScalesExactlyOnEveryMachine)
 }
 
 }  // namespace
-}  // namespace tavo::engine
+}  // namespace tavo::records

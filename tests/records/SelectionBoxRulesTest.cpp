@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-namespace tavo::selection {
+namespace tavo::records {
 namespace {
 
 // The barred boxes ticked, as their keys ("A", "R2", ...), and the letters of BarredSet.
 std::string tickedBarredBoxes(const CharacterSelection& s)
 {
-    static const char* const keys[] = {"A", "B", "C", "D", "E", "F", "G", "H", "J", "K", "L", "M", "N", "O",
+    static const char* const keys[] = {"A", "B", "C",  "D",  "E",  "F",  "G",  "H", "J",  "K",  "L", "M", "N", "O",
                                        "P", "Q", "R1", "R2", "S1", "S2", "S3", "U", "V1", "V2", "W", "X", "Y", "Z"};
     std::string out;
     for (int b = 0; b < kBarredBoxCount; ++b)
@@ -32,11 +32,12 @@ std::string letters(const CharSet& set)
 TEST(SelectionBoxRules, CustomBoxesStandForTheirCodesInTheDialogsOrder)
 {
     const std::pair<int, std::uint8_t> cases[] = {
-        {0, 'a'},  {25, 'z'}, {26, '0'}, {35, '9'}, {36, '.'}, {37, ','}, {38, '?'},  {39, '-'},
-        {40, '='}, {41, ':'}, {42, ';'}, {43, '('}, {44, ')'}, {45, '/'}, {46, '"'},  {47, '$'},
-        {48, '\''}, {49, ParagraphCode}, {50, '_'}, {51, '+'}, {52, ProsignDN}, {53, ProsignAR},
-        {54, ProsignSK}, {55, ProsignBT}, {56, ProsignCL}, {57, ProsignKN}, {58, ProsignAS}, {59, ProsignSN},
-        {60, ProsignKA}, {61, ProsignAL}, {62, ProsignHH}};
+        {0, 'a'},        {25, 'z'},       {26, '0'},       {35, '9'},       {36, '.'},       {37, ','},
+        {38, '?'},       {39, '-'},       {40, '='},       {41, ':'},       {42, ';'},       {43, '('},
+        {44, ')'},       {45, '/'},       {46, '"'},       {47, '$'},       {48, '\''},      {49, ParagraphCode},
+        {50, '_'},       {51, '+'},       {52, ProsignDN}, {53, ProsignAR}, {54, ProsignSK}, {55, ProsignBT},
+        {56, ProsignCL}, {57, ProsignKN}, {58, ProsignAS}, {59, ProsignSN}, {60, ProsignKA}, {61, ProsignAL},
+        {62, ProsignHH}};
     for (const auto& [index, code] : cases) {
         EXPECT_EQ(CustomBoxCode(index), code) << index;
         EXPECT_EQ(CustomBoxIndex(code), index) << index;
@@ -141,4 +142,4 @@ TEST(SelectionBoxRules, ProsignsOnly)
 }
 
 }  // namespace
-}  // namespace tavo::selection
+}  // namespace tavo::records

@@ -15,6 +15,24 @@
 #include <vector>
 
 namespace tavo::selection {
+
+using records::BarredBox;
+using records::BoxA;
+using records::BoxG;
+using records::BoxH;
+using records::BoxK;
+using records::BoxR1;
+using records::BoxR2;
+using records::BoxS1;
+using records::BoxS2;
+using records::BoxS3;
+using records::BoxU;
+using records::BoxV1;
+using records::BoxV2;
+using records::BoxZ;
+using records::CodeGenerationChecks;
+using records::CodeGenerationItem;
+
 namespace {
 
 struct BarredFixture : ::testing::Test, SelectionDialogRig {
@@ -68,7 +86,7 @@ TEST_F(BarredFixture, FourRowsOfSevenLetters)
 TEST_F(BarredFixture, PanelPatternsAreTheBarredForms)
 {
     const std::pair<BarredBox, const char*> cases[] = {
-        {BoxA, ".-.-"},   {BoxH, "----"},   {BoxR1, ".-.-."},  {BoxR2, ".-...-"}, {BoxS1, ".-..."},
+        {BoxA, ".-.-"},    {BoxH, "----"},   {BoxR1, ".-.-."}, {BoxR2, ".-...-"},  {BoxS1, ".-..."},
         {BoxS2, "...---"}, {BoxS3, ".-.--"}, {BoxV1, "...-."}, {BoxV2, "...-..."}, {BoxZ, "--..-"}};
     for (const auto& [b, pattern] : cases)
         EXPECT_EQ(engine::BarredBoxPattern(b), pattern) << b;
@@ -138,7 +156,8 @@ TEST_F(BarredFixture, CancelReturnsToTheSnapshot)
     const std::vector<NamedAction> edits = {
         {"Select All", [&] { f.SelectAll1->trigger(); }},
         {"Unselect", [&] { f.Unselect1->trigger(); }},
-        {"a variant and the only item", [&] {
+        {"a variant and the only item",
+         [&] {
              box(BoxV1)->click();
              f.GenerateBarredCharactersOnly->trigger();
          }},

@@ -15,6 +15,13 @@
 #include <cstdlib>
 
 namespace tavo::selection {
+
+using records::ApplyCheckOnStatusOfMenus;
+using records::CharacterSelection;
+using records::CheckOnStatusOfMenus;
+using records::CodeGenerationChecks;
+using records::CodeGenerationItem;
+
 namespace {
 
 struct GroupSelectionFixture : ::testing::Test {

@@ -15,6 +15,27 @@
 #include <vector>
 
 namespace tavo::selection {
+
+using records::BoxA;
+using records::CharacterSelection;
+using records::CodeGenerationChecks;
+using records::CodeGenerationItem;
+using records::CustomBoxCode;
+using records::CustomBoxIndex;
+using records::CustomSelectionBoxes;
+using records::ParagraphCode;
+using records::ProsignAL;
+using records::ProsignAR;
+using records::ProsignAS;
+using records::ProsignBT;
+using records::ProsignCL;
+using records::ProsignDN;
+using records::ProsignHH;
+using records::ProsignKA;
+using records::ProsignKN;
+using records::ProsignSK;
+using records::ProsignSN;
+
 namespace {
 
 struct CustomSelectFixture : ::testing::Test, SelectionDialogRig {
@@ -71,11 +92,12 @@ TEST_F(CustomSelectFixture, LaysOutTheCharactersAndProsignsInTheTablesOrder)
 TEST_F(CustomSelectFixture, PanelPatterns)
 {
     const std::pair<std::uint8_t, const char*> cases[] = {
-        {'a', ".-"},          {'k', "-.-"},          {'0', "-----"},       {'"', ".-..-."},
-        {'$', "...-..-"},     {ParagraphCode, ".-.-.."}, {'+', ".-.-."},   {ProsignDN, "-..-."},
-        {ProsignAR, ".-.-."}, {ProsignSK, "...-.-"}, {ProsignBT, "-...-"}, {ProsignCL, "-.-..-.."},
-        {ProsignKN, "-.--."}, {ProsignAS, ".-..."},  {ProsignSN, "...-."}, {ProsignKA, "-.-.-"},
-        {ProsignAL, ".-.-.."}, {ProsignHH, "........"}};
+        {'a', ".-"},           {'k', "-.-"},          {'0', "-----"},
+        {'"', ".-..-."},       {'$', "...-..-"},      {ParagraphCode, ".-.-.."},
+        {'+', ".-.-."},        {ProsignDN, "-..-."},  {ProsignAR, ".-.-."},
+        {ProsignSK, "...-.-"}, {ProsignBT, "-...-"},  {ProsignCL, "-.-..-.."},
+        {ProsignKN, "-.--."},  {ProsignAS, ".-..."},  {ProsignSN, "...-."},
+        {ProsignKA, "-.-.-"},  {ProsignAL, ".-.-.."}, {ProsignHH, "........"}};
     for (const auto& [code, pattern] : cases)
         EXPECT_EQ(TCustomSelectForm::PanelPattern(*CustomBoxIndex(code)), pattern) << int(code);
     for (int i = 0; i < CustomSelectionBoxes::kCustomBoxCount; ++i)
@@ -136,7 +158,8 @@ TEST_F(CustomSelectFixture, CancelReturnsToTheSnapshot)
     const std::vector<NamedAction> edits = {
         {"Select All", [&] { f.SelectAll2->trigger(); }},
         {"Unselect", [&] { f.Unselect2->trigger(); }},
-        {"boxes and the only item", [&] {
+        {"boxes and the only item",
+         [&] {
              box('k')->click();
              box(ProsignAR)->click();
              f.GenerateCustomCharactersOnly->trigger();

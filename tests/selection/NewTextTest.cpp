@@ -11,14 +11,18 @@
 #include <gtest/gtest.h>
 
 namespace tavo::selection {
+
+using records::CharacterSelection;
+using records::ProsignSK;
+
 namespace {
 
 class FakeMainWindow : public documents::DocumentView, public NewTextView {
 public:
     int memoLineCount() const override { return static_cast<int>(memo.size()); }
-    std::vector<documents::MemoLine> memoLines() const override
+    std::vector<records::MemoLine> memoLines() const override
     {
-        std::vector<documents::MemoLine> out;
+        std::vector<records::MemoLine> out;
         for (const QString& line : memo)
             out.push_back({line});
         return out;
@@ -73,7 +77,7 @@ struct NewFixture : ::testing::Test {
     test::FakeWorld world;
     CharacterSelection selection;
     FakeMainWindow window;
-    documents::TextBuffer buffer;
+    records::TextBuffer buffer;
     documents::TextDocument document{window, buffer, world.boxes, world.files};
 };
 
@@ -123,16 +127,19 @@ TEST_F(NewFixture, RefusesWhenNothingCanBeGenerated)
         void (*setUp)(CharacterSelection&);
     };
     const Case cases[] = {
-        {"prosigns only", [](CharacterSelection& s) {
+        {"prosigns only",
+         [](CharacterSelection& s) {
              s.Letters = s.Numbers = s.Punctuation = 0;
              s.Prosigns = 1;
          }},
         {"custom selection closed with an empty set", [](CharacterSelection& s) { s.CustomSelected = 1; }},
-        {"barred only closed with an empty set", [](CharacterSelection& s) {
+        {"barred only closed with an empty set",
+         [](CharacterSelection& s) {
              s.BarredSelected = 1;
              s.BarredOnly = 1;
          }},
-        {"custom prosigns only, flag not yet computed", [](CharacterSelection& s) {
+        {"custom prosigns only, flag not yet computed",
+         [](CharacterSelection& s) {
              s.CustomSelected = 1;
              s.CustomSet.set(ProsignSK);
          }},

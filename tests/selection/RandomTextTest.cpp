@@ -7,6 +7,12 @@
 #include <regex>
 
 namespace tavo::selection {
+
+using records::CharacterSelection;
+using records::kBarredMode;
+using records::ProsignAR;
+using records::ProsignSK;
+
 namespace {
 
 constexpr std::uint32_t kSeed = 0x384E0C22;  // 12:34:56.78
@@ -20,16 +26,16 @@ std::vector<std::string> groupsOf(const std::string& line)
     return groups;
 }
 
-documents::TextBuffer generate(const CharacterSelection& s, const std::string& font = "System",
-                               std::uint32_t seed = kSeed)
+records::TextBuffer generate(const CharacterSelection& s, const std::string& font = "System",
+                             std::uint32_t seed = kSeed)
 {
-    documents::TextBuffer buffer;
+    records::TextBuffer buffer;
     buffer.Lines.assign(300, "stale");
     RandomTextGenerator{s, font}.GenerateRandomText(seed, buffer);
     return buffer;
 }
 
-std::string allText(const documents::TextBuffer& b)
+std::string allText(const records::TextBuffer& b)
 {
     std::string text;
     for (const auto& line : b.Lines)
@@ -129,21 +135,26 @@ const std::vector<RuleCase>& ruleCases()
     static const std::string barred = prosignGroups("[a-zBR]", "(as|ar|bt|cl|sk|kn|dn|sn|ka|al|hh)");
     static const std::string custom = prosignGroups("[km]", "ar");
     static const std::vector<RuleCase> cases{
-        {"default", [](CharacterSelection&) {}, "System", "[A-Z0-9,./=?]{5}", {"A", "Z", "0", "9", "?"},
-         {"<", "a"}},
+        {"default", [](CharacterSelection&) {}, "System", "[A-Z0-9,./=?]{5}", {"A", "Z", "0", "9", "?"}, {"<", "a"}},
         {"complete prosigns",
          [](CharacterSelection& s) {
              lettersOnly(s);
              s.Prosigns = 1;
              s.ProsignsComplete = 1;
          },
-         "System", complete.c_str(), {"<AS>", "<HH>", "<KA>"}, {}},
+         "System",
+         complete.c_str(),
+         {"<AS>", "<HH>", "<KA>"},
+         {}},
         {"abbreviated prosigns",
          [](CharacterSelection& s) {
              lettersOnly(s);
              s.Prosigns = 1;
          },
-         "System", abbreviated.c_str(), {"<DN>", "<AR>", "<SK>", "<BT>"}, {}},
+         "System",
+         abbreviated.c_str(),
+         {"<DN>", "<AR>", "<SK>", "<BT>"},
+         {}},
         {"prosigns in an unknown character mode",
          [](CharacterSelection& s) {
              lettersOnly(s);
@@ -151,7 +162,10 @@ const std::vector<RuleCase>& ruleCases()
              s.ProsignsComplete = 1;
              s.CharacterMode = "Morse";
          },
-         "System", "[A-Z]{5}", {"A"}, {}},
+         "System",
+         "[A-Z]{5}",
+         {"A"},
+         {}},
         {"barred with letters",
          [](CharacterSelection& s) {
              lettersOnly(s);
@@ -161,7 +175,10 @@ const std::vector<RuleCase>& ruleCases()
              s.BarredSet.set('B').set('R');
              s.CharacterMode = std::string{kBarredMode};
          },
-         "System", barred.c_str(), {"B", "R", "a", "z", "<as>", "<hh>"}, {}},
+         "System",
+         barred.c_str(),
+         {"B", "R", "a", "z", "<as>", "<hh>"},
+         {}},
         {"barred only",
          [](CharacterSelection& s) {
              s.Prosigns = 1;
@@ -169,7 +186,10 @@ const std::vector<RuleCase>& ruleCases()
              s.BarredOnly = 1;
              s.BarredSet.set('A').set('Z');
          },
-         "System", "[AZ]{5}", {"A", "Z"}, {}},
+         "System",
+         "[AZ]{5}",
+         {"A", "Z"},
+         {}},
         {"custom with only",
          [](CharacterSelection& s) {
              s.Prosigns = 1;  // group fields are ignored while a custom selection is in effect
@@ -180,7 +200,10 @@ const std::vector<RuleCase>& ruleCases()
              s.BarredSelected = 1;
              s.BarredSet.set('Q');
          },
-         "System", custom.c_str(), {"k", "m", "<ar>"}, {"Q"}},
+         "System",
+         custom.c_str(),
+         {"k", "m", "<ar>"},
+         {"Q"}},
         {"custom with barred",
          [](CharacterSelection& s) {
              s.CustomSelected = 1;
@@ -188,28 +211,40 @@ const std::vector<RuleCase>& ruleCases()
              s.BarredSelected = 1;
              s.BarredSet.set('Q');
          },
-         "System", "[kQ]{5}", {"k", "Q"}, {}},
+         "System",
+         "[kQ]{5}",
+         {"k", "Q"},
+         {}},
         {"custom prosigns only",
          [](CharacterSelection& s) {
              s.CustomSelected = 1;
              s.CustomProsignsOnly = 1;
              s.CustomSet.set(ProsignAR).set(ProsignSK);
          },
-         "System", "<(ar|sk)> ", {"<ar>  <sk>"}, {}},
+         "System",
+         "<(ar|sk)> ",
+         {"<ar>  <sk>"},
+         {}},
         {"complete punctuation",
          [](CharacterSelection& s) {
              s.Letters = 0;
              s.Numbers = 0;
              s.PunctuationLevel = 'c';
          },
-         "System", "[\xB6\"$'()+,\\-./:;=?_]{5}", {"\xB6", "\"", "_", "("}, {"\x14"}},
+         "System",
+         "[\xB6\"$'()+,\\-./:;=?_]{5}",
+         {"\xB6", "\"", "_", "("},
+         {"\x14"}},
         {"complete punctuation in the Terminal font",
          [](CharacterSelection& s) {
              s.Letters = 0;
              s.Numbers = 0;
              s.PunctuationLevel = 'C';
          },
-         "Terminal", "[\x14\"$'()+,\\-./:;=?_]{5}", {"\x14"}, {"\xB6"}},
+         "Terminal",
+         "[\x14\"$'()+,\\-./:;=?_]{5}",
+         {"\x14"},
+         {"\xB6"}},
     };
     return cases;
 }
@@ -244,17 +279,20 @@ TEST(RandomText, SelectionsThatCannotCompleteAGroup)
         void (*setUp)(CharacterSelection&);
     };
     const Case cases[] = {
-        {"nothing but prosigns", [](CharacterSelection& s) {
+        {"nothing but prosigns",
+         [](CharacterSelection& s) {
              s.Letters = s.Numbers = s.Punctuation = 0;
              s.Prosigns = 1;
          }},
         {"custom selection with an empty set", [](CharacterSelection& s) { s.CustomSelected = 1; }},
         {"barred only with an empty set", [](CharacterSelection& s) { s.BarredOnly = 1; }},
-        {"custom prosigns without their closing space", [](CharacterSelection& s) {
+        {"custom prosigns without their closing space",
+         [](CharacterSelection& s) {
              s.CustomSelected = 1;
              s.CustomSet.set(ProsignAR);
          }},
-        {"punctuation at an unknown level", [](CharacterSelection& s) {
+        {"punctuation at an unknown level",
+         [](CharacterSelection& s) {
              s.Letters = s.Numbers = 0;
              s.PunctuationLevel = 'X';
          }},

@@ -20,6 +20,24 @@
 #include <vector>
 
 namespace tavo::selection {
+
+using records::BarredBox;
+using records::BoxA;
+using records::BoxH;
+using records::BoxQ;
+using records::BoxR2;
+using records::BoxS1;
+using records::BoxS2;
+using records::BoxZ;
+using records::CharacterSelection;
+using records::CodeGenerationChecks;
+using records::CodeGenerationItem;
+using records::CustomBoxIndex;
+using records::ProsignAR;
+using records::ProsignKN;
+using records::ProsignSK;
+using records::SelectionBoxes;
+
 namespace {
 
 using Marks = std::vector<std::pair<long, long>>;  // (start, length) [ms]
@@ -29,7 +47,10 @@ struct Rig : SelectionDialogRig {
     {
         return custom.CustomChkBox[static_cast<std::size_t>(*CustomBoxIndex(code))];
     }
-    CharacterPanel* customPanel(std::uint8_t code) { return custom.Panel[static_cast<std::size_t>(*CustomBoxIndex(code))]; }
+    CharacterPanel* customPanel(std::uint8_t code)
+    {
+        return custom.Panel[static_cast<std::size_t>(*CustomBoxIndex(code))];
+    }
     QCheckBox* barredBox(BarredBox b) { return barred.BCCheckBox[static_cast<std::size_t>(b)]; }
     CharacterPanel* barredPanel(BarredBox b) { return barred.Panel[static_cast<std::size_t>(b)]; }
     Marks marks() const
@@ -155,15 +176,26 @@ TEST_F(SelectionDialogsFixture, APreviewShowsThePatternAndSoundsIt200MsLater)
     };
     const QString dot(QChar(0x00B7));
     const Case cases[] = {
-        {"K", false, [](auto& f) { return f.customPanel('k'); }, false, "-" + dot + "-",
+        {"K",
+         false,
+         [](auto& f) { return f.customPanel('k'); },
+         false,
+         "-" + dot + "-",
          {{1200, 237}, {1516, 79}, {1674, 237}}},
         {"K, Sound Off", false, [](auto& f) { return f.customPanel('k'); }, true, "-" + dot + "-", {}},
-        {"<AR>", false, [](auto& f) { return f.customPanel(ProsignAR); }, false, dot + "-" + dot + "-" + dot,
+        {"<AR>",
+         false,
+         [](auto& f) { return f.customPanel(ProsignAR); },
+         false,
+         dot + "-" + dot + "-" + dot,
          {{1200, 79}, {1358, 237}, {1674, 79}, {1832, 237}, {2148, 79}}},
-        {"barred S2", true, [](auto& f) { return f.barredPanel(BoxS2); }, false, dot + dot + dot + "---",
+        {"barred S2",
+         true,
+         [](auto& f) { return f.barredPanel(BoxS2); },
+         false,
+         dot + dot + dot + "---",
          {{1200, 79}, {1358, 79}, {1516, 79}, {1674, 237}, {1990, 237}, {2306, 237}}},
-        {"barred S2, Sound Off", true, [](auto& f) { return f.barredPanel(BoxS2); }, true, dot + dot + dot + "---",
-         {}},
+        {"barred S2, Sound Off", true, [](auto& f) { return f.barredPanel(BoxS2); }, true, dot + dot + dot + "---", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,7 +283,7 @@ TEST_F(SelectionDialogsFixture, WhereAReleaseHidesThePattern)
 
 std::set<std::string> generatedTokens(const CharacterSelection& s, std::vector<std::string>* lines = nullptr)
 {
-    documents::TextBuffer buffer;
+    records::TextBuffer buffer;
     GenerateRandomText(s, "Courier", TimeOfDay{12, 34, 56, 78}, buffer);
     std::set<std::string> tokens;
     for (int i = 0; i < kGeneratedLines; ++i) {

@@ -25,16 +25,20 @@
 namespace tavo::selection {
 
 // The main window's Code Generation check marks, as state.
-class FakeItems : public CodeGenerationItems {
+class FakeItems : public records::CodeGenerationItems {
 public:
-    bool itemChecked(CodeGenerationItem item) const override { return checked.count(item) && checked.at(item); }
-    void setItemChecked(CodeGenerationItem item, bool on) override { checked[item] = on; }
-    CodeGenerationChecks marks() const
+    bool itemChecked(records::CodeGenerationItem item) const override
     {
-        return {itemChecked(CodeGenerationItem::GroupSelection), itemChecked(CodeGenerationItem::CustomSelection),
-                itemChecked(CodeGenerationItem::BarredCharacters)};
+        return checked.count(item) && checked.at(item);
     }
-    std::map<CodeGenerationItem, bool> checked;
+    void setItemChecked(records::CodeGenerationItem item, bool on) override { checked[item] = on; }
+    records::CodeGenerationChecks marks() const
+    {
+        return {itemChecked(records::CodeGenerationItem::GroupSelection),
+                itemChecked(records::CodeGenerationItem::CustomSelection),
+                itemChecked(records::CodeGenerationItem::BarredCharacters)};
+    }
+    std::map<records::CodeGenerationItem, bool> checked;
 };
 
 using NamedAction = std::pair<const char*, std::function<void()>>;
@@ -52,11 +56,11 @@ inline std::vector<NamedAction> WaysOutWithoutOk(SelectionDialog& dialog)
 // Makes each edit in `dialog` freshly opened and leaves it each way without OK: every time the selection, the
 // main window's marks and whatever `expectRestored` checks must be as they were before.
 inline void ExpectEveryWayOutRestores(SelectionDialog& dialog, const std::vector<NamedAction>& edits,
-                                      const CharacterSelection& selection, const FakeItems& items,
+                                      const records::CharacterSelection& selection, const FakeItems& items,
                                       const std::function<void()>& expectRestored)
 {
-    const CharacterSelection committed = selection;
-    const CodeGenerationChecks marks = items.marks();
+    const records::CharacterSelection committed = selection;
+    const records::CodeGenerationChecks marks = items.marks();
     for (const auto& [editName, edit] : edits) {
         for (const auto& [wayOutName, leave] : WaysOutWithoutOk(dialog)) {
             SCOPED_TRACE(std::string(editName) + ", " + wayOutName);
@@ -76,8 +80,8 @@ inline void ExpectEveryWayOutRestores(SelectionDialog& dialog, const std::vector
 // 237 ms, 79 ms after each element), introduced to each other as the program does.
 struct SelectionDialogRig {
     test::FakeWorld world;
-    engine::CodeAttributes live;
-    CharacterSelection selection;
+    records::CodeAttributes live;
+    records::CharacterSelection selection;
     FakeItems items;
     engine::CodeEngine engine{world.clock, world.pump, world.tone, live};
     TBarChrFrm barred{selection, engine, world.boxes, world.help, items};

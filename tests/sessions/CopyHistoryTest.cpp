@@ -28,7 +28,8 @@ protected:
 
     static HistoryEntry entry(const QString& isoTime, const char* sent, const char* copied)
     {
-        return HistoryEntryOf(*ScoreCopy(sent, QString::fromLatin1(copied)), QDateTime::fromString(isoTime, Qt::ISODate));
+        return HistoryEntryOf(*ScoreCopy(sent, QString::fromLatin1(copied)),
+                              QDateTime::fromString(isoTime, Qt::ISODate));
     }
     void writeFile(const QByteArray& bytes)
     {
@@ -252,11 +253,11 @@ TEST_F(CopyHistoryTest, OldCopiesAreKeptAsMonthlyTotals)
         const QDateTime time = QDateTime::fromString(day, Qt::ISODate).addSecs(i);
         const int wrong = i == 1 ? 1 : 0;
         sessions += (i > 0 ? "," : "") + QStringLiteral(R"({"time":"%1","sent":1,"copied":1,"correct":%2,"missed":0,)"
-                                                         R"("extra":0,"wrong":%3,"characters":{"K":[1,%2,0,%3]}})")
-                                              .arg(time.toString(Qt::ISODate))
-                                              .arg(1 - wrong)
-                                              .arg(wrong)
-                                              .toUtf8();
+                                                        R"("extra":0,"wrong":%3,"characters":{"K":[1,%2,0,%3]}})")
+                                             .arg(time.toString(Qt::ISODate))
+                                             .arg(1 - wrong)
+                                             .arg(wrong)
+                                             .toUtf8();
     }
     writeFile(R"({"format":"zarelo copy history","version":1,"sessions":[)" + sessions + "]}");
     ASSERT_EQ(history.load(), "");
@@ -285,7 +286,7 @@ TEST(CopyHistoryCompactTest, MonthsBeyondTheKeptSpansJoinTheEarliest)
 {
     HistoryData data;
     // One copy a month for 15 months, the clock once set back a year, and one copy far ahead.
-    const char* const times[] = {"2024-01-05T10:00:00Z", "2024-02-05T10:00:00Z", "2024-03-05T10:00:00Z",
+    const char* const times[] = {"2024-01-05T10:00:00Z", "2024-02-05T10:00:00Z",      "2024-03-05T10:00:00Z",
                                  "2023-06-05T10:00:00Z", "2024-03-20T10:00:00+05:00", "2024-05-31T23:30:00-05:00",
                                  "9999-12-31T23:59:59Z"};
     for (const char* t : times)
@@ -298,9 +299,11 @@ TEST(CopyHistoryCompactTest, MonthsBeyondTheKeptSpansJoinTheEarliest)
         spans.emplace_back(s.fromMonth, s.toMonth);
     const int y2023 = 2023 * 12;
     const int y2024 = 2024 * 12;
-    EXPECT_EQ(spans, (std::vector<std::pair<int, int>>{
-                         {y2023 + 5, y2023 + 5}, {y2024, y2024}, {y2024 + 1, y2024 + 1}, {y2024 + 2, y2024 + 2},
-                         {y2024 + 4, y2024 + 4}}))
+    EXPECT_EQ(spans, (std::vector<std::pair<int, int>>{{y2023 + 5, y2023 + 5},
+                                                       {y2024, y2024},
+                                                       {y2024 + 1, y2024 + 1},
+                                                       {y2024 + 2, y2024 + 2},
+                                                       {y2024 + 4, y2024 + 4}}))
         << "a month by the copy's own date, in month order";
     EXPECT_EQ(all.summaries[3].copies, 2);
     ASSERT_EQ(all.entries.size(), 1u);
@@ -327,8 +330,9 @@ TEST(CopyHistoryCompactTest, CountsBeyondTheLargestKeepTheNewer)
     huge.fromMonth = huge.toMonth = 2024 * 12;
     huge.copies = 1;
     huge.totals = {kLargestSummedCount, kLargestSummedCount, kLargestSummedCount, 0, 0, 0};
-    HistoryData data{{huge}, {HistoryEntryOf(*ScoreCopy("E\n", QStringLiteral("E")),
-                                            QDateTime::fromString("2024-01-09T10:00:00Z", Qt::ISODate))}};
+    HistoryData data{{huge},
+                     {HistoryEntryOf(*ScoreCopy("E\n", QStringLiteral("E")),
+                                     QDateTime::fromString("2024-01-09T10:00:00Z", Qt::ISODate))}};
     CompactHistory(data, 0, 10);
     ASSERT_EQ(data.summaries.size(), 1u);
     EXPECT_EQ(data.summaries[0].totals, (HistorySummary::Totals{1, 1, 1, 0, 0, 0}));
@@ -380,7 +384,8 @@ TEST_F(CopyHistoryTest, WaitsForTheLockAndKeepsWhatCouldNotBeSaved)
     QDir().mkpath(QFileInfo(path()).absolutePath());
     QLockFile other(RecordsLockPath(path()));
     ASSERT_TRUE(other.tryLock(0));
-    CopyHistory busy(path(), [this] { return now; }, std::chrono::milliseconds(0));
+    CopyHistory busy(
+        path(), [this] { return now; }, std::chrono::milliseconds(0));
     const HistoryEntry first = entry(QStringLiteral("2025-03-05T10:00:00Z"), "E\n", "E");
     const std::string notice = busy.record(first);
     EXPECT_NE(notice.find("Another program holds the lock"), std::string::npos) << notice;
@@ -404,7 +409,8 @@ TEST_F(CopyHistoryTest, ADamagedFileIsSetAsideOnlyUnderTheLock)
     writeFile("damaged");
     QLockFile other(RecordsLockPath(path()));
     ASSERT_TRUE(other.tryLock(0));
-    CopyHistory busy(path(), [this] { return now; }, std::chrono::milliseconds(0));
+    CopyHistory busy(
+        path(), [this] { return now; }, std::chrono::milliseconds(0));
     const std::string notice = busy.load();
     EXPECT_NE(notice.find("left as it is for now"), std::string::npos) << notice;
     EXPECT_NE(notice.find("Another program holds the lock"), std::string::npos) << notice;
@@ -427,7 +433,8 @@ TEST_F(CopyHistoryTest, TwoProgramsScoringAtOnceLoseNoScore)
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::alarm(120);  // a writer that hangs ends the test rather than holding it
-            CopyHistory mine(path(), [this] { return now; }, std::chrono::seconds(60));
+            CopyHistory mine(
+                path(), [this] { return now; }, std::chrono::seconds(60));
             bool ok = true;
             for (int i = 0; i < kEach; ++i) {
                 const QDateTime t = QDateTime::fromString("2025-03-01T00:00:00Z", Qt::ISODate).addSecs(w * 1000 + i);
@@ -493,17 +500,17 @@ TEST(CopyHistoryPathTest, FollowsTheXdgRulesAndNeverTheRootFolder)
         {"", "/home/u", "/home/p", "/home/u/.local/share"},
         {"data", "/home/u", "/home/p", "/home/u/.local/share"},  // relative: ignored
         {"./data", "", "/home/p", "/home/p/.local/share"},
-        {"", "", "/home/p", "/home/p/.local/share"},           // HOME unset
-        {"", "relative", "/home/p", "/home/p/.local/share"},   // nor a relative one
-        {"", "/", "/home/p", "/home/p/.local/share"},          // never the root folder
+        {"", "", "/home/p", "/home/p/.local/share"},          // HOME unset
+        {"", "relative", "/home/p", "/home/p/.local/share"},  // nor a relative one
+        {"", "/", "/home/p", "/home/p/.local/share"},         // never the root folder
         {"", "", "/", nullptr},
         {"", "", "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.xdg) + " | " + c.home + " | " + c.userDatabase);
-        EXPECT_EQ(CopyHistoryPathFor(QString::fromUtf8(c.xdg), QString::fromUtf8(c.home),
-                                     QString::fromUtf8(c.userDatabase)),
-                  c.folder ? QString::fromUtf8(c.folder) + file : QString());
+        EXPECT_EQ(
+            CopyHistoryPathFor(QString::fromUtf8(c.xdg), QString::fromUtf8(c.home), QString::fromUtf8(c.userDatabase)),
+            c.folder ? QString::fromUtf8(c.folder) + file : QString());
     }
 }
 

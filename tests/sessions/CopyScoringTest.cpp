@@ -253,7 +253,7 @@ TEST_F(CopyScoringTest, TheAccuracyPlotMarksASingleScoredCopy)
 TEST(KBFormScoringItems, AreDisabledUntilScoringIsWired)
 {
     test::FakeWorld world;
-    engine::CodeAttributes timing;
+    records::CodeAttributes timing;
     engine::CodeEngine engine{world.clock, world.pump, world.tone, timing};
     kbtest::ScriptedFonts fonts;
     kbtest::ScriptedColors colors;
@@ -269,7 +269,7 @@ TEST_F(CopyScoringTest, PractiseTicksExactlyTheWeakestInTheCustomSelection)
 {
     selection::FakeItems items;
     selection::TCustomSelectForm custom{selection, engine, world.boxes, world.help, items};
-    custom.setCustomBox(*selection::CustomBoxIndex('a'), true);  // a selection of the user's own
+    custom.setCustomBox(*records::CustomBoxIndex('a'), true);  // a selection of the user's own
     typeAt(100, QStringLiteral("KNK MMM"));
     runText(QStringLiteral("KMK MQM"));  // M copied as N once in three, Q as M: the two weakest
 
@@ -283,15 +283,15 @@ TEST_F(CopyScoringTest, PractiseTicksExactlyTheWeakestInTheCustomSelection)
 
     EXPECT_TRUE(custom.isVisible());
     std::vector<std::uint8_t> ticked;
-    for (int i = 0; i < selection::CustomSelectionBoxes::kCustomBoxCount; ++i)
+    for (int i = 0; i < records::CustomSelectionBoxes::kCustomBoxCount; ++i)
         if (custom.customBox(i))
-            ticked.push_back(selection::CustomBoxCode(i));
+            ticked.push_back(records::CustomBoxCode(i));
     EXPECT_EQ(ticked, (std::vector<std::uint8_t>{'m', 'q'}));
-    EXPECT_TRUE(items.itemChecked(selection::CodeGenerationItem::CustomSelection));
+    EXPECT_TRUE(items.itemChecked(records::CodeGenerationItem::CustomSelection));
 
     custom.OKBitBtn->click();
     EXPECT_FALSE(custom.isVisible());
-    documents::TextBuffer lesson;
+    records::TextBuffer lesson;
     selection::RandomTextGenerator(selection, "Courier").GenerateRandomText(12345, lesson);
     EXPECT_EQ(QString::fromStdString(lesson.Lines[0]).remove(u'm').remove(u'q').remove(u' '), QString());
 
@@ -311,27 +311,27 @@ TEST_F(CopyScoringTest, CancelAfterPractiseGivesBackTheUsersOwnTicks)
     selection::TCustomSelectForm custom{selection, engine, world.boxes, world.help, items};
     scoring.setCustomSelection([&custom](const std::vector<std::uint8_t>& codes) { custom.ProposeBoxes(codes); });
     custom.Open();
-    custom.setCustomBox(*selection::CustomBoxIndex('a'), true);
-    custom.setCustomBox(*selection::CustomBoxIndex(selection::ProsignAR), true);
+    custom.setCustomBox(*records::CustomBoxIndex('a'), true);
+    custom.setCustomBox(*records::CustomBoxIndex(records::ProsignAR), true);
     custom.OKBitBtn->click();
-    const selection::CharacterSelection own = selection;
+    const records::CharacterSelection own = selection;
     typeAt(100, QStringLiteral("KNK MMM"));
     runText(QStringLiteral("KMK MQM"));
     TCopyScoreForm& w = *scoring.scoreWindow();
 
     w.Buttons->CountSpin->setValue(1);
     w.Buttons->PractiseBtn->click();
-    EXPECT_EQ(selection.CustomSet, selection::CharSet().set('q'));
+    EXPECT_EQ(selection.CustomSet, records::CharSet().set('q'));
     w.Buttons->CountSpin->setValue(2);
     w.Buttons->PractiseBtn->click();  // asked again, with the dialog still open
-    EXPECT_EQ(selection.CustomSet, selection::CharSet().set('m').set('q'));
+    EXPECT_EQ(selection.CustomSet, records::CharSet().set('m').set('q'));
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&custom, &activate);  // back from the main window
     custom.CancelBitBtn->click();
 
     EXPECT_EQ(selection, own);
-    for (int i = 0; i < selection::CustomSelectionBoxes::kCustomBoxCount; ++i)
-        EXPECT_EQ(custom.customBox(i), own.CustomSet.test(selection::CustomBoxCode(i))) << i;
+    for (int i = 0; i < records::CustomSelectionBoxes::kCustomBoxCount; ++i)
+        EXPECT_EQ(custom.customBox(i), own.CustomSet.test(records::CustomBoxCode(i))) << i;
     EXPECT_TRUE(world.boxes.shown.empty());
 }
 

@@ -54,9 +54,12 @@ TEST_F(KBFormRunTest, TheWindowOpensEmptyAndItsButtonsPauseAndResume)
     EXPECT_NEAR(marks[0].lengthMs, 40, 1e-9);   // Pause silenced the rest of the dot
     EXPECT_GT(marks[1].startMs, 3000);
     EXPECT_NEAR(marks[1].lengthMs, 79, 1e-9);
-    EXPECT_EQ(whilePaused, "100" "101");
-    EXPECT_EQ(afterResume, "010" "010");
-    EXPECT_EQ(buttons(), "000" "000");
+    EXPECT_EQ(whilePaused, "100"
+                           "101");
+    EXPECT_EQ(afterResume, "010"
+                           "010");
+    EXPECT_EQ(buttons(), "000"
+                         "000");
     EXPECT_EQ(copy.StartBitBtn->toolTip(), "Start code translation");
 }
 

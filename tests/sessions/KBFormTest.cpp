@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 
 namespace tavo::sessions {
+
+using records::RunState;
+
 namespace {
 
 using ScrollBars = platform::MemoEdit::ScrollBars;
@@ -48,8 +51,8 @@ TEST(KBFormLayout, FollowsTheClientArea)
         {300, 200, false, ScrollBars::None, QSize(278, 145), {291, 190}, 156, -70, 19, 108, 197},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " checked " << c.scrollbarsChecked
-                                        << " bars " << static_cast<int>(c.bars));
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " checked " << c.scrollbarsChecked << " bars "
+                                        << static_cast<int>(c.bars));
         const KBFormLayout l = ComputeKBFormLayout(c.width, c.height, c.scrollbarsChecked, c.bars);
         EXPECT_EQ(l.memoClient, c.memo);
         EXPECT_EQ(l.panelClient, c.panel);
@@ -74,7 +77,7 @@ protected:
     }
 
     test::FakeWorld world;
-    engine::CodeAttributes timing;
+    records::CodeAttributes timing;
     engine::CodeEngine engine{world.clock, world.pump, world.tone, timing};
     kbtest::ScriptedFonts fonts;
     kbtest::ScriptedColors colors;
@@ -241,7 +244,8 @@ TEST_F(KBFormTest, SaveKeepsANoBreakSpaceAndEveryLineBreakAsTyped)
     QTest::keyClick(form.CpyWithKBMemo, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(form.CpyWithKBMemo, QStringLiteral("K"));
     form.Save1Click();
-    EXPECT_EQ(fileBytes(dir.path("copy.txt")), QByteArray("CQ\xA0" "DE\r\nK\r\n"));
+    EXPECT_EQ(fileBytes(dir.path("copy.txt")), QByteArray("CQ\xA0"
+                                                          "DE\r\nK\r\n"));
 }
 
 TEST_F(KBFormTest, AFailedSaveReportsItAndKeepsTheCaption)

@@ -19,7 +19,8 @@ struct KeyboardCopyRun {
     KeyboardCopyRun()
     {
         copy.setHooks({[this] { textRun.StartBitBtnClick(RunView::Window::KeyboardCopy); },
-                       [this] { textRun.PauseBitBtnClick(RunView::Window::KeyboardCopy); }, {}});
+                       [this] { textRun.PauseBitBtnClick(RunView::Window::KeyboardCopy); },
+                       {}});
         run.KeyboardCopyOn = true;
     }
     ~KeyboardCopyRun() { copy.close(); }
@@ -27,10 +28,10 @@ struct KeyboardCopyRun {
     KeyboardCopyRun& operator=(const KeyboardCopyRun&) = delete;
 
     test::FakeWorld world;
-    engine::CodeAttributes timing;
-    RunState run;
-    selection::CharacterSelection selection;
-    documents::TextBuffer buffer;
+    records::CodeAttributes timing;
+    records::RunState run;
+    records::CharacterSelection selection;
+    records::TextBuffer buffer;
     ScriptedFonts fonts;
     ScriptedColors colors;
     engine::CodeEngine engine{world.clock, world.pump, world.tone, timing};

@@ -37,9 +37,9 @@ public:
     }
 
     int memoLineCount() const override { return memo.lineCount(); }
-    std::vector<documents::MemoLine> memoLines() const override
+    std::vector<records::MemoLine> memoLines() const override
     {
-        std::vector<documents::MemoLine> out;
+        std::vector<records::MemoLine> out;
         for (auto& line : memo.linesWithWraps())
             out.push_back({std::move(line.text), line.continues});
         return out;
@@ -116,11 +116,11 @@ public:
     std::string caption = "TAVO";
     QString windowCaption;
     std::map<std::pair<Window, Button>, bool> buttons{
-        {{Window::Main, Button::Start}, false}, {{Window::Main, Button::Pause}, false},
-        {{Window::Main, Button::Help}, true},   {{Window::KeyboardCopy, Button::Start}, false},
+        {{Window::Main, Button::Start}, false},         {{Window::Main, Button::Pause}, false},
+        {{Window::Main, Button::Help}, true},           {{Window::KeyboardCopy, Button::Start}, false},
         {{Window::KeyboardCopy, Button::Pause}, false}, {{Window::KeyboardCopy, Button::Help}, true}};
-    std::map<Menu, bool> menus{{Menu::File, true}, {Menu::Translate, true}, {Menu::Edit, true},
-                               {Menu::Options, true}, {Menu::Help, true}};
+    std::map<Menu, bool> menus{
+        {Menu::File, true}, {Menu::Translate, true}, {Menu::Edit, true}, {Menu::Options, true}, {Menu::Help, true}};
 };
 
 // Font and colour dialogs answered from scripts.

@@ -17,12 +17,15 @@
 #include <cmath>
 
 namespace tavo::sessions {
+
+using records::RunState;
+
 namespace {
 
 using Button = RunView::Button;
 using Window = RunView::Window;
 
-constexpr double kDot = 79;   // [ms] the start-up timing
+constexpr double kDot = 79;  // [ms] the start-up timing
 constexpr double kDash = 237;
 constexpr double kPause = 79;
 
@@ -82,10 +85,10 @@ protected:
 
     kbtest::InTemporaryDirectory cwd;
     test::FakeWorld world;
-    engine::CodeAttributes timing;
+    records::CodeAttributes timing;
     RunState run;
-    selection::CharacterSelection selection;
-    documents::TextBuffer buffer;
+    records::CharacterSelection selection;
+    records::TextBuffer buffer;
     kbtest::MainView view;
     engine::CodeEngine engine{world.clock, world.pump, world.tone, timing};
     engine::CharacterSender sender{engine, run, selection};
@@ -142,9 +145,8 @@ TEST_F(KeyboardTranslationTest, TheSenderFollowsBarredSelected)
         const char* pattern;
     };
     const Case cases[] = {
-        {false, "Standard", 'A', ".-"},         {false, "BarChrUpperCase", 'A', ".-"},
-        {true, "BarChrUpperCase", 'A', ".-.-"}, {true, "Standard", 'A', ".-.-"},
-        {true, "BarChrUpperCase", 'a', ".-"},   {true, "BarChrUpperCase", 'T', ""},
+        {false, "Standard", 'A', ".-"},  {false, "BarChrUpperCase", 'A', ".-"}, {true, "BarChrUpperCase", 'A', ".-.-"},
+        {true, "Standard", 'A', ".-.-"}, {true, "BarChrUpperCase", 'a', ".-"},  {true, "BarChrUpperCase", 'T', ""},
         {false, "Standard", 'T', "-"},
     };
     keyboard.Keyboard1Click();

@@ -14,6 +14,9 @@
 #include <map>
 
 namespace tavo::sessions {
+
+using records::RunState;
+
 namespace {
 
 using Button = RunView::Button;
@@ -23,13 +26,10 @@ using Window = RunView::Window;
 // The main window and the Keyboard Copy window as state, the memo as a list of lines without word wrap.
 class ScreenView : public RunView {
 public:
-    int memoLineCount() const override
+    int memoLineCount() const override { return static_cast<int>(lines.size()) - (lines.last().isEmpty() ? 1 : 0); }
+    std::vector<records::MemoLine> memoLines() const override
     {
-        return static_cast<int>(lines.size()) - (lines.last().isEmpty() ? 1 : 0);
-    }
-    std::vector<documents::MemoLine> memoLines() const override
-    {
-        std::vector<documents::MemoLine> out;
+        std::vector<records::MemoLine> out;
         for (int i = 0; i < memoLineCount(); ++i)
             out.push_back({lines.value(i), continued.contains(i)});
         return out;
@@ -93,12 +93,12 @@ public:
     std::string focus;
     std::string caption = "TAVO";
     std::map<std::pair<Window, Button>, bool> buttons{
-        {{Window::Main, Button::Start}, false}, {{Window::Main, Button::Pause}, false},
-        {{Window::Main, Button::Help}, true},   {{Window::KeyboardCopy, Button::Start}, false},
+        {{Window::Main, Button::Start}, false},         {{Window::Main, Button::Pause}, false},
+        {{Window::Main, Button::Help}, true},           {{Window::KeyboardCopy, Button::Start}, false},
         {{Window::KeyboardCopy, Button::Pause}, false}, {{Window::KeyboardCopy, Button::Help}, true}};
     std::map<Window, std::string> hints;
-    std::map<Menu, bool> menus{{Menu::File, true}, {Menu::Translate, true}, {Menu::Edit, true},
-                               {Menu::Options, true}, {Menu::Help, true}};
+    std::map<Menu, bool> menus{
+        {Menu::File, true}, {Menu::Translate, true}, {Menu::Edit, true}, {Menu::Options, true}, {Menu::Help, true}};
 };
 
 // Round figures make the timeline easy to read: dot 100 ms, dash 300, element pause 100, character gap 200,
@@ -129,10 +129,10 @@ protected:
     double nowMs() const { return std::round(world.clock.now() * 1e6) / 1000; }
 
     test::FakeWorld world;
-    engine::CodeAttributes timing;
+    records::CodeAttributes timing;
     RunState run;
-    selection::CharacterSelection selection;
-    documents::TextBuffer buffer;
+    records::CharacterSelection selection;
+    records::TextBuffer buffer;
     ScreenView view;
     engine::CodeEngine engine{world.clock, world.pump, world.tone, timing};
     engine::CharacterSender sender{engine, run, selection};
@@ -149,9 +149,18 @@ TEST_F(TextRunTest, SoundsCharactersWithTheirGaps)
     };
     const Case cases[] = {
         // A, gap, B, gap, the space's word gap, C, gap, the line's word gap.
-        {"AB C", false,
-         {{0, 100}, {200, 300}, {800, 300}, {1200, 100}, {1400, 100}, {1600, 100}, {2700, 300}, {3100, 100},
-          {3300, 300}, {3700, 100}},
+        {"AB C",
+         false,
+         {{0, 100},
+          {200, 300},
+          {800, 300},
+          {1200, 100},
+          {1400, 100},
+          {1600, 100},
+          {2700, 300},
+          {3100, 100},
+          {3300, 300},
+          {3700, 100}},
          4800},
         // No gap inside the brackets, one when '>' is reached, none after it.
         {"<SK>", false, {{0, 100}, {200, 100}, {400, 100}, {600, 300}, {1000, 100}, {1200, 300}}, 2500},

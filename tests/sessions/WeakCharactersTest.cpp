@@ -7,16 +7,17 @@
 namespace tavo::sessions {
 namespace {
 
-using namespace selection;
+using namespace records;
 
 TEST(CustomBoxIndex, FollowsTheDialogsOrder)
 {
     const std::pair<Symbol, int> boxes[] = {
-        {'A', 0},  {'Z', 25}, {'0', 26}, {'9', 35},  {'.', 36},  {',', 37},        {'?', 38},        {'-', 39},
-        {'=', 40}, {':', 41}, {';', 42}, {'(', 43},  {')', 44},  {'/', 45},        {'"', 46},        {'$', 47},
-        {'\'', 48}, {ParagraphCode, 49}, {'_', 50},  {'+', 51},  {ProsignDN, 52},  {ProsignAR, 53},  {ProsignSK, 54},
-        {ProsignBT, 55}, {ProsignCL, 56}, {ProsignKN, 57}, {ProsignAS, 58}, {ProsignSN, 59}, {ProsignKA, 60},
-        {ProsignAL, 61}, {ProsignHH, 62}};
+        {'A', 0},        {'Z', 25},       {'0', 26},       {'9', 35},       {'.', 36},       {',', 37},
+        {'?', 38},       {'-', 39},       {'=', 40},       {':', 41},       {';', 42},       {'(', 43},
+        {')', 44},       {'/', 45},       {'"', 46},       {'$', 47},       {'\'', 48},      {ParagraphCode, 49},
+        {'_', 50},       {'+', 51},       {ProsignDN, 52}, {ProsignAR, 53}, {ProsignSK, 54}, {ProsignBT, 55},
+        {ProsignCL, 56}, {ProsignKN, 57}, {ProsignAS, 58}, {ProsignSN, 59}, {ProsignKA, 60}, {ProsignAL, 61},
+        {ProsignHH, 62}};
     for (const auto& [symbol, box] : boxes)
         EXPECT_EQ(CustomBoxIndex(symbol), box) << SymbolText(symbol).toStdString();
     for (Symbol notOffered : {Symbol{'!'}, Symbol{0xC9}, Symbol{'a'}, kGap})
@@ -26,8 +27,8 @@ TEST(CustomBoxIndex, FollowsTheDialogsOrder)
 TEST(WeakestCharacters, RanksByErrorRateThenErrorsThenTheDialogsOrder)
 {
     const std::map<Symbol, CharacterCounts> counts{
-        {'K', {4, 2, 1, 1}},  {'M', {2, 1, 1, 0}}, {'Q', {10, 5, 0, 5}}, {'!', {1, 0, 1, 0}},
-        {'E', {5, 5, 0, 0}},  {'5', {1, 0, 0, 1}}, {'B', {1, 0, 1, 0}},
+        {'K', {4, 2, 1, 1}}, {'M', {2, 1, 1, 0}}, {'Q', {10, 5, 0, 5}}, {'!', {1, 0, 1, 0}},
+        {'E', {5, 5, 0, 0}}, {'5', {1, 0, 0, 1}}, {'B', {1, 0, 1, 0}},
     };
     EXPECT_EQ(WeakestCharacters(counts, 3), (std::vector<Symbol>{'B', '5', 'Q'}));
     EXPECT_EQ(WeakestCharacters(counts, 10), (std::vector<Symbol>{'B', '5', 'Q', 'K', 'M'}))

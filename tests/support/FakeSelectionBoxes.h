@@ -13,9 +13,9 @@ namespace tavo::test {
 // The boxes of the Custom Selection and Barred Characters dialogs as state. A box set to a new state runs a
 // stand-in for the dialog's click handling, which keeps CustomSet and BarredBoxes equal to the ticked boxes;
 // every such click is logged ("custom 3", "barred 17"), and setting a box to the state it has logs nothing.
-class FakeSelectionBoxes : public selection::SelectionBoxes {
+class FakeSelectionBoxes : public records::SelectionBoxes {
 public:
-    explicit FakeSelectionBoxes(selection::CharacterSelection& selection) : selection_(selection) {}
+    explicit FakeSelectionBoxes(records::CharacterSelection& selection) : selection_(selection) {}
 
     bool customBox(int index) const override { return custom_[static_cast<std::size_t>(index)]; }
     void setCustomBox(int index, bool checked) override
@@ -23,11 +23,11 @@ public:
         if (custom_[static_cast<std::size_t>(index)] == checked)
             return;
         custom_[static_cast<std::size_t>(index)] = checked;
-        selection_.CustomSet.set(selection::CustomBoxCode(index), checked);
+        selection_.CustomSet.set(records::CustomBoxCode(index), checked);
         clicks.push_back("custom " + std::to_string(index));
     }
-    bool barredBox(selection::BarredBox box) const override { return barred_[static_cast<std::size_t>(box)]; }
-    void setBarredBox(selection::BarredBox box, bool checked) override
+    bool barredBox(records::BarredBox box) const override { return barred_[static_cast<std::size_t>(box)]; }
+    void setBarredBox(records::BarredBox box, bool checked) override
     {
         if (barred_[static_cast<std::size_t>(box)] == checked)
             return;
@@ -43,21 +43,21 @@ public:
     std::vector<std::string> clicks;
 
 private:
-    selection::CharacterSelection& selection_;
+    records::CharacterSelection& selection_;
     std::array<bool, kCustomBoxCount> custom_{};
-    std::array<bool, selection::kBarredBoxCount> barred_{};
+    std::array<bool, records::kBarredBoxCount> barred_{};
     bool customOnly_ = false;
     bool barredOnly_ = false;
 };
 
 // The three Code Generation item pairs as check marks.
-class FakeCodeGenerationItems : public selection::CodeGenerationItems {
+class FakeCodeGenerationItems : public records::CodeGenerationItems {
 public:
-    bool itemChecked(selection::CodeGenerationItem item) const override
+    bool itemChecked(records::CodeGenerationItem item) const override
     {
         return checked[static_cast<std::size_t>(item)];
     }
-    void setItemChecked(selection::CodeGenerationItem item, bool on) override
+    void setItemChecked(records::CodeGenerationItem item, bool on) override
     {
         checked[static_cast<std::size_t>(item)] = on;
     }

@@ -107,7 +107,7 @@ public:
         double frequency;  // 0 for off
         double stamp;
         double calledAt;
-        bool cut = false;          // an off that drops what the output was given
+        bool cut = false;             // an off that drops what the output was given
         bool startsSchedule = false;  // the first edge after newSchedule()
     };
 

@@ -17,8 +17,8 @@ namespace {
 // whatever is installed.
 struct FontSet {
     const char* name;
-    const char* package;        // what installs the folders
-    QStringList folders;        // under /usr/share/fonts; the first must exist for the set to be used
+    const char* package;  // what installs the folders
+    QStringList folders;  // under /usr/share/fonts; the first must exist for the set to be used
 };
 
 const FontSet kFontSets[] = {
@@ -48,12 +48,12 @@ bool pinFonts(const char* name, const QTemporaryDir& dir, QString& why)
         QString accept;
         for (const QString& folder : set.folders)
             accept += QStringLiteral("<glob>/usr/share/fonts/%1/*</glob>").arg(folder);
-        const QString conf = QStringLiteral(
-                                 "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-                                 "<fontconfig>\n<include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
-                                 "<selectfont><rejectfont><glob>*.*</glob></rejectfont>"
-                                 "<acceptfont>%1</acceptfont></selectfont>\n</fontconfig>\n")
-                                 .arg(accept);
+        const QString conf =
+            QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                           "<fontconfig>\n<include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
+                           "<selectfont><rejectfont><glob>*.*</glob></rejectfont>"
+                           "<acceptfont>%1</acceptfont></selectfont>\n</fontconfig>\n")
+                .arg(accept);
         QFile file(dir.filePath(QStringLiteral("fonts.conf")));
         if (!file.open(QIODevice::WriteOnly) || file.write(conf.toUtf8()) < 0) {
             why = QStringLiteral("cannot write %1").arg(file.fileName());
