@@ -17,14 +17,14 @@ int main(int argc, char** argv)
 
     // The parameters as the bytes the system passed: a file name need not be valid UTF-8.
     const std::vector<std::string> parameters(argv + std::min(argc, 1), argv + argc);
-    // "--render", "--generate" and "--help" work without a display.
+    // "--render", "--generate", "--score" and "--help" work without a display.
     if (tavo::sessions::IsHeadlessCommand(parameters))
         return tavo::sessions::RunHeadlessCommand(parameters);
 
     // Qt would end the program with an abort and a report about its platform plugins.
     if (!tavo::mainwindow::HasDisplay()) {
         std::fputs("tavow: there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
-                   "set).\nWithout a window, tavow can --generate and --render: see \"tavow --help\".\n",
+                   "set).\nWithout a window, tavow can --generate, --render and --score: see \"tavow --help\".\n",
                    stderr);
         return 1;
     }

@@ -28,19 +28,21 @@ std::optional<int> readRate(std::string_view text)
     return rate;
 }
 
-enum class Option { Help, Generate, Seed, Render, Rate };
+enum class Option { Help, Generate, Seed, Render, Rate, Score, Json };
 struct KnownOption {
     std::string_view name;
     Option option;
     bool takesValue;
     const char* valueName;  // what the value is, for the message when it is missing
 };
-constexpr std::array<KnownOption, 5> kOptions{{
+constexpr std::array<KnownOption, 7> kOptions{{
     {"--help", Option::Help, false, ""},
     {"--generate", Option::Generate, true, "the name of the text file to write"},
     {"--seed", Option::Seed, true, "a number"},
     {"--render", Option::Render, true, "the name of the sound file to write"},
     {"--rate", Option::Rate, true, "a sample rate in Hz"},
+    {"--score", Option::Score, true, "the name of the sent text file"},
+    {"--json", Option::Json, false, ""},
 }};
 
 }  // namespace
@@ -119,6 +121,12 @@ HeadlessParse ParseHeadless(const Parameters& words)
                 return fail(QuotedName(name) + ": " + known->valueName + " must follow it");
             request.renderOut = value;
             break;
+        case Option::Score:
+            if (value.empty())
+                return fail(QuotedName(name) + ": " + known->valueName + " must follow it");
+            request.scoreSent = value;
+            break;
+        case Option::Json: request.json = true; break;
         case Option::Seed:
             request.seed = ReadSeed(value);
             if (!request.seed)
@@ -141,9 +149,23 @@ HeadlessParse ParseHeadless(const Parameters& words)
         return fail("\"--seed\" goes with --generate");
     if (seen[static_cast<std::size_t>(Option::Rate)] && !request.renderOut)
         return fail("\"--rate\" goes with --render");
+    if (request.json && !request.scoreSent)
+        return fail("\"--json\" goes with --score");
+    if (request.scoreSent) {
+        if (request.generateOut || request.renderOut)
+            return fail(std::string("\"--score\" stands alone: it does not go with ") +
+                        (request.generateOut ? "--generate" : "--render"));
+        if (request.text.empty() || request.text.front().empty())
+            return fail("\"--score\": the name of the copy's text file must follow the sent text's name");
+        if (request.text.size() > 1)
+            return fail(QuotedName(request.text[1]) + ": --score takes two files, the sent text and the copy");
+        request.scoreCopy = request.text.front();
+        request.text.clear();
+        return parse;
+    }
     if (!request.renderOut) {
         if (!request.generateOut)
-            return fail("nothing to do: give --render, --generate or --help");
+            return fail("nothing to do: give --render, --generate, --score or --help");
         if (!request.text.empty())
             return fail(QuotedName(request.text.front()) + ": a text to sound goes with --render");
         return parse;

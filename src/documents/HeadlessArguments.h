@@ -14,6 +14,8 @@ namespace tavo::documents {
 //   --render OUT [FILE] [/S:nn] [/T:nnnn] [/N] [--rate HZ]
 //                                 FILE sounded, as a start-up with "FILE /S:nn ..." would sound it, into the
 //                                 sound file OUT; with --generate, FILE may be left out: the generated text
+//   --score SENT COPY [--json]    the copy in the text file COPY scored against the text file SENT, alone:
+//                                 a copy typed elsewhere has nothing to do with a text generated or sounded here
 // The "--" options and their values may stand anywhere, as "--rate 8000" or "--rate=8000"; the other words
 // are the start-up command line of the sounded text, by its own rules.
 struct HeadlessRequest {
@@ -23,6 +25,9 @@ struct HeadlessRequest {
     std::optional<std::string> renderOut;    // native path
     int sampleRate = 48000;                  // [Hz]
     Parameters text;                         // FILE [/S:nn] [/T:nnnn] [/N], for --render
+    std::optional<std::string> scoreSent;    // native path of the text sent, for --score
+    std::string scoreCopy;                   // native path of the copy, for --score
+    bool json = false;                       // --score's result as one JSON object
 };
 
 inline constexpr int kMinSampleRate = 8000, kMaxSampleRate = 384000;  // [Hz]

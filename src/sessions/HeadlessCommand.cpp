@@ -9,6 +9,7 @@
 #include "sessions/ConsoleBoxes.h"
 #include "sessions/GenerateCommand.h"
 #include "sessions/RenderCommand.h"
+#include "sessions/ScoreCommand.h"
 #include "sessions/StartupRecords.h"
 
 #include <unistd.h>
@@ -33,10 +34,15 @@ const char* const kHeadlessUsage =
     "      write them, at 48000 Hz unless --rate gives another rate (8000-384000).\n"
     "  tavow --generate TEXT [--seed N] --render SOUND [/S:nn] [/T:nnnn] [/N] [--rate HZ]\n"
     "      Both in one go: the practice text is written to TEXT, then sounded into SOUND.\n"
+    "  tavow --score SENT COPY [--json]\n"
+    "      Score the copy in the text file COPY, typed elsewhere (a paper copy typed in later), against the\n"
+    "      text file SENT, as the Copy Score window scores a copy: the totals, the accuracy and each character\n"
+    "      sent; with --json, as one JSON object. The copy history is not changed.\n"
     "  tavow --help\n"
     "      This summary, and where the help file was found.\n"
     "The options beginning with -- may stand anywhere, also as --rate=HZ. An output file is replaced only\n"
-    "once it is complete. Exit status: 0 done, 1 a file could not be read or written, 2 a wrong parameter.\n"
+    "once it is complete. Exit status: 0 done, 1 a file could not be read or written (or a copy too far from\n"
+    "its text to be scored), 2 a wrong parameter.\n"
     "Example: tavow --generate lesson.txt --seed 7 --render lesson.mp3 /S:12 /T:700\n";
 
 const char* const kTryHelp = "Try \"tavow --help\" for the usage.\n";
@@ -76,6 +82,9 @@ int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, st
         out << "Help file: " << (helpFile ? helpFile->toStdString() : std::string("tavow.hlp not found")) << '\n';
         return 0;
     }
+    // Scoring needs neither the options file nor the selection: it reads two texts and nothing else.
+    if (request.scoreSent)
+        return ScoreCopyFiles(*request.scoreSent, request.scoreCopy, request.json, out, err);
     if (const std::string problem = clash(request); !problem.empty()) {
         err << ConsoleLine(problem) << '\n';
         return kExitUsage;

@@ -7,8 +7,8 @@
 namespace tavo::sessions {
 
 // The program's commands without a window (see documents/HeadlessArguments.h): --help, --generate and
-// --render, alone or together. They run the same code as the desktop program, from the same start-up state,
-// and need no display and no QApplication.
+// --render, alone or together, and --score alone. They run the same code as the desktop program, from the same start-up
+// state, and need no display and no QApplication.
 
 inline constexpr int kExitFailed = 1;  // a file could not be read or written; the reason is on the error stream
 inline constexpr int kExitUsage = 2;   // the request itself was wrong; nothing was written

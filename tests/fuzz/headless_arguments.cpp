@@ -17,6 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parse.error.empty() || r.help)
         return 0;
     TAVO_FUZZ_CHECK(documents::IsHeadless(words));
+    TAVO_FUZZ_CHECK(!r.json || r.scoreSent);
+    if (r.scoreSent) {
+        // Scoring stands alone, with both its files named.
+        TAVO_FUZZ_CHECK(!r.scoreSent->empty() && !r.scoreCopy.empty());
+        TAVO_FUZZ_CHECK(!r.renderOut && !r.generateOut && !r.seed && r.text.empty());
+        return 0;
+    }
     TAVO_FUZZ_CHECK(r.renderOut || r.generateOut);
     TAVO_FUZZ_CHECK(!r.seed || r.generateOut);
     TAVO_FUZZ_CHECK(r.sampleRate >= documents::kMinSampleRate && r.sampleRate <= documents::kMaxSampleRate);

@@ -17,6 +17,8 @@
 #include "support/SoundFile.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -487,6 +489,151 @@ TEST(HeadlessCommand, MeetsEveryBadInputWithItsMessageAndLosesNoFile)
         {"/H with --render", {}, {"--render", "out.wav", "/H"}, 2, kHeadlessUsage, {}, ""},
     };
     std::vector<Case> all = cases;
+    // --score reads two texts and writes nothing; it is refused with other commands, and reads no options file.
+    const std::map<std::string, std::string> pair{{"s.txt", kLesson}, {"c.txt", kLesson}};
+    const std::vector<Given> pairGiven{file("s.txt", kLesson), file("c.txt", kLesson)};
+    const std::string longText(10'000, 'E'), longerCopy(20'000, 'T');
+    all.insert(
+        all.end(),
+        {
+            {"--score", pairGiven, {"--score", "s.txt", "c.txt"}, 0, "", pair, "Accuracy 100.0 %\nSent 5  Copied 5"},
+            {"--score, a character's line in the table",
+             {file("s.txt", "PARIS PARIS\r\n"), file("c.txt", "PAPIS PARIS")},
+             {"--score", "s.txt", "c.txt"},
+             0,
+             "",
+             {{"s.txt", "PARIS PARIS\r\n"}, {"c.txt", "PAPIS PARIS"}},
+             "Accuracy 90.0 %\nSent 10  Copied 10  Right 9  Missed 0  Extra 0  Wrong 1\n\n"
+             "Character  Sent  Right  Missed  Wrong  Error rate  Copied as\n"
+             "R             2      1       0      1      50.0 %  P\nA             2      2       0      0       0.0 "
+             "%\n"},
+            {"--score, with a folder as tavow.def",
+             {file("s.txt", kLesson), file("c.txt", kLesson), {Given::Folder, "tavow.def", ""}},
+             {"c.txt", "--score=s.txt", "--json"},
+             0,
+             "",
+             {{"s.txt", kLesson}, {"c.txt", kLesson}, {"tavow.def", kFolder}},
+             "\"accuracy\":100"},
+            {"--score, a missing copy",
+             {file("s.txt", kLesson)},
+             {"--score", "s.txt", "none.txt"},
+             1,
+             "tavow: Could not access file \"none.txt\". No such file or directory.\n",
+             {{"s.txt", kLesson}},
+             ""},
+            {"--score, a missing sent text",
+             {file("c.txt", kLesson)},
+             {"--score", "none.txt", "c.txt"},
+             1,
+             "tavow: Could not access file \"none.txt\". No such file or directory.\n",
+             {{"c.txt", kLesson}},
+             ""},
+            {"--score, a folder as the sent text",
+             {{Given::Folder, "d", ""}, file("c.txt", kLesson)},
+             {"--score", "d", "c.txt"},
+             1,
+             "tavow: Could not access file \"d\". Is a directory.\n",
+             {{"d", kFolder}, {"c.txt", kLesson}},
+             ""},
+            {"--score, a device as the copy",
+             {file("s.txt", kLesson)},
+             {"--score", "s.txt", "/dev/zero", "--json"},
+             1,
+             "tavow: Could not access file \"/dev/zero\". It is a device, not a text file.\n",
+             {{"s.txt", kLesson}},
+             ""},
+            {"--score, a copy too far from its text",
+             {file("s.txt", longText), file("c.txt", longerCopy)},
+             {"--score", "s.txt", "c.txt"},
+             1,
+             "tavow: The copy \"c.txt\" is far longer or shorter than the text \"s.txt\": it cannot be scored.\n",
+             {{"s.txt", longText}, {"c.txt", longerCopy}},
+             ""},
+            {"--score without its names",
+             {},
+             {"--score"},
+             2,
+             "tavow: \"--score\": the name of the sent text file must follow it.\n" + kTry,
+             {},
+             ""},
+            {"--score= without its names",
+             {},
+             {"--score=", "c.txt"},
+             2,
+             "tavow: \"--score\": the name of the sent text file must follow it.\n" + kTry,
+             {},
+             ""},
+            {"--score without the copy",
+             pairGiven,
+             {"--score", "s.txt", "--json"},
+             2,
+             "tavow: \"--score\": the name of the copy's text file must follow the sent text's name.\n" + kTry,
+             pair,
+             ""},
+            {"--score with an empty name as the copy",
+             pairGiven,
+             {"--score", "s.txt", ""},
+             2,
+             "tavow: \"--score\": the name of the copy's text file must follow the sent text's name.\n" + kTry,
+             pair,
+             ""},
+            {"--score with a third file",
+             pairGiven,
+             {"--score", "s.txt", "c.txt", "x.txt"},
+             2,
+             "tavow: \"x.txt\": --score takes two files, the sent text and the copy.\n" + kTry,
+             pair,
+             ""},
+            {"--score with an unknown option",
+             pairGiven,
+             {"--score", "s.txt", "c.txt", "--jsn"},
+             2,
+             "tavow: \"--jsn\": there is no such option.\n" + kTry,
+             pair,
+             ""},
+            {"--json twice",
+             pairGiven,
+             {"--score", "s.txt", "c.txt", "--json", "--json"},
+             2,
+             "tavow: \"--json\": the option is given twice.\n" + kTry,
+             pair,
+             ""},
+            {"--json=1",
+             pairGiven,
+             {"--score", "s.txt", "c.txt", "--json=1"},
+             2,
+             "tavow: \"--json=1\": --json takes no value.\n" + kTry,
+             pair,
+             ""},
+            {"--json without --score",
+             {file("lesson.txt", kLesson)},
+             withLesson({"--json"}),
+             2,
+             "tavow: \"--json\" goes with --score.\n" + kTry,
+             {{"lesson.txt", kLesson}},
+             ""},
+            {"--score with --render",
+             pairGiven,
+             {"--score", "s.txt", "c.txt", "--render", "out.wav"},
+             2,
+             "tavow: \"--score\" stands alone: it does not go with --render.\n" + kTry,
+             pair,
+             ""},
+            {"--score with --generate",
+             pairGiven,
+             {"--generate", "s.txt", "--score", "s.txt", "c.txt"},
+             2,
+             "tavow: \"--score\" stands alone: it does not go with --generate.\n" + kTry,
+             pair,
+             ""},
+            {"--score with --seed",
+             pairGiven,
+             {"--score", "s.txt", "c.txt", "--seed", "1"},
+             2,
+             "tavow: \"--seed\" goes with --generate.\n" + kTry,
+             pair,
+             ""},
+        });
     for (const auto& [speed, why] : std::vector<std::pair<std::string, std::string>>{{"/S:2", "the code speed"},
                                                                                      {"/S:51", "the code speed"},
                                                                                      {"/S:", "the code speed"},
@@ -635,6 +782,87 @@ TEST(HeadlessCommand, MeetsEveryBadInputWithItsMessageAndLosesNoFile)
             if (c.after.contains(name) && c.after.at(name) == "<generated>" && content.size() == 100 * (59 + 2))
                 content = "<generated>";  // a page of practice groups, as File > New makes it
         EXPECT_EQ(after, c.after);
+    }
+}
+
+// --score on pairs of a sent text and a copy typed elsewhere: the totals, the accuracy and each character's
+// counts as the Copy Score window finds them, read back from the JSON object.
+TEST(HeadlessCommand, ScoresACopyTypedElsewhereAgainstItsSentText)
+{
+    struct Counts {
+        int sent, correct, missed, wrong;
+    };
+    struct Case {
+        const char* name;
+        std::string sent, copy;  // the files' bytes
+        double accuracy;         // [%]
+        int sent_, copied, correct, missed, extra, wrong;
+        const char* character;  // one character sent, as the JSON object names it, and its counts
+        Counts counts;
+    };
+    const std::vector<Case> cases{
+        {"exact", "PARIS\r\n", "PARIS\r\n", 100, 5, 5, 5, 0, 0, 0, "R", {1, 1, 0, 0}},
+        {"a character missed", "PARIS\r\n", "PRIS\r\n", 80, 5, 4, 4, 1, 0, 0, "A", {1, 0, 1, 0}},
+        {"a character extra", "PARIS\r\n", "PARRIS\r\n", 100.0 * 5 / 6, 5, 6, 5, 0, 1, 0, "R", {1, 1, 0, 0}},
+        {"a character wrong", "PARIS PARIS\r\n", "PAPIS PARIS\r\n", 90, 10, 10, 9, 0, 0, 1, "R", {2, 1, 0, 1}},
+        {"case is not graded", "Paris\r\n", "pARIS\n", 100, 5, 5, 5, 0, 0, 0, "A", {1, 1, 0, 0}},
+        {"prosigns", "CQ <SK> <AR>\r\n", "cq <sk> <KN>\r\n", 100.0 * 3 / 4, 4, 4, 3, 0, 0, 1, "<AR>", {1, 0, 0, 1}},
+        {"an empty copy", "PARIS\r\n", "", 0, 5, 0, 0, 5, 0, 0, "P", {1, 0, 1, 0}},
+        {"line ends and spaces are not graded",
+         "CQ CQ\r\nDE K1ABC\r\n",
+         "  CQ   CQ DE\nK1ABC  \n\n",
+         100,
+         11,
+         11,
+         11,
+         0,
+         0,
+         0,
+         "1",
+         {1, 1, 0, 0}},
+        {"UTF-8 and Windows-1252 files alike",
+         "\xC9T\xC9\r\n",
+         "\xC3\x89T\xC3\x89\n",
+         100,
+         3,
+         3,
+         3,
+         0,
+         0,
+         0,
+         "\xC3\x89",
+         {2, 2, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InFreshFolder folder;
+        create(file("sent.txt", c.sent));
+        create(file("copy.txt", c.copy));
+        std::ostringstream out, err;
+        EXPECT_EQ(RunHeadlessCommand({"--score", "sent.txt", "copy.txt", "--json"}, out, err), 0);
+        EXPECT_EQ(err.str(), "");
+        QJsonParseError error{};
+        const QJsonObject score = QJsonDocument::fromJson(QByteArray::fromStdString(out.str()), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << out.str();
+        EXPECT_NEAR(score["accuracy"].toDouble(), c.accuracy, 1e-9);
+        EXPECT_EQ(score["sent"].toInt(-1), c.sent_);
+        EXPECT_EQ(score["copied"].toInt(-1), c.copied);
+        EXPECT_EQ(score["correct"].toInt(-1), c.correct);
+        EXPECT_EQ(score["missed"].toInt(-1), c.missed);
+        EXPECT_EQ(score["extra"].toInt(-1), c.extra);
+        EXPECT_EQ(score["wrong"].toInt(-1), c.wrong);
+        const QJsonObject characters = score["characters"].toObject();
+        int sentOfAll = 0;
+        for (const QJsonValue counts : characters)
+            sentOfAll += counts["sent"].toInt();
+        EXPECT_EQ(sentOfAll, c.sent_) << out.str();
+        const QJsonObject one = characters[QString::fromUtf8(c.character)].toObject();
+        EXPECT_EQ(one["sent"].toInt(-1), c.counts.sent) << out.str();
+        EXPECT_EQ(one["correct"].toInt(-1), c.counts.correct);
+        EXPECT_EQ(one["missed"].toInt(-1), c.counts.missed);
+        EXPECT_EQ(one["wrong"].toInt(-1), c.counts.wrong);
+        // Nothing written beside the two files.
+        EXPECT_EQ(entriesOf(folder.path()).size(), 2U);
     }
 }
 
