@@ -284,7 +284,7 @@ TEST(OptionsFile, ADamagedLineStopsTheReadingThere)
         ASSERT_TRUE(damage.has_value());
         EXPECT_EQ(damage->kind, c.expected.kind);
         EXPECT_EQ(damage->line, c.expected.line);
-        EXPECT_EQ(damage->rule, c.expected.rule);
+        EXPECT_STREQ(damage->rule, c.expected.rule);
         const int stop = c.expected.line;
         // What came before the bad line is in force; what comes after it is not.
         EXPECT_EQ(w.selection.Prosigns, 0);
