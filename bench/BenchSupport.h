@@ -11,11 +11,37 @@
 #include "records/RunState.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 namespace tavo::bench {
+
+// [ms] on the monotonic clock, for spans measured from outside a process.
+inline double monotonicMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The process's peak resident set [kB], from its own status (ru_maxrss would keep the parent's through exec);
+// 0 when it cannot be read.
+inline long peakRssKb()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            break;
+    std::fclose(status);
+    return kb;
+}
 
 // Letters, figures, punctuation and word spaces, as a lesson mixes them.
 inline constexpr std::string_view kMixedText =

@@ -6,6 +6,7 @@
 //                              processor time, which a busy machine does not inflate) and the child's peak
 //                              resident memory.
 
+#include "BenchSupport.h"
 #include "sessions/CopyHistory.h"
 
 #include <QCoreApplication>
@@ -31,27 +32,8 @@ using namespace tavo::sessions;
 
 namespace {
 
-double monotonicMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// The process's peak resident set [kB], from its own memory map (ru_maxrss would keep the parent's through exec).
-long peakRssKb()
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return 0;
-    char line[256];
-    long kb = 0;
-    while (std::fgets(line, sizeof line, status) != nullptr)
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
-            break;
-    std::fclose(status);
-    return kb;
-}
+using tavo::bench::monotonicMs;
+using tavo::bench::peakRssKb;
 
 // User and system processor time of this process [ms]: what the read costs on a machine that is not busy.
 double cpuMs()

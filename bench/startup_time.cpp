@@ -6,6 +6,7 @@
 //
 // Run it under the display to measure (xvfb-run works); QT_QPA_PLATFORM=offscreen measures without drawing.
 
+#include "BenchSupport.h"
 #include "mainwindow/Desktop.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/Program.h"
@@ -29,28 +30,8 @@ extern char** environ;
 
 namespace {
 
-double monotonicMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// The process's peak resident set [kB].
-long peakRssKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return -1;
-}
+using tavo::bench::monotonicMs;
+using tavo::bench::peakRssKb;
 
 // The child: the program as main() runs it, with a message loop that returns once the window is exposed.
 int child(int argc, char** argv)

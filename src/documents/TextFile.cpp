@@ -197,27 +197,15 @@ TextRead ReadTextFile(const std::string& path, int maxLines, int maxLineLength, 
         result.reason = std::move(reason);
         return result;
     };
-    // Not blocking on open: a pipe with no writer would otherwise hold the program here.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        result.missing = errno == ENOENT;
-        return failed(TextRead::Status::NotOpened, platform::SystemReason(errno));
+    const platform::FileToRead file(path,
+                                    source == TextSource::FileOrPipe ? platform::FileToRead::Pipes::Allowed
+                                                                     : platform::FileToRead::Pipes::Refused,
+                                    "text file");
+    if (!file.isOpen()) {
+        result.missing = file.missing();
+        return failed(TextRead::Status::NotOpened, file.reason());
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat s {};
-    if (::fstat(fd, &s) != 0)
-        return failed(TextRead::Status::NotOpened, platform::SystemReason(errno));
-    if (S_ISDIR(s.st_mode))
-        return failed(TextRead::Status::NotOpened, platform::SystemReason(EISDIR));
-    if (S_ISCHR(s.st_mode) || S_ISBLK(s.st_mode))
-        return failed(TextRead::Status::NotOpened, "It is a device, not a text file.");
-    if (!S_ISREG(s.st_mode) && !(S_ISFIFO(s.st_mode) && source == TextSource::FileOrPipe))
-        return failed(TextRead::Status::NotOpened,
-                      S_ISFIFO(s.st_mode) ? "It is a pipe, not a file." : "It is not a text file.");
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int fd = file.fd();
 
     TextLineReader reader(maxLines, maxLineLength, encoding);
     std::array<char, kReadChunk> chunk{};

@@ -102,6 +102,43 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &s) == 0;
 }
 
+FileToRead::FileToRead(const std::string& path, Pipes pipes, std::string_view noun)
+{
+    // Not blocking on open: a pipe with no writer would otherwise hold the program here.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) {
+        missing_ = errno == ENOENT;
+        reason_ = SystemReason(errno);
+        return;
+    }
+    struct stat s {};
+    if (::fstat(fd_, &s) != 0)
+        reason_ = SystemReason(errno);
+    else if (S_ISDIR(s.st_mode))
+        reason_ = SystemReason(EISDIR);
+    else if (S_ISCHR(s.st_mode) || S_ISBLK(s.st_mode))
+        reason_ = "It is a device, not a " + std::string(noun) + ".";
+    else if (S_ISFIFO(s.st_mode) && pipes == Pipes::Refused)
+        reason_ = "It is a pipe, not a file.";
+    else if (!S_ISREG(s.st_mode) && !S_ISFIFO(s.st_mode))
+        reason_ = "It is not a " + std::string(noun) + ".";
+    if (!reason_.empty()) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    if (S_ISFIFO(s.st_mode))
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    else
+        size_ = static_cast<long long>(s.st_size);
+}
+
+FileToRead::~FileToRead()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
 RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes)
 {
     RegularFileRead result;
@@ -111,36 +148,22 @@ RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes)
         result.bytes.clear();
         return result;
     };
-    // Not blocking on open: a pipe with no writer would otherwise hold the program here.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        const int error = errno;
-        return failed(error == ENOENT ? RegularFileRead::Status::Missing : RegularFileRead::Status::NotOpened,
-                      SystemReason(error));
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat s {};
-    if (::fstat(fd, &s) != 0)
-        return failed(RegularFileRead::Status::NotOpened, SystemReason(errno));
-    if (S_ISDIR(s.st_mode))
-        return failed(RegularFileRead::Status::NotOpened, SystemReason(EISDIR));
-    if (S_ISCHR(s.st_mode) || S_ISBLK(s.st_mode))
-        return failed(RegularFileRead::Status::NotOpened, "It is a device, not a file.");
-    if (!S_ISREG(s.st_mode))
-        return failed(RegularFileRead::Status::NotOpened, "It is not a regular file.");
+    const FileToRead file(path, FileToRead::Pipes::Refused, "regular file");
+    if (!file.isOpen())
+        return failed(file.missing() ? RegularFileRead::Status::Missing : RegularFileRead::Status::NotOpened,
+                      file.reason());
+    const int fd = file.fd();
     const auto limit = std::min<std::size_t>(maxBytes, std::numeric_limits<qsizetype>::max() - 1);
     const auto tooLarge = [&] {
         return failed(RegularFileRead::Status::TooLarge,
                       "It holds more than " + std::to_string(limit) + " bytes, more than such a file ever holds.");
     };
-    if (s.st_size < 0 || static_cast<std::size_t>(s.st_size) > limit)
+    if (file.size() < 0 || static_cast<std::size_t>(file.size()) > limit)
         return tooLarge();
 
     // One byte more than allowed is asked for, so that a file that grew since fstat is seen to be too large.
-    result.bytes.resize(static_cast<qsizetype>(std::min<std::size_t>(static_cast<std::size_t>(s.st_size), limit) + 1));
+    result.bytes.resize(
+        static_cast<qsizetype>(std::min<std::size_t>(static_cast<std::size_t>(file.size()), limit) + 1));
     std::size_t total = 0;
     for (;;) {
         if (total == static_cast<std::size_t>(result.bytes.size())) {

@@ -39,6 +39,32 @@ bool SameFile(const std::string& a, const std::string& b);
 // True when `path` names something that exists (a file, folder, device...), links followed.
 bool Exists(const std::string& path);
 
+// A file opened by name to be read to its end: opened without blocking, so that a named pipe with no writer
+// can never hold the program, and refused (closed again, with the reason a message gives) when it is a folder,
+// a device, a pipe where `pipes` does not allow one, or anything else that is no regular file. `noun` names what
+// was expected, as in "It is a device, not a text file.". A pipe that is allowed is switched back to blocking
+// reads. The file is closed when this goes.
+class FileToRead {
+public:
+    enum class Pipes { Refused, Allowed };
+    FileToRead(const std::string& path, Pipes pipes, std::string_view noun);
+    ~FileToRead();
+    FileToRead(const FileToRead&) = delete;
+    FileToRead& operator=(const FileToRead&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    bool missing() const { return missing_; }              // the name names nothing (nor a link to something)
+    const std::string& reason() const { return reason_; }  // why not open, a sentence in Windows-1252
+    long long size() const { return size_; }               // [bytes] of a regular file when opened; -1 for a pipe
+
+private:
+    int fd_ = -1;
+    bool missing_ = false;
+    std::string reason_;
+    long long size_ = -1;
+};
+
 // A whole regular file read by name, as the program reads a file it keeps for itself (a history, a record of
 // progress): opened without blocking, so that a named pipe can never hold the program; only a regular file is
 // read, and only when it holds at most `maxBytes`, so that a link to a device or an endless file costs neither
