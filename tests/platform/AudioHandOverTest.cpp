@@ -117,11 +117,15 @@ TEST(AudioHandOver, ADeviceStreamTakesEdgesWhileItRenders)
     done.store(true);
     audio.join();
 
-    // Every edge handed over is taken: rendering on, now from this thread alone, the stream falls idle within a
-    // few seconds of its time (it places an edge at most its latency after the edge's stamp).
+    // Every edge handed over is taken: rendering on, now from this thread alone, the queue drains and the stream
+    // falls idle within a few seconds of its time (it places an edge at most its latency after the edge's
+    // stamp). A cut before each request ends what sounds: while both threads ran, the queue may have been full
+    // for a moment and refused an edge (an off, say), which would leave a tone sounding for good.
     long next = rendered.load();
-    for (const long last = next + 2000; next < last && !stream.idle(); ++next)
+    for (const long last = next + 2000; next < last && !stream.idle(); ++next) {
+        stream.cut();
         request(next);
+    }
     EXPECT_TRUE(stream.idle()) << "an edge handed over was never taken";
 }
 
