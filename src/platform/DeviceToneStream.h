@@ -11,7 +11,7 @@
 
 namespace tavo::platform {
 
-// The part of a sound device output that does not depend on the sound library: edges in from the
+// What a sound device output does apart from its sound library: edges in from the
 // user-interface thread, samples out on the audio thread, each edge at the sample that plays at stamp + L.
 //
 // The audio thread hands over, with every buffer it fills, the program time and the device's playback

@@ -12,7 +12,7 @@ namespace tavo::platform {
 //
 // L = (look-ahead + rise / 2 + callback period) + reserve: the device's look-ahead (how far ahead of playing
 // its buffers are filled, or, where written samples can be replaced, how far ahead they still can) and an
-// edge's ramp, which must not begin before the edge arrives, are the part the device needs; the reserve is how late the
+// edge's ramp, which must not begin before the edge arrives, are what the device needs; the reserve is how late the
 // user-interface thread may hand over an edge and still have it placed exactly (maxStampLag()).
 //
 // The look-ahead is watched on every callback; its worst over the last 10 to 20 s counts, so that one stray

@@ -22,7 +22,7 @@ LatencyPlanner::Settings settings()
     return s;
 }
 
-// [program s] the part of L the device needs for a look-ahead of `lookahead` real seconds.
+// [program s] what L must hold for the device for a look-ahead of `lookahead` real seconds.
 double needed(double lookahead) { return (lookahead + 0.002 + 0.005) * kClockScale; }
 
 }  // namespace

@@ -24,8 +24,11 @@
 #include <sndfile.h>
 
 #include <dirent.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -905,6 +908,9 @@ TEST(HeadlessCommand, ARenderStoppedByASignalLeavesNoTemporaryFile)
         for (std::string& w : words)
             argv.push_back(w.data());
         argv.push_back(nullptr);
+        const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ASSERT_GE(watch, 0) << std::strerror(errno);
+        ASSERT_GE(::inotify_add_watch(watch, folder.path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
         pid_t child = -1;
         const int spawned = ::posix_spawn(&child, TAVO_PROGRAM, nullptr, &attributes, argv.data(), environ);
         ::setrlimit(RLIMIT_FSIZE, &old);
@@ -917,21 +923,32 @@ TEST(HeadlessCommand, ARenderStoppedByASignalLeavesNoTemporaryFile)
                     return true;
             return false;
         };
+        // Waits on events, not on time: the folder's new entries (inotify) and the child's end (a pidfd). The
+        // 20 s bound only turns a hang into a failure.
+        const int child_fd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+        ASSERT_GE(child_fd, 0) << std::strerror(errno);
         int status = 0;
         bool ended = false;
-        // Bounded waits: 20 s is far beyond the few milliseconds either takes.
-        for (int i = 0; i < 20000 && !temporaryFile() && !ended; ++i) {
-            ended = ::waitpid(child, &status, WNOHANG) == child;
-            ::usleep(1000);
+        const auto awaitEnd = [&](int timeoutMs) {
+            pollfd p{child_fd, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) == 1)
+                ended = ::waitpid(child, &status, 0) == child;
+        };
+        {
+            pollfd fds[2] = {{watch, POLLIN, 0}, {child_fd, POLLIN, 0}};
+            while (!temporaryFile() && ::poll(fds, 2, 20000) > 0 && fds[1].revents == 0) {
+                char events[4096];
+                (void)::read(watch, events, sizeof events);
+            }
+            if (fds[1].revents != 0)
+                awaitEnd(0);
         }
         ASSERT_FALSE(ended) << "the command ended before it was stopped, status " << status;
         ASSERT_TRUE(temporaryFile());
         ::kill(child, signal);
-        for (int i = 0; i < 20000 && !ended; ++i) {
-            ended = ::waitpid(child, &status, WNOHANG) == child;
-            if (!ended)
-                ::usleep(1000);
-        }
+        awaitEnd(20000);
+        ::close(child_fd);
+        ::close(watch);
         if (!ended) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
