@@ -349,7 +349,8 @@ TEST_F(MainFormFixture, TheCornerBetweenTheScrollBarsIsNotBlue)
     ASSERT_GT(w, 4);
     ASSERT_GT(h, 4);
     const QImage image = memo.grab().toImage();
-    const QColor corner = image.pixelColor(memo.width() - w / 2 - 1, memo.height() - h / 2 - 1);
+    const QColor corner =
+        image.pixelColor(QPoint(memo.width() - w / 2 - 1, memo.height() - h / 2 - 1) * image.devicePixelRatio());
     EXPECT_EQ(corner, QApplication::palette().color(QPalette::Window)) << corner.name().toStdString();
     EXPECT_NE(corner, QColor(0, 0, 213));
 }

@@ -21,8 +21,11 @@ TEST(MainWindowPicture, TheIdleWindowShowsItsPanelsInTheirColours)
     form.show();
     QWidget* client = form.centralWidget();
     const QImage image = client->grab().toImage();
-    ASSERT_EQ(image.size(), QSize(609, 401));
-    auto at = [&](QWidget* w, int x, int y) { return QColor(image.pixel(w->mapTo(client, QPoint(x, y)))); };
+    ASSERT_EQ(image.deviceIndependentSize().toSize(), QSize(609, 401));
+    // Read at the device pixel where the window's point lies, whatever the scale factor.
+    auto at = [&](QWidget* w, int x, int y) {
+        return QColor(image.pixel(w->mapTo(client, QPoint(x, y)) * image.devicePixelRatio()));
+    };
 
     EXPECT_EQ(at(form.EditWindowBlankPanel, 266, 140), QColor(160, 160, 160));
     EXPECT_EQ(at(form.Panel3, 7, 150), QColor(255, 0, 0));      // the red band inside the 6-pixel bevel
