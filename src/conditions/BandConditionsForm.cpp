@@ -346,6 +346,10 @@ void TBandConditionsForm::PreviewBitBtnClick()
         boxes_.information("There is no sound to preview the band conditions with.", kHelpTopic);
         return;
     }
+    if (hooks_.sounding && hooks_.sounding()) {
+        boxes_.information("Something else is sounding. Preview the band conditions when it has ended.", kHelpTopic);
+        return;
+    }
     previewing_ = true;
     PreviewBitBtn->setEnabled(false);
     hooks_.preview(edited);

@@ -36,6 +36,9 @@ struct BandConditionsHooks {
     std::function<void(const BandConditions&)> apply;
     // The user's configuration, where the conditions are kept.
     std::function<std::unique_ptr<QSettings>()> settings;
+    // True while the engine sounds something else (a text, a key, a preview): a preview then would nest inside
+    // its waits and disturb its timing, so Preview says so instead.
+    std::function<bool()> sounding;
 };
 
 // A short call as heard on the band, for the Preview button.

@@ -126,7 +126,9 @@ void Program::createWindows()
         conditions::BandConditionsHooks{
             [this](const conditions::BandConditions&) { conditions::SoundPreviewText(*engine_); },
             {},
-            [] { return platform::OpenUserSettings(); }},
+            [] { return platform::OpenUserSettings(); },
+            // The engine's stopwatch runs while any of its waits is in progress, which is when something sounds.
+            [this] { return engine_->StopWatch1().GetRunning(); }},
         mainForm_.get());
     edit_ = std::make_unique<EditCommands>(*mainForm_, records_.buffer, records_.run, *engine_, services_, dialogs_);
     windowOptions_ = std::make_unique<WindowOptions>(*mainForm_, *kbForm_, *edit_);

@@ -272,6 +272,22 @@ TEST_F(FormFixture, PreviewSoundsTheWindowsSettingsOnceAndCommitsNothing)
     EXPECT_TRUE(form().isVisible());
 }
 
+// While something else sounds (the preview would nest inside its waits) Preview says so and sounds nothing.
+TEST_F(FormFixture, PreviewWaitsUntilNothingElseSounds)
+{
+    bool sounding = true;
+    hooks.sounding = [&sounding] { return sounding; };
+    command.emplace(world.boxes, world.help, hooks, nullptr);
+    open();
+    form().PreviewBitBtn->click();
+    EXPECT_TRUE(previewed.empty());
+    ASSERT_EQ(world.boxes.shown.size(), 1u);
+    EXPECT_EQ(world.boxes.shown[0].kind, "information");
+    sounding = false;
+    form().PreviewBitBtn->click();
+    EXPECT_EQ(previewed.size(), 1u);
+}
+
 TEST_F(FormFixture, ANamedProfileFillsInItsTimingAndCustomKeepsTheFields)
 {
     open();
