@@ -1,18 +1,20 @@
 #include "platform/UserSettings.h"
 
 #include <QDir>
-#include <QString>
 
 namespace tavo::platform {
 
+QString UserSettingsPath()
+{
+    // The XDG rule: a relative $XDG_CONFIG_HOME is ignored (Qt's own lookup would take it as it stands).
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString folder = QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(folder) + QStringLiteral("/zarelo/zarelo.conf");
+}
+
 std::unique_ptr<QSettings> OpenUserSettings()
 {
-    // A relative $XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
-    QString folder = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!QDir::isAbsolutePath(folder))
-        folder = QDir::homePath() + QStringLiteral("/.config");
-    return std::make_unique<QSettings>(QDir::cleanPath(folder) + QStringLiteral("/zarelo/zarelo.conf"),
-                                       QSettings::IniFormat);
+    return std::make_unique<QSettings>(UserSettingsPath(), QSettings::IniFormat);
 }
 
 }  // namespace tavo::platform
