@@ -20,6 +20,9 @@ class CodeEngine;
 class CharacterSender;
 class CodeAttributesCommand;
 }  // namespace tavo::engine
+namespace tavo::conditions {
+class BandConditionsCommand;
+}
 namespace tavo::documents {
 class TextDocument;
 class CommandLine;
@@ -95,6 +98,7 @@ public:
     documents::TextDocument* document() const { return document_.get(); }
     sessions::CopyScoring* copyScoring() const { return copyScoring_.get(); }
     documents::OptionsCommands* options() const { return options_.get(); }
+    conditions::BandConditionsCommand* bandConditions() const { return bandConditions_.get(); }
     bool closing() const { return closing_; }
 
     // Translate > Text, as the menu and the automatic run at start-up start it.
@@ -126,6 +130,7 @@ private:
     std::unique_ptr<selection::CodeGenerationMenu> codeGeneration_;
     std::unique_ptr<selection::NewTextCommand> newText_;
     std::unique_ptr<engine::CodeAttributesCommand> codeAttributes_;
+    std::unique_ptr<conditions::BandConditionsCommand> bandConditions_;
     std::unique_ptr<EditCommands> edit_;
     std::unique_ptr<sessions::CopyHistory> copyHistory_;
     std::unique_ptr<sessions::CopyScoring> copyScoring_;
