@@ -1,6 +1,7 @@
 #pragma once
 
 #include "course/CourseOrder.h"
+#include "documents/HeadlessArguments.h"
 #include "records/CharacterSelection.h"
 #include "records/CodeAttributes.h"
 #include "selection/RandomSource.h"
@@ -32,8 +33,8 @@ inline constexpr int kGroupsPerLine = 10;          // as File > New writes its g
 inline constexpr std::size_t kMaxLineBytes = 100;  // a run sounds at most this much of each memo line
 
 inline constexpr int kDefaultMinutes = 5;
-inline constexpr int kMinMinutes = 1;
-inline constexpr int kMaxMinutes = 120;
+inline constexpr int kMinMinutes = documents::kMinLessonMinutes;
+inline constexpr int kMaxMinutes = documents::kMaxLessonMinutes;
 
 // The lesson's weakest characters from per-character counts of the copy history: at most kWeakestInLesson of
 // `lessonCharacters` that were missed or copied wrong at least once, weakest first.

@@ -76,6 +76,12 @@ std::vector<MenuEntry> translateItems(Names n)
     return {checkItem("Text1", "&Text", 20), separator(), checkItem("Keyboard1", "&Keyboard", 21)};
 }
 
+// The course and its drills: a menu of its own, added after the menus of the original program.
+std::vector<MenuEntry> trainItems(Names n)
+{
+    return {item(n("Course1", "Course2"), "&Course...", 101), item(n("Progress1", "Progress2"), "&Progress...", 102)};
+}
+
 std::vector<MenuEntry> editItems(Names n)
 {
     std::vector<MenuEntry> items;
@@ -136,7 +142,9 @@ std::vector<MenuEntry> topMenus(Names n)
 {
     MenuEntry file = submenu(n("File1", "File2"), "&File", 10, fileItems(n));
     file.hint = "New - Open";
-    return {file, submenu(n("Translate1", "Translate2"), "&Translate", 19, translateItems(n)),
+    return {file,
+            submenu(n("Translate1", "Translate2"), "&Translate", 19, translateItems(n)),
+            submenu(n("Train1", "Train2"), "T&rain", 100, trainItems(n)),
             submenu(n("Edit1", "Edit2"), "&Edit", 22, editItems(n)),
             submenu(n("Options1", "Options2"), "&Options", 23, optionsItems(n)),
             submenu(n("Help1", "Help2"), "&Help", 30, helpItems(n))};
@@ -170,7 +178,7 @@ const std::vector<MenuEntry>& MainMenus::menuBarEntries()
 
 const std::vector<MenuEntry>& MainMenus::popupEntries()
 {
-    // The five menus again, as submenus with separator lines between them.
+    // The menus again, as submenus with separator lines between them.
     static const auto entries = [] {
         std::vector<MenuEntry> out;
         for (auto& m : topMenus(Names{true})) {

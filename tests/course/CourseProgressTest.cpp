@@ -45,6 +45,8 @@ TEST(PassRule, OpensTheNextLessonOnlyFromTheLessonReached)
     state.passMark = 80.0;
     EXPECT_EQ(RecordLesson(state, 2, 80.0, kTuesday), LessonOutcome::Passed);
     EXPECT_EQ(state.lesson, 3);
+    EXPECT_EQ(RecordLesson(state, 1, 99.0, kTuesday), LessonOutcome::Passed);
+    EXPECT_EQ(state.lesson, 3) << "passing an earlier lesson never takes the learner back";
 
     state.lesson = LessonCount(state.order);
     EXPECT_EQ(RecordLesson(state, state.lesson, 99.0, kTuesday), LessonOutcome::CourseDone);
