@@ -46,6 +46,7 @@ QTableWidget* table(const QStringList& headers, QWidget* parent)
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->horizontalHeader()->setStretchLastSection(true);
+    t->setWordWrap(false);
     return t;
 }
 
@@ -59,12 +60,12 @@ QPushButton* helpButton(QWidget* parent, platform::HelpEngine& help, int topic)
 QString courseSummary(const CourseState& state)
 {
     const int lessons = LessonCount(state.order);
-    return QObject::tr("Lesson %1 of %2 reached. Learned: %3. Pass mark %4, %5 minutes a lesson.")
+    return QObject::tr("Lesson %1 of %2 reached. Learned: %3. Pass mark %4, %5 a lesson.")
         .arg(state.lesson)
         .arg(lessons)
         .arg(platform::toQString(OrderText(LearnedCharacters(state))))
         .arg(percent(state.passMark))
-        .arg(state.minutes);
+        .arg(state.minutes == 1 ? QObject::tr("1 minute") : QObject::tr("%1 minutes").arg(state.minutes));
 }
 
 }  // namespace
@@ -116,9 +117,8 @@ TCourseForm::TCourseForm(platform::HelpEngine& help, Actions actions, QWidget* p
     StateLabel->setWordWrap(true);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
-    LessonTable = table({tr("Lesson"), tr("Characters"), tr("New"), tr("Best"), tr("Last"), tr("Date")}, splitter);
-    LessonTable->horizontalHeader()->setStretchLastSection(false);
-    LessonTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // The characters last: a late lesson's list is long, and the results must stay in sight.
+    LessonTable = table({tr("Lesson"), tr("New"), tr("Best"), tr("Last"), tr("Date"), tr("Characters")}, splitter);
     CharacterTable = table({tr("Character"), tr("Pattern"), tr("Sent"), tr("Right"), tr("Accuracy")}, splitter);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
@@ -196,15 +196,16 @@ void TCourseForm::showCourse(const CourseState& state, const CharacterCounts& co
         const bool open = lesson <= state.lesson;
         auto* number = cell(current ? QStringLiteral("\u25B6 %1").arg(lesson) : QString::number(lesson));
         LessonTable->setItem(row, 0, number);
-        LessonTable->setItem(row, 1,
-                             cell(platform::toQString(OrderText(LessonCharacters(state.order, lesson))),
-                                  Qt::AlignLeft | Qt::AlignVCenter));
-        LessonTable->setItem(row, 2, cell(name(NewCharacter(state.order, lesson)), Qt::AlignCenter));
+        LessonTable->setItem(row, 1, cell(name(NewCharacter(state.order, lesson)), Qt::AlignCenter));
         const auto r = state.results.find(lesson);
         const bool tried = r != state.results.end();
-        LessonTable->setItem(row, 3, cell(tried ? percent(r->second.best) : QString()));
-        LessonTable->setItem(row, 4, cell(tried ? percent(r->second.last) : QString()));
-        LessonTable->setItem(row, 5, cell(tried ? date(r->second.lastTime) : QString(), Qt::AlignLeft));
+        LessonTable->setItem(row, 2, cell(tried ? percent(r->second.best) : QString()));
+        LessonTable->setItem(row, 3, cell(tried ? percent(r->second.last) : QString()));
+        LessonTable->setItem(row, 4,
+                             cell(tried ? date(r->second.lastTime) : QString(), Qt::AlignLeft | Qt::AlignVCenter));
+        LessonTable->setItem(row, 5,
+                             cell(platform::toQString(OrderText(LessonCharacters(state.order, lesson))),
+                                  Qt::AlignLeft | Qt::AlignVCenter));
         for (int column = 0; column < LessonTable->columnCount(); ++column) {
             QTableWidgetItem* item = LessonTable->item(row, column);
             QFont f = item->font();
@@ -214,7 +215,8 @@ void TCourseForm::showCourse(const CourseState& state, const CharacterCounts& co
                 item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
         }
     }
-    LessonTable->resizeColumnsToContents();
+    for (int column = 0; column < 5; ++column)
+        LessonTable->resizeColumnToContents(column);
     LessonTable->selectRow(state.lesson - 1);
     FillCharacterTable(*CharacterTable, LearnedCharacters(state), counts);
     SpeedLabel->setText(

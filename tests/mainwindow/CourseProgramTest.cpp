@@ -8,10 +8,24 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <cstdlib>
+
 namespace tavo::mainwindow {
 namespace {
 
-struct CourseProgramTest : ProgramFixture {
+// The copy history and the course are the test program's own (its data folder): each test starts without them
+// and leaves none behind for the other tests.
+struct Forget {
+    Forget() { forget(); }
+    ~Forget() { forget(); }
+    static void forget()
+    {
+        QFile::remove(sessions::DefaultCopyHistoryPath());
+        QFile::remove(course::DefaultCourseProgressPath());
+    }
+};
+
+struct CourseProgramTest : Forget, ProgramFixture {
     CourseProgramTest() { program.run({}); }
     course::CourseCommands& course() { return *program.course(); }
     void trigger(const char* item) { form().menus().item(item)->trigger(); }
@@ -61,8 +75,8 @@ TEST_F(CourseProgramTest, TheTrainMenuOpensTheCourseAndTheProgress)
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(window->LessonTable->rowCount(), 40);
     EXPECT_EQ(window->LessonTable->item(0, 0)->text(), QStringLiteral("\u25B6 1"));
-    EXPECT_EQ(window->LessonTable->item(0, 1)->text(), QStringLiteral("K M"));
-    EXPECT_EQ(window->LessonTable->item(39, 2)->text(), QStringLiteral("X"));
+    EXPECT_EQ(window->LessonTable->item(0, 5)->text(), QStringLiteral("K M"));
+    EXPECT_EQ(window->LessonTable->item(39, 1)->text(), QStringLiteral("X"));
     EXPECT_TRUE(window->LessonTable->item(0, 0)->flags() & Qt::ItemIsEnabled);
     EXPECT_FALSE(window->LessonTable->item(1, 0)->flags() & Qt::ItemIsEnabled) << "lesson 2 is not open yet";
     EXPECT_EQ(window->CharacterTable->rowCount(), 2);
@@ -82,7 +96,7 @@ TEST_F(CourseProgramTest, ALessonPassedOpensTheNextAndOneBelowTheMarkIsOfferedAg
     EXPECT_TRUE(anyHolds(messages, "Lesson 1: 100.0 %, pass mark 90.0 %.")) << testing::PrintToString(messages);
     EXPECT_TRUE(anyHolds(messages, "Passed. Lesson 2 is open: it adds \"U\".")) << testing::PrintToString(messages);
     EXPECT_EQ(course().courseWindow()->LessonTable->item(1, 0)->text(), QStringLiteral("\u25B6 2"));
-    EXPECT_EQ(course().courseWindow()->LessonTable->item(0, 3)->text(), QStringLiteral("100.0 %"));
+    EXPECT_EQ(course().courseWindow()->LessonTable->item(0, 2)->text(), QStringLiteral("100.0 %"));
     ASSERT_FALSE(program.copyScoring() == nullptr);
 
     // Every character copied as E: nothing right.
@@ -96,8 +110,27 @@ TEST_F(CourseProgramTest, ALessonPassedOpensTheNextAndOneBelowTheMarkIsOfferedAg
     EXPECT_TRUE(anyHolds(messages, "Lesson 2: 0.0 %")) << testing::PrintToString(messages);
     EXPECT_TRUE(anyHolds(messages, "Below the pass mark: practise this lesson again"))
         << testing::PrintToString(messages);
-    EXPECT_EQ(course().courseWindow()->LessonTable->item(1, 4)->text(), QStringLiteral("0.0 %"));
+    EXPECT_EQ(course().courseWindow()->LessonTable->item(1, 3)->text(), QStringLiteral("0.0 %"));
     EXPECT_FALSE(course().courseWindow()->LessonTable->item(2, 0)->flags() & Qt::ItemIsEnabled);
+
+    // With TAVO_SCREENSHOT_DIR set, the Course window is saved there as course.png.
+    if (const char* shots = std::getenv("TAVO_SCREENSHOT_DIR")) {
+        course::TCourseForm& window = *course().courseWindow();
+        window.resize(900, 620);
+        window.LessonTable->scrollToTop();
+        EXPECT_TRUE(window.grab().save(QString::fromLocal8Bit(shots) + "/course.png"));
+    }
+}
+
+TEST_F(CourseProgramTest, ACancelledLessonDoesNotCount)
+{
+    trigger("Course1");
+    course().setMinutes(1);
+    world.pump.at(world.clock.now() + 25.0, [this] { form().CancelBitBtn->click(); });
+    const std::vector<std::string> messages = playLesson(1, [](const QString& sent) { return sent; });
+    EXPECT_TRUE(anyHolds(messages, "Lesson 1 was cancelled")) << testing::PrintToString(messages);
+    EXPECT_EQ(course().courseWindow()->LessonTable->item(0, 2)->text(), QString());
+    EXPECT_FALSE(course().courseWindow()->LessonTable->item(1, 0)->flags() & Qt::ItemIsEnabled);
 }
 
 TEST_F(CourseProgramTest, TheIntroductionSoundsTheNewCharacterAndCancelEndsTheLesson)
