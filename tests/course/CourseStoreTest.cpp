@@ -95,6 +95,32 @@ TEST_F(CourseStoreTest, ADamagedFileIsSetAsideAndTheUserTold)
     }
 }
 
+// Two programs that read the course at start-up and change it in turn: each change applies itself to the file
+// as it stands, not to what its program read before.
+TEST_F(CourseStoreTest, EachChangeAppliesToTheFileAsItStands)
+{
+    Course first = course();
+    Course second = course();
+    ASSERT_EQ(first.load(), "");
+    ASSERT_EQ(second.load(), "");
+    LessonOutcome outcome = LessonOutcome::Again;
+    ASSERT_EQ(first.recordLesson(1, 95.0, outcome), "");
+    ASSERT_EQ(second.setMinutes(9), "");
+    ASSERT_EQ(second.recordLesson(1, 40.0, outcome), "");
+    ASSERT_EQ(first.setPassMark(80.0), "");
+    for (const Course* c : {&first, &second}) {
+        EXPECT_EQ(c->state().results.at(1).runs, 2);
+        EXPECT_EQ(c->state().results.at(1).best, 95.0);
+        EXPECT_EQ(c->state().results.at(1).last, 40.0);
+        EXPECT_EQ(c->state().lesson, 2);
+        EXPECT_EQ(c->state().minutes, 9);
+    }
+    EXPECT_EQ(first.state().passMark, 80.0);
+    Course third = course();
+    ASSERT_EQ(third.load(), "");
+    EXPECT_EQ(third.state(), first.state());
+}
+
 // Two programs at once: each change reads the file again under the lock, so both programs' results count.
 TEST_F(CourseStoreTest, TwoProgramsRecordingAtOnceLoseNothing)
 {
