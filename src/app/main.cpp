@@ -1,3 +1,4 @@
+#include "course/LessonCommand.h"
 #include "mainwindow/Desktop.h"
 #include "sessions/HeadlessCommand.h"
 
@@ -17,9 +18,9 @@ int main(int argc, char** argv)
 
     // The parameters as the bytes the system passed: a file name need not be valid UTF-8.
     const std::vector<std::string> parameters(argv + std::min(argc, 1), argv + argc);
-    // "--render", "--generate", "--score" and "--help" work without a display.
+    // "--render", "--generate" (of a course lesson too), "--score" and "--help" work without a display.
     if (tavo::sessions::IsHeadlessCommand(parameters))
-        return tavo::sessions::RunHeadlessCommand(parameters);
+        return tavo::course::RunHeadlessCommand(parameters);
 
     // Qt would end the program with an abort and a report about its platform plugins.
     if (!tavo::mainwindow::HasDisplay()) {

@@ -18,24 +18,25 @@ bool isTextOption(std::string_view p)
            p.starts_with("/t:");
 }
 
-std::optional<int> readRate(std::string_view text)
+std::optional<int> readWhole(std::string_view text, int min, int max)
 {
-    int rate = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rate);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || rate < kMinSampleRate ||
-        rate > kMaxSampleRate)
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < min || value > max)
         return std::nullopt;
-    return rate;
+    return value;
 }
 
-enum class Option { Help, Generate, Seed, Render, Rate, Score, Json };
+std::optional<int> readRate(std::string_view text) { return readWhole(text, kMinSampleRate, kMaxSampleRate); }
+
+enum class Option { Help, Generate, Seed, Render, Rate, Score, Json, Lesson, Minutes };
 struct KnownOption {
     std::string_view name;
     Option option;
     bool takesValue;
     const char* valueName;  // what the value is, for the message when it is missing
 };
-constexpr std::array<KnownOption, 7> kOptions{{
+constexpr std::array<KnownOption, 9> kOptions{{
     {"--help", Option::Help, false, ""},
     {"--generate", Option::Generate, true, "the name of the text file to write"},
     {"--seed", Option::Seed, true, "a number"},
@@ -43,6 +44,8 @@ constexpr std::array<KnownOption, 7> kOptions{{
     {"--rate", Option::Rate, true, "a sample rate in Hz"},
     {"--score", Option::Score, true, "the name of the sent text file"},
     {"--json", Option::Json, false, ""},
+    {"--lesson", Option::Lesson, true, "the number of a lesson of the course"},
+    {"--minutes", Option::Minutes, true, "a number of minutes"},
 }};
 
 }  // namespace
@@ -133,6 +136,17 @@ HeadlessParse ParseHeadless(const Parameters& words)
                 return fail(given + ": the seed must be a whole number from 0 to 4294967295, or 0x and up to "
                                     "eight hexadecimal digits");
             break;
+        case Option::Lesson:
+            request.lesson = readWhole(value, 1, kMaxLessonNumber);
+            if (!request.lesson)
+                return fail(given + ": the lesson must be a whole number from 1 to the course's number of lessons");
+            break;
+        case Option::Minutes:
+            request.minutes = readWhole(value, kMinLessonMinutes, kMaxLessonMinutes);
+            if (!request.minutes)
+                return fail(given + ": the minutes must be a whole number from " + std::to_string(kMinLessonMinutes) +
+                            " to " + std::to_string(kMaxLessonMinutes));
+            break;
         case Option::Rate:
             if (const auto rate = readRate(value))
                 request.sampleRate = *rate;
@@ -149,6 +163,10 @@ HeadlessParse ParseHeadless(const Parameters& words)
         return fail("\"--seed\" goes with --generate");
     if (seen[static_cast<std::size_t>(Option::Rate)] && !request.renderOut)
         return fail("\"--rate\" goes with --render");
+    if (request.lesson && !request.generateOut)
+        return fail("\"--lesson\" goes with --generate");
+    if (request.minutes && !request.lesson)
+        return fail("\"--minutes\" goes with --lesson");
     if (request.json && !request.scoreSent)
         return fail("\"--json\" goes with --score");
     if (request.scoreSent) {

@@ -11,6 +11,8 @@ namespace tavo::documents {
 // What the program is asked to do without a window:
 //   --help                        the usage, on the terminal
 //   --generate OUT [--seed N]     a page of practice groups, as File > New makes it, written as a text file
+//   --generate OUT --lesson N [--seed N] [--minutes M]
+//                                 instead, the practice text of the course's lesson N, lasting M minutes
 //   --render OUT [FILE] [/S:nn] [/T:nnnn] [/N] [--rate HZ]
 //                                 FILE sounded, as a start-up with "FILE /S:nn ..." would sound it, into the
 //                                 sound file OUT; with --generate, FILE may be left out: the generated text
@@ -28,9 +30,14 @@ struct HeadlessRequest {
     std::optional<std::string> scoreSent;    // native path of the text sent, for --score
     std::string scoreCopy;                   // native path of the copy, for --score
     bool json = false;                       // --score's result as one JSON object
+    std::optional<int> lesson;               // of the course, for --generate
+    std::optional<int> minutes;              // [min] of sound of the lesson's text
 };
 
 inline constexpr int kMinSampleRate = 8000, kMaxSampleRate = 384000;  // [Hz]
+// --lesson's bound here is only that of a number; the course's order decides which lessons there are.
+inline constexpr int kMaxLessonNumber = 9999;
+inline constexpr int kMinLessonMinutes = 1, kMaxLessonMinutes = 120;  // [min]
 
 struct HeadlessParse {
     HeadlessRequest request;

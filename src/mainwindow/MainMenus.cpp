@@ -76,9 +76,13 @@ std::vector<MenuEntry> translateItems(Names n)
     return {checkItem("Text1", "&Text", 20), separator(), checkItem("Keyboard1", "&Keyboard", 21)};
 }
 
+// The course, its drills and the band: a menu of its own, added after the menus of the original program.
 std::vector<MenuEntry> trainItems(Names n)
 {
-    return {item(n("BandConditions1", "BandConditions2"), "&Band Conditions...", 131)};
+    return {item(n("Course1", "Course2"), "&Course...", 101),
+            item(n("Progress1", "Progress2"), "&Progress...", 102),
+            separator(),
+            item(n("BandConditions1", "BandConditions2"), "&Band Conditions...", 131)};
 }
 
 std::vector<MenuEntry> editItems(Names n)
@@ -177,7 +181,7 @@ const std::vector<MenuEntry>& MainMenus::menuBarEntries()
 
 const std::vector<MenuEntry>& MainMenus::popupEntries()
 {
-    // The five menus again, as submenus with separator lines between them.
+    // The menus again, as submenus with separator lines between them.
     static const auto entries = [] {
         std::vector<MenuEntry> out;
         for (auto& m : topMenus(Names{true})) {

@@ -1,6 +1,8 @@
 #include "mainwindow/Program.h"
 
 #include "conditions/BandConditionsForm.h"
+#include "course/Course.h"
+#include "course/CourseCommands.h"
 #include "documents/CommandLine.h"
 #include "documents/OptionsCommands.h"
 #include "documents/Printing.h"
@@ -156,8 +158,53 @@ void Program::createWindows()
     copyScoring_->setCustomSelection(
         [this](const std::vector<std::uint8_t>& codes) { customForm_->ProposeBoxes(codes); });
     kbForm_->setScoringHooks([this] { copyScoring_->ScoreCopyClick(); }, [this] { copyScoring_->CopyHistoryClick(); });
+    createCourse();
     connectCommands();
     connectButtons();
+}
+
+void Program::createCourse()
+{
+    course_ = std::make_unique<course::Course>(course::DefaultCourseProgressPath(),
+                                               [] { return QDateTime::currentDateTime(); });
+    course::CourseServices course{
+        records_.timing,
+        records_.selection,
+        *engine_,
+        *sender_,
+        *copyHistory_,
+        *textRun_,
+        services_.boxes,
+        services_.help,
+        mainForm_.get(),
+        selection::CurrentTimeOfDay,
+        // The lesson's text takes the memo's place as a page of File > New does, hidden behind the blank panel.
+        [this](const QStringList& lines, const std::string& title) {
+            if (!document_->SaveTextIfWanted())
+                return false;
+            document_->NameNewText();
+            mainForm_->setBlankPanelVisible(true);
+            mainForm_->clearMemo();
+            mainForm_->setTitlePanel(title);
+            for (const QString& line : lines)
+                mainForm_->addMemoText(line);
+            mainForm_->setMemoModified(false);
+            document_->ShowFileNameInCaption();
+            return true;
+        },
+        // Copied in the Keyboard Copy window: the option is turned on for the lesson when it is off.
+        [this] {
+            MainMenus& m = mainForm_->menus();
+            if (!records_.run.KeyboardCopyOn)
+                sessions::KeyboardCopy1Click(*m.item("KeyboardCopy1"), *m.twin("KeyboardCopy1"), records_.run);
+            Text1Click();
+        },
+        [this](const std::string& current, const std::string& problem) {
+            return course::AskCourseOrder(mainForm_.get(), current, problem);
+        },
+    };
+    courseCommands_ = std::make_unique<course::CourseCommands>(std::move(course), *course_);
+    copyScoring_->setScoredHook([this](const sessions::CopyScore& score) { courseCommands_->Scored(score); });
 }
 
 void Program::connectCommands()
@@ -203,6 +250,8 @@ void Program::connectCommands()
     });
     m.onChosen("Codeattributes1", [this] { codeAttributes_->Codeattributes1Click(); });
     m.onChosen("BandConditions1", [this] { bandConditions_->BandConditions1Click(); });
+    m.onChosen("Course1", [this] { courseCommands_->Course1Click(); });
+    m.onChosen("Progress1", [this] { courseCommands_->Progress1Click(); });
     m.onChosen("StandardGroupSelection1", [this] { codeGeneration_->StandardGroupSelection1Click(); });
     m.onChosen("StandardCustomSelection1", [this] { codeGeneration_->StandardCustomSelection1Click(); });
     m.onChosen("BarredCharactersUppercase1", [this] { codeGeneration_->BarredCharactersUppercase1Click(); });

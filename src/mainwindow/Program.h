@@ -48,6 +48,11 @@ class CopyHistory;
 class CopyScoring;
 }  // namespace tavo::sessions
 
+namespace tavo::course {
+class Course;
+class CourseCommands;
+}  // namespace tavo::course
+
 namespace tavo::mainwindow {
 
 class DisplayDialogs;
@@ -97,6 +102,7 @@ public:
     records::SelectionBoxes& selectionBoxes();
     documents::TextDocument* document() const { return document_.get(); }
     sessions::CopyScoring* copyScoring() const { return copyScoring_.get(); }
+    course::CourseCommands* course() const { return courseCommands_.get(); }
     documents::OptionsCommands* options() const { return options_.get(); }
     conditions::BandConditionsCommand* bandConditions() const { return bandConditions_.get(); }
     bool closing() const { return closing_; }
@@ -106,6 +112,7 @@ public:
 
 private:
     void createWindows();
+    void createCourse();
     void connectCommands();
     void Print1Click();
     void connectButtons();
@@ -134,6 +141,8 @@ private:
     std::unique_ptr<EditCommands> edit_;
     std::unique_ptr<sessions::CopyHistory> copyHistory_;
     std::unique_ptr<sessions::CopyScoring> copyScoring_;
+    std::unique_ptr<course::Course> course_;
+    std::unique_ptr<course::CourseCommands> courseCommands_;
     // Children of the main window too, created at start-up and only shown and hidden afterwards.
     selection::TBarChrFrm* barredForm_ = nullptr;
     selection::TCustomSelectForm* customForm_ = nullptr;

@@ -128,6 +128,8 @@ void CopyScoring::score()
     if (historyForm_ && historyForm_->isVisible())
         historyForm_->showHistory(history_.data());
     report(notice);
+    if (scored_)
+        scored_(*scored);
 }
 
 void CopyScoring::CopyHistoryClick()

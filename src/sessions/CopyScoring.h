@@ -17,6 +17,7 @@ class MessageBoxes;
 
 namespace tavo::sessions {
 
+struct CopyScore;
 class CopyHistory;
 class TCopyHistoryForm;
 class TCopyScoreForm;
@@ -50,6 +51,9 @@ public:
     using ProposeCustom = std::function<void(const std::vector<std::uint8_t>& codes)>;
     void setCustomSelection(ProposeCustom propose);
 
+    // Told of every copy scored and kept in the history (a course lesson takes its result from it).
+    void setScoredHook(std::function<void(const CopyScore&)> scored) { scored_ = std::move(scored); }
+
     // The windows, once shown.
     TCopyScoreForm* scoreWindow() const;
     TCopyHistoryForm* historyWindow() const;
@@ -68,6 +72,7 @@ private:
     std::function<QDateTime()> now_;
     QWidget* windowParent_;
     ProposeCustom proposeCustom_;
+    std::function<void(const CopyScore&)> scored_;
     QPointer<TCopyScoreForm> scoreForm_;
     QPointer<TCopyHistoryForm> historyForm_;
     int recordedRun_ = 0;  // the run whose entry the history holds from this program, and its time

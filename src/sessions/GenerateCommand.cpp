@@ -22,10 +22,18 @@ bool GeneratePracticeText(const std::string& path, std::uint32_t seed, StartupRe
         return false;
     }
     selection::RandomTextGenerator(records.selection, records.memoFontName).GenerateRandomText(seed, records.buffer);
+    QStringList lines;
+    records::FillMemoFromTextBuffer(records.buffer, selection::kGeneratedLines,
+                                    [&lines](const QString& line) { lines.append(line); });
+    return WriteGeneratedLines(path, lines, boxes);
+}
+
+bool WriteGeneratedLines(const std::string& path, const QStringList& lines, platform::MessageBoxes& boxes)
+{
     // The memo as New leaves it, and the file as Save would write it: each line followed by its line end.
     RenderView memo;
-    records::FillMemoFromTextBuffer(records.buffer, selection::kGeneratedLines,
-                                    [&memo](const QString& line) { memo.addMemoText(line); });
+    for (const QString& line : lines)
+        memo.addMemoText(line);
     documents::FileForm form;
     const QByteArray bytes = documents::EncodeTextFile(memo.memoWholeText(), form);
     if (const std::string failure = documents::WriteFileAtomically(path, bytes); !failure.empty()) {

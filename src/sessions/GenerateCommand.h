@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <cstdint>
 #include <string>
 
@@ -17,5 +19,7 @@ struct StartupRecords;
 // to generate, or the file could not be written.
 bool GeneratePracticeText(const std::string& path, std::uint32_t seed, StartupRecords& records,
                           platform::MessageBoxes& boxes);
+// Writes lines of text as --generate writes its page; false after a message.
+bool WriteGeneratedLines(const std::string& path, const QStringList& lines, platform::MessageBoxes& boxes);
 
 }  // namespace tavo::sessions

@@ -29,6 +29,11 @@ const char* const kHeadlessUsage =
     "      Write a page of practice groups, as File > New makes it, to the text file OUT. The seed N\n"
     "      (0-4294967295, or 0x and hexadecimal digits) makes the same page again; without it the time of\n"
     "      day seeds the generator.\n"
+    "  tavow --generate OUT --lesson N [--seed N] [--minutes M]\n"
+    "      Write the practice text of lesson N of the course (Train > Course) to OUT, as the lesson would\n"
+    "      sound it: five-character groups of the lesson's characters, the new one and the weakest of the\n"
+    "      copy history favoured, lasting M minutes (1-120, default the course's, 5) at the speeds of the\n"
+    "      options file. The same seed makes the same text as the lesson window shows with it.\n"
     "  tavow --render OUT FILE [/S:nn] [/T:nnnn] [/N] [--rate HZ]\n"
     "      Sound FILE into the sound file OUT with no window: .wav, .flac, .ogg or .mp3, as this system can\n"
     "      write them, at 48000 Hz unless --rate gives another rate (8000-384000).\n"
@@ -67,7 +72,8 @@ std::string clash(const documents::HeadlessRequest& request)
 
 bool IsHeadlessCommand(const documents::Parameters& words) { return documents::IsHeadless(words); }
 
-int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, std::ostream& err, bool errIsTerminal)
+int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, std::ostream& err, bool errIsTerminal,
+                       const LessonTextMaker& lessons)
 {
     const documents::HeadlessParse parse = documents::ParseHeadless(words);
     if (!parse.error.empty()) {
@@ -100,15 +106,34 @@ int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, st
     ConsoleBoxes boxes;
     StartupRecords records = LoadStartupRecords(boxes);
     boxes.flush(err);
+    const std::uint32_t seed = request.seed.value_or(selection::SeedFromTimeOfDay(selection::CurrentTimeOfDay()));
+    // A lesson's text is made before anything is written: a lesson or minutes it cannot meet is a wrong
+    // parameter.
+    LessonTextResult lesson;
+    if (request.lesson) {
+        if (!lessons) {
+            err << ConsoleLine("\"--lesson\": this program has no course.") << '\n';
+            return kExitUsage;
+        }
+        lesson = lessons(request, seed, records);
+        if (!lesson.messages.empty())
+            err << ConsoleLine(lesson.messages) << '\n';
+        if (!lesson.wrongParameter.empty()) {
+            err << ConsoleLine(lesson.wrongParameter) << '\n' << kTryHelp;
+            return kExitUsage;
+        }
+    }
     const auto generate = [&]() -> bool {
         if (!request.generateOut)
             return true;
-        const std::uint32_t seed = request.seed.value_or(selection::SeedFromTimeOfDay(selection::CurrentTimeOfDay()));
-        if (!GeneratePracticeText(*request.generateOut, seed, records, boxes)) {
+        const bool written = request.lesson ? WriteGeneratedLines(*request.generateOut, lesson.lines, boxes)
+                                            : GeneratePracticeText(*request.generateOut, seed, records, boxes);
+        if (!written) {
             boxes.flush(err);
             return false;
         }
-        out << ConsoleName(*request.generateOut) << ": practice text, seed " << seed << '\n';
+        out << ConsoleName(*request.generateOut) << ": "
+            << (request.lesson ? lesson.summary : std::string("practice text")) << ", seed " << seed << '\n';
         return true;
     };
     if (!request.renderOut)
@@ -120,12 +145,12 @@ int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, st
                       boxes, out, err, generate);
 }
 
-int RunHeadlessCommand(const documents::Parameters& words)
+int RunHeadlessCommand(const documents::Parameters& words, const LessonTextMaker& lessons)
 {
     // A render stopped with Ctrl-C (or by a shutdown, or a closed terminal) must not leave a temporary file of
     // up to gigabytes beside its sound file.
     platform::ReplacingFile::RemoveTemporaryFilesOnSignals();
-    return RunHeadlessCommand(words, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    return RunHeadlessCommand(words, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, lessons);
 }
 
 }  // namespace tavo::sessions

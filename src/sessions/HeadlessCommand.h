@@ -1,8 +1,14 @@
 #pragma once
 
 #include "documents/CommandLine.h"
+#include "documents/HeadlessArguments.h"
 
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <string>
 
 namespace tavo::sessions {
 
@@ -20,12 +26,27 @@ extern const char* const kTryHelp;
 // main() checks this before it creates any window or application object.
 bool IsHeadlessCommand(const documents::Parameters& words);
 
+struct StartupRecords;
+
+// The practice text of a course lesson for "--generate OUT --lesson N", made by the course (a layer above):
+// the lines, a summary for the output stream, or why the request cannot be met (the parameter named), which
+// is a wrong parameter; `messages` are reports to pass on (a damaged progress file set aside).
+struct LessonTextResult {
+    QStringList lines;
+    std::string summary;
+    std::string wrongParameter;
+    std::string messages;
+};
+using LessonTextMaker =
+    std::function<LessonTextResult(const documents::HeadlessRequest&, std::uint32_t seed, const StartupRecords&)>;
+
 // Runs the command and returns the process's exit status: 0 when done. Summaries go to `out`, messages to
 // `err`; progress is shown on `err` when `errIsTerminal`. Steps run in order: --generate first, then --render;
 // each output file is complete or untouched.
+// `lessons` makes --lesson's text; without it --lesson is refused.
 int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, std::ostream& err,
-                       bool errIsTerminal = false);
+                       bool errIsTerminal = false, const LessonTextMaker& lessons = {});
 // The same on the process's standard streams.
-int RunHeadlessCommand(const documents::Parameters& words);
+int RunHeadlessCommand(const documents::Parameters& words, const LessonTextMaker& lessons = {});
 
 }  // namespace tavo::sessions

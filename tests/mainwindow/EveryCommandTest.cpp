@@ -1,4 +1,5 @@
 #include "ProgramFixture.h"
+#include "course/CourseCommands.h"
 #include "documents/TextDocument.h"
 #include "mainwindow/EditCommands.h"
 #include "records/CodeAttributes.h"
@@ -70,9 +71,15 @@ TEST_F(CommandsTest, NoEnabledMenuItemOrButtonOfAnyWindowIsADeadEnd)
     const QWidget* groupSelection = program.mainForm()->findChild<selection::TCodeGenForm*>();
     ASSERT_NE(groupSelection, nullptr);
 
-    const std::vector<const QWidget*> windows{&form(), &copy(), groupSelection,
+    trigger("Course1");
+    trigger("Progress1");
+    const std::vector<const QWidget*> windows{&form(),
+                                              &copy(),
+                                              groupSelection,
                                               static_cast<const QWidget*>(program.customSelectionDialog()),
-                                              static_cast<const QWidget*>(program.barredCharactersDialog())};
+                                              static_cast<const QWidget*>(program.barredCharactersDialog()),
+                                              static_cast<const QWidget*>(program.course()->courseWindow()),
+                                              static_cast<const QWidget*>(program.course()->progressWindow())};
     // The main window's menus run what the program's table of handlers holds for each item.
     std::vector<const QAction*> mainItems;
     collectChoosable(form().PopupMenu1(), mainItems);

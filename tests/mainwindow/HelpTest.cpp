@@ -1,4 +1,5 @@
 #include "conditions/BandConditionsForm.h"
+#include "course/CourseForms.h"
 #include "mainwindow/MainMenus.h"
 #include "platform/QtHelpEngine.h"
 #include "sessions/CopyHistoryForm.h"
@@ -32,6 +33,7 @@ std::set<int> topicsInUse()
     topics.insert({sessions::TCopyScoreForm::kHelpTopic, sessions::TCopyHistoryForm::kHelpTopic});
     // The Band Conditions window's topic and those it sends the reader on to.
     topics.insert({conditions::TBandConditionsForm::kHelpTopic, 133, 134});
+    topics.insert({course::TCourseForm::kHelpTopic, course::TProgressForm::kHelpTopic});
     return topics;
 }
 

@@ -1,0 +1,157 @@
+#include "ProgramFixture.h"
+#include "course/CourseCommands.h"
+#include "platform/MemoEdit.h"
+#include "sessions/CopyHistory.h"
+#include "sessions/KBForm.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <cstdlib>
+
+namespace tavo::mainwindow {
+namespace {
+
+// The copy history and the course are the test program's own (its data folder): each test starts without them
+// and leaves none behind for the other tests.
+struct Forget {
+    Forget() { forget(); }
+    ~Forget() { forget(); }
+    static void forget()
+    {
+        QFile::remove(sessions::DefaultCopyHistoryPath());
+        QFile::remove(course::DefaultCourseProgressPath());
+    }
+};
+
+struct CourseProgramTest : Forget, ProgramFixture {
+    CourseProgramTest() { program.run({}); }
+    course::CourseCommands& course() { return *program.course(); }
+    void trigger(const char* item) { form().menus().item(item)->trigger(); }
+    // The practice text as the run took it from the memo.
+    QString sentText()
+    {
+        QStringList lines;
+        for (const std::string& line : program.records().buffer.Lines)
+            if (!line.empty())
+                lines.append(QString::fromLatin1(line));
+        return lines.join(u'\n');
+    }
+    // Starts the lesson, goes on from its introduction a moment after the character begins to sound, and
+    // types `copy(sent text)` into the Keyboard Copy window while the practice text sounds. The messages shown.
+    std::vector<std::string> playLesson(int number, const std::function<QString(const QString&)>& copy)
+    {
+        const double start = world.clock.now();
+        world.pump.at(start + 0.2, [this] {
+            ASSERT_NE(course().introWindow(), nullptr);
+            EXPECT_TRUE(course().introWindow()->isVisible());
+            course().introWindow()->StartBtn->click();
+        });
+        // After the first character of the introduction and the lead-in of the run, the practice text sounds.
+        world.pump.at(start + 20.0,
+                      [this, copy] { program.keyboardCopyWindow()->CpyWithKBMemo->setPlainText(copy(sentText())); });
+        world.boxes.shown.clear();
+        course().startLesson(number);
+        std::vector<std::string> messages;
+        for (const auto& shown : world.boxes.shown)
+            messages.push_back(shown.text);
+        return messages;
+    }
+    static bool anyHolds(const std::vector<std::string>& messages, const std::string& part)
+    {
+        for (const std::string& m : messages)
+            if (m.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(CourseProgramTest, TheTrainMenuOpensTheCourseAndTheProgress)
+{
+    trigger("Course1");
+    const course::TCourseForm* window = course().courseWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(window->LessonTable->rowCount(), 40);
+    EXPECT_EQ(window->LessonTable->item(0, 0)->text(), QStringLiteral("\u25B6 1"));
+    EXPECT_EQ(window->LessonTable->item(0, 5)->text(), QStringLiteral("K M"));
+    EXPECT_EQ(window->LessonTable->item(39, 1)->text(), QStringLiteral("X"));
+    EXPECT_TRUE(window->LessonTable->item(0, 0)->flags() & Qt::ItemIsEnabled);
+    EXPECT_FALSE(window->LessonTable->item(1, 0)->flags() & Qt::ItemIsEnabled) << "lesson 2 is not open yet";
+    EXPECT_EQ(window->CharacterTable->rowCount(), 2);
+
+    trigger("Progress2");  // the popup's twin
+    ASSERT_NE(course().progressWindow(), nullptr);
+    EXPECT_TRUE(course().progressWindow()->isVisible());
+    EXPECT_TRUE(course().progressWindow()->CourseLabel->text().contains(QStringLiteral("Lesson 1 of 40")));
+}
+
+TEST_F(CourseProgramTest, ALessonPassedOpensTheNextAndOneBelowTheMarkIsOfferedAgain)
+{
+    trigger("Course1");
+    course().setMinutes(1);
+    const auto perfect = [](const QString& sent) { return sent; };
+    std::vector<std::string> messages = playLesson(1, perfect);
+    EXPECT_TRUE(anyHolds(messages, "Lesson 1: 100.0 %, pass mark 90.0 %.")) << testing::PrintToString(messages);
+    EXPECT_TRUE(anyHolds(messages, "Passed. Lesson 2 is open: it adds \"U\".")) << testing::PrintToString(messages);
+    EXPECT_EQ(course().courseWindow()->LessonTable->item(1, 0)->text(), QStringLiteral("\u25B6 2"));
+    EXPECT_EQ(course().courseWindow()->LessonTable->item(0, 2)->text(), QStringLiteral("100.0 %"));
+    ASSERT_FALSE(program.copyScoring() == nullptr);
+
+    // Every character copied as E: nothing right.
+    const auto wrong = [](QString sent) {
+        for (QChar& c : sent)
+            if (c != u' ' && c != u'\n')
+                c = u'E';
+        return sent;
+    };
+    messages = playLesson(2, wrong);
+    EXPECT_TRUE(anyHolds(messages, "Lesson 2: 0.0 %")) << testing::PrintToString(messages);
+    EXPECT_TRUE(anyHolds(messages, "Below the pass mark: practise this lesson again"))
+        << testing::PrintToString(messages);
+    EXPECT_EQ(course().courseWindow()->LessonTable->item(1, 3)->text(), QStringLiteral("0.0 %"));
+    EXPECT_FALSE(course().courseWindow()->LessonTable->item(2, 0)->flags() & Qt::ItemIsEnabled);
+
+    // With TAVO_SCREENSHOT_DIR set, the Course window is saved there as course.png.
+    if (const char* shots = std::getenv("TAVO_SCREENSHOT_DIR")) {
+        course::TCourseForm& window = *course().courseWindow();
+        window.resize(900, 620);
+        window.LessonTable->scrollToTop();
+        EXPECT_TRUE(window.grab().save(QString::fromLocal8Bit(shots) + "/course.png"));
+    }
+}
+
+TEST_F(CourseProgramTest, ACancelledLessonDoesNotCount)
+{
+    trigger("Course1");
+    course().setMinutes(1);
+    world.pump.at(world.clock.now() + 25.0, [this] { form().CancelBitBtn->click(); });
+    const std::vector<std::string> messages = playLesson(1, [](const QString& sent) { return sent; });
+    EXPECT_TRUE(anyHolds(messages, "Lesson 1 was cancelled")) << testing::PrintToString(messages);
+    EXPECT_EQ(course().courseWindow()->LessonTable->item(0, 2)->text(), QString());
+    EXPECT_FALSE(course().courseWindow()->LessonTable->item(1, 0)->flags() & Qt::ItemIsEnabled);
+}
+
+TEST_F(CourseProgramTest, TheIntroductionSoundsTheNewCharacterAndCancelEndsTheLesson)
+{
+    trigger("Course1");
+    const double start = world.clock.now();
+    bool seen = false;
+    // While the third of the three sounds (a word gap's pause, then M, each time): the box waits on the
+    // learner's answer once they are over, which a test can give only from inside the engine's waits.
+    world.pump.at(start + 12.0, [this, &seen] {
+        seen = course().introWindow() != nullptr;
+        course().introWindow()->CancelBtn->click();
+    });
+    world.boxes.shown.clear();
+    course().startLesson(1);
+    EXPECT_TRUE(seen);
+    // M (-- ) three times, each after a word gap, until the learner cancels.
+    EXPECT_EQ(world.tone.pattern(150.0, 2000.0), "-- -- --");
+    EXPECT_TRUE(world.boxes.shown.empty());
+    EXPECT_FALSE(program.keyboardCopyWindow()->isVisible()) << "no practice run";
+}
+
+}  // namespace
+}  // namespace tavo::mainwindow
