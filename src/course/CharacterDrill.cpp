@@ -167,7 +167,10 @@ void CharacterDrill::ask()
         judge(*early_, earlyAt_);
         return;
     }
-    pump_.callAt(heardEnd_ + limitSeconds_, [this, generation] { timeout(generation); });
+    pump_.callAt(heardEnd_ + limitSeconds_, [alive = std::weak_ptr(self_), generation] {
+        if (const auto drill = alive.lock())
+            (*drill)->timeout(generation);
+    });
 }
 
 void CharacterDrill::keyPressed(std::uint8_t typed)
@@ -223,9 +226,10 @@ void CharacterDrill::nextAfter(double seconds)
 {
     state_ = State::Gap;
     const long generation = ++generation_;
-    pump_.callAt(clock_.now() + seconds, [this, generation] {
-        if (generation == generation_ && state_ == State::Gap)
-            ask();
+    pump_.callAt(clock_.now() + seconds, [alive = std::weak_ptr(self_), generation] {
+        const auto drill = alive.lock();
+        if (drill && generation == (*drill)->generation_ && (*drill)->state_ == State::Gap)
+            (*drill)->ask();
     });
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -88,12 +89,16 @@ public:
 
     CharacterDrill(platform::Clock& clock, platform::EventPump& pump, engine::CodeEngine& engine, Hooks hooks,
                    std::uint64_t seed);
+    CharacterDrill(const CharacterDrill&) = delete;
+    CharacterDrill& operator=(const CharacterDrill&) = delete;
 
     // Starts asking characters of `characters` (drillable ones, at least two), weighted by `history` (the
     // answers kept from earlier sessions), with `limitSeconds` for an answer and `targetSeconds` for a fast one.
     void start(std::string characters, DrillHistory history, double limitSeconds, double targetSeconds);
     void stop();
     bool running() const { return state_ != State::Stopped; }
+    // True while the drill waits for the key of a character that has sounded.
+    bool waiting() const { return state_ == State::Waiting; }
     // The character asked last.
     std::uint8_t current() const { return current_; }
     // A key pressed now (program clock); the code is the Windows-1252 character it types.
@@ -129,6 +134,8 @@ private:
     std::optional<std::uint8_t> early_;  // a key pressed while the character sounded, and its time
     double earlyAt_ = 0.0;
     long generation_ = 0;  // bumped by every answer and stop, so that a timer set before does nothing
+    // The pump's timers outlive a drill destroyed before they fire: they hold this only weakly.
+    std::shared_ptr<CharacterDrill*> self_ = std::make_shared<CharacterDrill*>(this);
 };
 
 }  // namespace tavo::course

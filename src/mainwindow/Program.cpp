@@ -1,5 +1,6 @@
 #include "mainwindow/Program.h"
 
+#include "course/CharacterDrillForm.h"
 #include "documents/CommandLine.h"
 #include "documents/OptionsCommands.h"
 #include "documents/Printing.h"
@@ -14,6 +15,7 @@
 #include "platform/HelpEngine.h"
 #include "platform/Printer.h"
 #include "platform/Services.h"
+#include "platform/UserSettings.h"
 #include "selection/BarChrFrm.h"
 #include "selection/CodeGenerationMenu.h"
 #include "selection/CustomSelectForm.h"
@@ -24,6 +26,7 @@
 #include "sessions/KBForm.h"
 #include "sessions/KBFormDialogs.h"
 #include "sessions/KeyboardTranslation.h"
+#include "sessions/RecordsFile.h"
 #include "sessions/TextRun.h"
 
 #include <QAction>
@@ -31,6 +34,8 @@
 #include <QDateTime>
 #include <QMenu>
 #include <QPushButton>
+
+#include <random>
 
 namespace tavo::mainwindow {
 
@@ -198,6 +203,22 @@ void Program::connectCommands()
         services_.help.showTopic(1);
     });
     m.onChosen("About1", [this] { mainForm_->About1Click(); });
+    m.onChosen("CharDrill1", [this] { CharDrill1Click(); });
+}
+
+void Program::CharDrill1Click()
+{
+    if (charDrillForm_ == nullptr) {
+        course::CharacterDrillForm::Sources sources;
+        // The course's learned set reaches the drill where the course is built; until then the drill offers the
+        // Custom Selection alone.
+        sources.openSettings = [] { return platform::OpenUserSettings(); };
+        sources.recordsPath = sessions::RecordsPath(QString::fromLatin1(course::kCharacterDrillFile));
+        sources.now = [] { return QDateTime::currentDateTime(); };
+        charDrillForm_ = new course::CharacterDrillForm(services_, *engine_, records_.selection, records_.run,
+                                                        std::move(sources), std::random_device{}(), mainForm_.get());
+    }
+    charDrillForm_->open();
 }
 
 void Program::connectButtons()

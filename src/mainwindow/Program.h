@@ -45,6 +45,10 @@ class CopyHistory;
 class CopyScoring;
 }  // namespace tavo::sessions
 
+namespace tavo::course {
+class CharacterDrillForm;
+}  // namespace tavo::course
+
 namespace tavo::mainwindow {
 
 class DisplayDialogs;
@@ -99,6 +103,9 @@ public:
 
     // Translate > Text, as the menu and the automatic run at start-up start it.
     void Text1Click();
+    // Train > Character Drill: the drill's window, made at its first opening.
+    void CharDrill1Click();
+    course::CharacterDrillForm* characterDrillWindow() const { return charDrillForm_; }
 
 private:
     void createWindows();
@@ -136,6 +143,7 @@ private:
     std::unique_ptr<WindowOptions> windowOptions_;
     std::unique_ptr<documents::OptionsCommands> options_;
     sessions::TKBForm* kbForm_ = nullptr;
+    course::CharacterDrillForm* charDrillForm_ = nullptr;
     bool closing_ = false;
 };
 

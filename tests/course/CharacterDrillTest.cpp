@@ -227,6 +227,25 @@ TEST(CharacterDrill, StopEndsTheDrillAndItsTimer)
     EXPECT_TRUE(rig.answers.empty());
 }
 
+TEST(CharacterDrill, ATimerDueAfterTheDrillIsGoneDoesNothing)
+{
+    test::VirtualClock clock;
+    test::VirtualPump pump{clock};
+    test::RecordingTone tone{clock, kLatency};
+    records::CodeAttributes live;
+    engine::CodeEngine engine{clock, pump, tone, live};
+    int answers = 0;
+    {
+        CharacterDrill drill{clock, pump, engine, {{}, [&](const DrillAnswer&) { ++answers; }, {}}, 3};
+        drill.start("KM", {}, 1.0, 1.0);
+    }
+    EXPECT_FALSE(pump.idle()) << "the time limit's timer is still set";
+    const std::size_t edges = tone.edges.size();
+    pump.waitUntil(clock.now() + 10.0);
+    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(tone.edges.size(), edges);
+}
+
 TEST(CharacterDrill, RefusesFewerThanTwoCharactersThatHaveAKey)
 {
     DrillRig rig;

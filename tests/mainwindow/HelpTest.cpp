@@ -1,3 +1,4 @@
+#include "course/CharacterDrillForm.h"
 #include "mainwindow/MainMenus.h"
 #include "platform/QtHelpEngine.h"
 #include "sessions/CopyHistoryForm.h"
@@ -29,6 +30,7 @@ std::set<int> topicsInUse()
     for (int t = 42; t <= 51; ++t)
         topics.insert(t);
     topics.insert({sessions::TCopyScoreForm::kHelpTopic, sessions::TCopyHistoryForm::kHelpTopic});
+    topics.insert(course::CharacterDrillForm::kHelpTopic);
     return topics;
 }
 
