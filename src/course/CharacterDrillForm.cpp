@@ -129,8 +129,12 @@ void CharacterDrillPlot::paintEvent(QPaintEvent*)
     p.setPen(dashed);
     const int ty = yOf(targetSeconds_);
     p.drawLine(area.left(), ty, area.right(), ty);
-    p.drawText(QRect(area.left() + 4, ty - line - 1, area.width() - 8, line), Qt::AlignRight | Qt::AlignBottom,
-               tr("target %1").arg(secondsText(targetSeconds_)));
+    // Its caption on the background, so that a bar behind it cannot hide it.
+    const QString caption = tr("target %1").arg(secondsText(targetSeconds_));
+    const int width = fm.horizontalAdvance(caption) + 6;
+    const QRect box(area.right() - width, ty - line - 2, width, line);
+    p.fillRect(box, palette().base());
+    p.drawText(box, Qt::AlignCenter, caption);
 }
 
 CharacterDrillForm::CharacterDrillForm(platform::Services& services, engine::CodeEngine& engine,
