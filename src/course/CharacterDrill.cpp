@@ -101,7 +101,7 @@ CharacterDrill::CharacterDrill(platform::Clock& clock, platform::EventPump& pump
 {
 }
 
-void CharacterDrill::start(std::string characters, DrillHistory history, double limitSeconds, double targetSeconds)
+void CharacterDrill::start(std::string_view characters, DrillHistory history, double limitSeconds, double targetSeconds)
 {
     characters_ = DrillableCharacters(characters);
     if (characters_.size() < 2)

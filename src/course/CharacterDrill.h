@@ -94,7 +94,7 @@ public:
 
     // Starts asking characters of `characters` (drillable ones, at least two), weighted by `history` (the
     // answers kept from earlier sessions), with `limitSeconds` for an answer and `targetSeconds` for a fast one.
-    void start(std::string characters, DrillHistory history, double limitSeconds, double targetSeconds);
+    void start(std::string_view characters, DrillHistory history, double limitSeconds, double targetSeconds);
     void stop();
     bool running() const { return state_ != State::Stopped; }
     // True while the drill waits for the key of a character that has sounded.

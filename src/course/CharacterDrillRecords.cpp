@@ -33,7 +33,7 @@ QString validate(const QJsonObject& root)
     for (auto it = byCharacter.begin(); it != byCharacter.end(); ++it) {
         if (!drillableKey(it.key()) || !it.value().isArray())
             return QStringLiteral("it holds a character that is none");
-        for (const QJsonValue& v : it.value().toArray()) {
+        for (const QJsonValue v : it.value().toArray()) {
             const QJsonObject answer = v.toObject();
             const QJsonValue typed = answer.value(kTyped);
             const QJsonValue ms = answer.value(kMs);
@@ -81,7 +81,7 @@ DrillHistory CharacterDrillRecords::history() const
     for (auto it = characters.begin(); it != characters.end(); ++it) {
         const auto c = static_cast<std::uint8_t>(it.key()[0].unicode());
         auto& answers = out[c];
-        for (const QJsonValue& v : it.value().toArray()) {
+        for (const QJsonValue v : it.value().toArray()) {
             const QJsonObject o = v.toObject();
             const QString typed = o.value(kTyped).toString();
             DrillAnswer a;
