@@ -102,12 +102,15 @@ void CodeEngine::ToneOn(std::uint16_t frequency)
 void CodeEngine::ToneOff()
 {
     if (scheduleValid_) {
-        tone_.toneOff(stamp(Use::Edge));
+        const double at = stamp(Use::Edge);
+        tone_.toneOff(at);
+        lastToneOffHeard_ = at + tone_.latency();
     } else {
         // Pause, a menu or a window command, run nested in a wait or at idle: the tone must fall silent as
         // soon as the output can, not after the edges it was already given.
         schedule_ = std::max(schedule_, clock_.now() - tone_.maxStampLag());
         tone_.cut(schedule_);
+        lastToneOffHeard_ = schedule_ + tone_.latency();
     }
 }
 

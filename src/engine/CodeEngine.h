@@ -66,6 +66,10 @@ public:
     // [program s] when an edge handed over now would be heard: where the schedule stands (as the next edge
     // would be stamped) plus the output's latency. The run shows its echo then.
     double nextSoundTime() const;
+    // [program s] when the latest tone-off handed to the output is heard: its stamp plus the output's latency
+    // at that moment; 0 before any. A drill times an answer from the end of the
+    // sound the learner heard, not from when the UI thread passed the off.
+    double lastToneOffHeard() const { return lastToneOffHeard_; }
     const platform::Clock& clock() const { return clock_; }
     // Runs while any wait is in progress; nested waits leave it running for the wait that encloses them.
     TStopWatch& StopWatch1() { return stopWatch_; }
@@ -90,6 +94,7 @@ private:
     bool scheduleValid_ = false;  // false while a wait is dispatching events or nothing was sounded yet
     bool scheduled_ = false;      // a schedule was ever started
     int waitDepth_ = 0;           // waits in progress, nested ones included
+    double lastToneOffHeard_ = 0.0;
 };
 
 }  // namespace tavo::engine

@@ -3,6 +3,7 @@
 #include "conditions/BandConditionsForm.h"
 #include "course/Course.h"
 #include "course/CourseCommands.h"
+#include "course/CharacterDrillForm.h"
 #include "documents/CommandLine.h"
 #include "documents/OptionsCommands.h"
 #include "documents/Printing.h"
@@ -28,6 +29,7 @@
 #include "sessions/KBForm.h"
 #include "sessions/KBFormDialogs.h"
 #include "sessions/KeyboardTranslation.h"
+#include "sessions/RecordsFile.h"
 #include "sessions/TextRun.h"
 
 #include <QAction>
@@ -35,6 +37,8 @@
 #include <QDateTime>
 #include <QMenu>
 #include <QPushButton>
+
+#include <random>
 
 namespace tavo::mainwindow {
 
@@ -263,6 +267,21 @@ void Program::connectCommands()
         services_.help.showTopic(1);
     });
     m.onChosen("About1", [this] { mainForm_->About1Click(); });
+    m.onChosen("CharDrill1", [this] { CharDrill1Click(); });
+}
+
+void Program::CharDrill1Click()
+{
+    if (charDrillForm_ == nullptr) {
+        course::CharacterDrillForm::Sources sources;
+        sources.learnedCharacters = [this] { return course_->learnedCharacters(); };
+        sources.openSettings = [] { return platform::OpenUserSettings(); };
+        sources.recordsPath = sessions::RecordsPath(QString::fromLatin1(course::kCharacterDrillFile));
+        sources.now = [] { return QDateTime::currentDateTime(); };
+        charDrillForm_ = new course::CharacterDrillForm(services_, *engine_, records_.selection, records_.run,
+                                                        std::move(sources), std::random_device{}(), mainForm_.get());
+    }
+    charDrillForm_->open();
 }
 
 void Program::connectButtons()

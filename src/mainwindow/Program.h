@@ -51,6 +51,7 @@ class CopyScoring;
 namespace tavo::course {
 class Course;
 class CourseCommands;
+class CharacterDrillForm;
 }  // namespace tavo::course
 
 namespace tavo::mainwindow {
@@ -109,6 +110,9 @@ public:
 
     // Translate > Text, as the menu and the automatic run at start-up start it.
     void Text1Click();
+    // Train > Character Drill: the drill's window, made at its first opening.
+    void CharDrill1Click();
+    course::CharacterDrillForm* characterDrillWindow() const { return charDrillForm_; }
 
 private:
     void createWindows();
@@ -150,6 +154,7 @@ private:
     std::unique_ptr<WindowOptions> windowOptions_;
     std::unique_ptr<documents::OptionsCommands> options_;
     sessions::TKBForm* kbForm_ = nullptr;
+    course::CharacterDrillForm* charDrillForm_ = nullptr;
     bool closing_ = false;
 };
 

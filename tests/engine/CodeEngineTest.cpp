@@ -53,6 +53,26 @@ void expectPlaceableStamps(const Rig& rig)
     }
 }
 
+// A drill times an answer from when the end of a character is heard: the latest off's stamp plus L, whether the
+// off was stamped in a schedule or was a cut, however late the event loop returned.
+TEST(CodeEngine, KeepsWhenItsLatestOffIsHeard)
+{
+    Rig rig;
+    rig.world.pump.lateness = 0.003;
+    EXPECT_EQ(rig.engine.lastToneOffHeard(), 0.0);
+    rig.engine.SendDash();
+    rig.engine.SendDot();
+    const auto& edges = rig.world.tone.edges;
+    ASSERT_EQ(edges.size(), 4U);
+    EXPECT_NEAR(rig.engine.lastToneOffHeard(), edges[3].stamp + rig.world.tone.latency(), kEps);
+    EXPECT_LT(edges[3].stamp, edges[3].calledAt) << "the off is stamped by the schedule, not the late call";
+
+    rig.world.pump.at(rig.world.clock.now() + 0.01, [&rig] { rig.engine.ToneOff(); });  // a handler: a cut
+    rig.engine.WaitMs(20);
+    ASSERT_TRUE(edges.back().cut);
+    EXPECT_NEAR(rig.engine.lastToneOffHeard(), edges.back().stamp + rig.world.tone.latency(), kEps);
+}
+
 TEST(CodeEngine, ToneOnLoadsTheIntervalTimersPitch)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "ProgramFixture.h"
 #include "course/CourseCommands.h"
+#include "course/CharacterDrillForm.h"
 #include "documents/TextDocument.h"
 #include "mainwindow/EditCommands.h"
 #include "records/CodeAttributes.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -109,6 +111,29 @@ TEST_F(CommandsTest, NoEnabledMenuItemOrButtonOfAnyWindowIsADeadEnd)
     // What is not built yet is greyed, not quiet.
     for (const char* item : {"EuropeanLatin1", "Esperanto2"})
         EXPECT_FALSE(enabled(item)) << item;
+}
+
+// Train > Character Drill opens the drill's window, whose every button does something.
+TEST_F(CommandsTest, TrainCharacterDrillOpensItsWindow)
+{
+    QTemporaryDir config;  // the drill's preferences go to the user's configuration
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    form().menus().twin("CharDrill1")->trigger();
+    course::CharacterDrillForm* drill = program.characterDrillWindow();
+    ASSERT_NE(drill, nullptr);
+    EXPECT_TRUE(drill->isVisible());
+    for (const QPushButton* b : drill->findChildren<QPushButton*>())
+        EXPECT_GT(handlersOf(b, SIGNAL(clicked(bool))), 0) << b->text().toStdString();
+    drill->close();
+    trigger("CharDrill1");
+    EXPECT_EQ(program.characterDrillWindow(), drill) << "made once, shown again";
+    EXPECT_TRUE(drill->isVisible());
+    drill->close();
+    if (before.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", before);
 }
 
 TEST_F(CommandsTest, OsShellSaysSoWhenNoTerminalStarts)

@@ -1,5 +1,6 @@
 #include "conditions/BandConditionsForm.h"
 #include "course/CourseForms.h"
+#include "course/CharacterDrillForm.h"
 #include "mainwindow/MainMenus.h"
 #include "platform/QtHelpEngine.h"
 #include "sessions/CopyHistoryForm.h"
@@ -34,6 +35,7 @@ std::set<int> topicsInUse()
     // The Band Conditions window's topic and those it sends the reader on to.
     topics.insert({conditions::TBandConditionsForm::kHelpTopic, 133, 134});
     topics.insert({course::TCourseForm::kHelpTopic, course::TProgressForm::kHelpTopic});
+    topics.insert(course::CharacterDrillForm::kHelpTopic);
     return topics;
 }
 

@@ -1,0 +1,212 @@
+#include "course/CharacterDrillForm.h"
+#include "engine/CodeEngine.h"
+#include "records/CharacterSelection.h"
+#include "records/CodeAttributes.h"
+#include "records/RunState.h"
+#include "support/FakeServices.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace tavo::course {
+
+namespace {
+
+// The drill's window on the virtual clock: keys are typed into it at exact virtual times.
+struct DrillFormRig {
+    QTemporaryDir dir;
+    test::FakeWorld world;
+    records::CodeAttributes live;
+    records::CharacterSelection selection;
+    records::RunState run;
+    engine::CodeEngine engine{world.clock, world.pump, world.tone, live};
+    std::string learned = "KMRSU";
+    std::unique_ptr<CharacterDrillForm> form;
+
+    QString settingsFile() const { return dir.filePath(QStringLiteral("zarelo.conf")); }
+    QString recordsFile() const { return dir.filePath(QStringLiteral("zarelo/character-drill.json")); }
+
+    void make(bool withCourse = true)
+    {
+        CharacterDrillForm::Sources sources;
+        if (withCourse)
+            sources.learnedCharacters = [this] { return learned; };
+        sources.openSettings = [this] { return std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat); };
+        sources.recordsPath = recordsFile();
+        sources.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(16, 0), Qt::UTC); };
+        form = std::make_unique<CharacterDrillForm>(world.services, engine, selection, run, std::move(sources), 11);
+        form->open();
+    }
+};
+
+TEST(CharacterDrillForm, KeysTypedIntoTheWindowAreTimedKeptAndShownPerCharacter)
+{
+    DrillFormRig rig;
+    rig.make();
+    EXPECT_EQ(rig.form->SourceCombo->currentIndex(), 0) << "the course's learned set by default";
+    EXPECT_EQ(rig.form->chosenCharacters(), "KMRSU");
+    // Each character answered some time after it has sounded (the slower, the harder it is for this learner),
+    // R and S wrongly every third time, for a minute and a half.
+    const std::map<std::uint8_t, double> delay{{'K', 0.25}, {'M', 0.35}, {'R', 0.8}, {'S', 1.3}, {'U', 0.5}};
+    std::map<std::uint8_t, int> nth;
+    int asked = 0;
+    int wrong = 0;
+    rig.form->StartClick();
+    ASSERT_TRUE(rig.form->drill().running());
+    EXPECT_EQ(rig.form->StartBtn->text(), QStringLiteral("&Stop"));
+    EXPECT_FALSE(rig.form->SourceCombo->isEnabled());
+    // The first character has sounded; from now on answer whatever is asked, each time the drill waits.
+    for (int i = 0; i < 60; ++i) {
+        // Until the next character has sounded (a gap, or a correction and a gap, in 50 ms steps).
+        for (int step = 0; step < 100 && !rig.form->drill().waiting(); ++step)
+            rig.world.pump.waitUntil(rig.world.clock.now() + 0.05);
+        ASSERT_TRUE(rig.form->drill().waiting());
+        const std::uint8_t c = rig.form->drill().current();
+        const bool miss = (c == 'R' || c == 'S') && ++nth[c] % 3 == 0;
+        const double at = rig.world.clock.now() + delay.at(c);
+        rig.world.pump.at(at, [&, c, miss] {
+            ++asked;
+            wrong += miss ? 1 : 0;
+            QTest::keyClick(rig.form.get(), miss ? '#' : static_cast<char>(c - 'A' + 'a'));
+        });
+        rig.world.pump.waitUntil(at);
+    }
+    const int lastAnswers = asked;
+    rig.form->StartClick();  // Stop
+    EXPECT_FALSE(rig.form->drill().running());
+    EXPECT_EQ(rig.form->StartBtn->text(), QStringLiteral("&Start"));
+    ASSERT_GE(lastAnswers, 40);
+
+    // The table holds every character asked, with the same values as the plot.
+    QTableWidget& table = *rig.form->Table;
+    ASSERT_EQ(table.rowCount(), 5);
+    int rightTotal = 0;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QString accuracy = table.item(row, 1)->text();
+        EXPECT_TRUE(accuracy.contains(QLatin1Char('%'))) << accuracy.toStdString();
+        EXPECT_FALSE(table.item(row, 2)->text().isEmpty());
+        rightTotal += accuracy.section(QLatin1Char('('), 1).section(QLatin1Char('/'), 0, 0).toInt();
+    }
+    EXPECT_EQ(rightTotal, asked - wrong);
+
+    // The answers went into the file: a new window reads them back.
+    CharacterDrillRecords again(rig.recordsFile(), [] { return QDateTime::currentDateTime(); });
+    ASSERT_EQ(again.load(), "");
+    int kept = 0;
+    for (const auto& [c, answers] : again.history())
+        kept += static_cast<int>(answers.size());
+    EXPECT_EQ(kept, asked);
+
+    if (const char* dir = std::getenv("TAVO_SCREENSHOT_DIR")) {
+        rig.form->resize(760, 520);
+        rig.form->StatusLabel->setText(QStringLiteral("Right: K in 0.42 s."));
+        rig.form->PromptLabel->setText(QStringLiteral("K"));
+        EXPECT_TRUE(rig.form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/character-drill.png")));
+    }
+}
+
+TEST(CharacterDrillForm, SettingsAreKeptInTheUsersConfiguration)
+{
+    DrillFormRig rig;
+    rig.make();
+    rig.form->LimitSpin->setValue(5.0);
+    rig.form->TargetSpin->setValue(0.7);
+    rig.form->SourceCombo->setCurrentIndex(1);
+    rig.form.reset();
+    QSettings stored(rig.settingsFile(), QSettings::IniFormat);
+    const CharacterDrillSettings back = LoadCharacterDrillSettings(stored);
+    EXPECT_DOUBLE_EQ(back.limitSeconds, 5.0);
+    EXPECT_DOUBLE_EQ(back.targetSeconds, 0.7);
+    EXPECT_EQ(back.source, CharacterDrillSettings::Source::Custom);
+    rig.make();
+    EXPECT_DOUBLE_EQ(rig.form->LimitSpin->value(), 5.0);
+    EXPECT_EQ(rig.form->SourceCombo->currentIndex(), 1);
+}
+
+TEST(CharacterDrillForm, SaysWhyItCannotStart)
+{
+    DrillFormRig rig;
+    rig.learned = "K";
+    rig.make();
+    rig.form->StartClick();
+    EXPECT_FALSE(rig.form->drill().running());
+    ASSERT_EQ(rig.world.boxes.shown.size(), 1U);
+    EXPECT_NE(rig.world.boxes.shown[0].text.find("learned"), std::string::npos);
+
+    // The Custom Selection: letters are kept in lower case; prosigns have no key.
+    rig.form->SourceCombo->setCurrentIndex(1);
+    rig.selection.CustomSet.set('k');
+    rig.selection.CustomSet.set(records::ProsignSK);
+    rig.form->StartClick();
+    EXPECT_FALSE(rig.form->drill().running());
+    ASSERT_EQ(rig.world.boxes.shown.size(), 2U);
+    EXPECT_NE(rig.world.boxes.shown[1].text.find("Custom Selection"), std::string::npos);
+    rig.selection.CustomSet.set('5');
+    EXPECT_EQ(rig.form->chosenCharacters(), "5K");
+
+    rig.run.TextMode = true;
+    rig.form->StartClick();
+    EXPECT_FALSE(rig.form->drill().running());
+    ASSERT_EQ(rig.world.boxes.shown.size(), 3U);
+    EXPECT_NE(rig.world.boxes.shown[2].text.find("text is sounding"), std::string::npos);
+    rig.run.TextMode = false;
+    rig.form->StartClick();
+    EXPECT_TRUE(rig.form->drill().running());
+    rig.form->close();
+    EXPECT_FALSE(rig.form->drill().running()) << "closing the window stops the drill";
+}
+
+TEST(CharacterDrillForm, WithoutACourseOnlyTheCustomSelectionIsOffered)
+{
+    DrillFormRig rig;
+    rig.make(false);
+    EXPECT_EQ(rig.form->SourceCombo->currentIndex(), 1);
+    const auto* model = qobject_cast<const QStandardItemModel*>(rig.form->SourceCombo->model());
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->item(0)->isEnabled());
+}
+
+TEST(CharacterDrillForm, ADamagedResultsFileIsSetAsideAndTheUserTold)
+{
+    DrillFormRig rig;
+    QDir().mkpath(QFileInfo(rig.recordsFile()).absolutePath());
+    QFile f(rig.recordsFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{ not json");
+    f.close();
+    rig.make();
+    ASSERT_EQ(rig.world.boxes.shown.size(), 1U);
+    EXPECT_EQ(rig.world.boxes.shown[0].kind, std::string("error"));
+    EXPECT_NE(rig.world.boxes.shown[0].text.find("damaged"), std::string::npos) << rig.world.boxes.shown[0].text;
+    EXPECT_EQ(rig.form->Table->rowCount(), 0);
+}
+
+TEST(CharacterDrillForm, F1AndHelpOpenItsTopic)
+{
+    DrillFormRig rig;
+    rig.make();
+    rig.form->HelpBtn->click();
+    rig.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.form.get()));
+    QTest::keyClick(rig.form->LimitSpin, Qt::Key_F1);
+    EXPECT_EQ(rig.world.help.topics, (std::vector<int>{111, 111}));
+}
+
+}  // namespace
+
+}  // namespace tavo::course
