@@ -76,6 +76,8 @@ std::vector<MenuEntry> translateItems(Names n)
     return {checkItem("Text1", "&Text", 20), separator(), checkItem("Keyboard1", "&Keyboard", 21)};
 }
 
+std::vector<MenuEntry> trainItems(Names n) { return {item(n("SpeedDrill1", "SpeedDrill2"), "&Speed Drill...", 121)}; }
+
 std::vector<MenuEntry> editItems(Names n)
 {
     std::vector<MenuEntry> items;
@@ -136,7 +138,9 @@ std::vector<MenuEntry> topMenus(Names n)
 {
     MenuEntry file = submenu(n("File1", "File2"), "&File", 10, fileItems(n));
     file.hint = "New - Open";
-    return {file, submenu(n("Translate1", "Translate2"), "&Translate", 19, translateItems(n)),
+    return {file,
+            submenu(n("Translate1", "Translate2"), "&Translate", 19, translateItems(n)),
+            submenu(n("Train1", "Train2"), "T&rain", 100, trainItems(n)),
             submenu(n("Edit1", "Edit2"), "&Edit", 22, editItems(n)),
             submenu(n("Options1", "Options2"), "&Options", 23, optionsItems(n)),
             submenu(n("Help1", "Help2"), "&Help", 30, helpItems(n))};

@@ -1,5 +1,7 @@
 #include "mainwindow/Program.h"
 
+#include "course/SpeedDrillForm.h"
+#include "course/SpeedDrillHistory.h"
 #include "documents/CommandLine.h"
 #include "documents/OptionsCommands.h"
 #include "documents/Printing.h"
@@ -14,6 +16,7 @@
 #include "platform/HelpEngine.h"
 #include "platform/Printer.h"
 #include "platform/Services.h"
+#include "platform/UserSettings.h"
 #include "selection/BarChrFrm.h"
 #include "selection/CodeGenerationMenu.h"
 #include "selection/CustomSelectForm.h"
@@ -31,6 +34,7 @@
 #include <QDateTime>
 #include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
 
 namespace tavo::mainwindow {
 
@@ -198,6 +202,22 @@ void Program::connectCommands()
         services_.help.showTopic(1);
     });
     m.onChosen("About1", [this] { mainForm_->About1Click(); });
+    m.onChosen("SpeedDrill1", [this] { SpeedDrill1Click(); });
+}
+
+void Program::SpeedDrill1Click()
+{
+    if (speedDrillForm_ == nullptr) {
+        speedDrillHistory_ = std::make_unique<course::SpeedDrillHistory>(course::DefaultSpeedDrillPath(),
+                                                                         [] { return QDateTime::currentDateTime(); });
+        course::TSpeedDrillForm::Sources sources;
+        sources.settings = [] { return platform::OpenUserSettings(); };
+        sources.seed = [] { return QRandomGenerator::global()->generate(); };
+        sources.now = [] { return QDateTime::currentDateTime(); };
+        speedDrillForm_ = new course::TSpeedDrillForm(services_, *engine_, records_.timing, records_.run,
+                                                      *speedDrillHistory_, std::move(sources), mainForm_.get());
+    }
+    speedDrillForm_->Open();
 }
 
 void Program::connectButtons()
@@ -241,7 +261,7 @@ void Program::onMainWindowClosing()
     shutdown_.shut();
     records_.run.Cancelled = true;
     records_.run.Paused = false;
-    for (QWidget* window : std::initializer_list<QWidget*>{kbForm_, barredForm_, customForm_}) {
+    for (QWidget* window : std::initializer_list<QWidget*>{kbForm_, barredForm_, customForm_, speedDrillForm_}) {
         if (window != nullptr)
             window->hide();
     }

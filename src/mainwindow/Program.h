@@ -44,6 +44,10 @@ class QtColorChooser;
 class CopyHistory;
 class CopyScoring;
 }  // namespace tavo::sessions
+namespace tavo::course {
+class SpeedDrillHistory;
+class TSpeedDrillForm;
+}  // namespace tavo::course
 
 namespace tavo::mainwindow {
 
@@ -94,6 +98,8 @@ public:
     records::SelectionBoxes& selectionBoxes();
     documents::TextDocument* document() const { return document_.get(); }
     sessions::CopyScoring* copyScoring() const { return copyScoring_.get(); }
+    // Train > Speed Drill's window once it was opened, else nothing.
+    course::TSpeedDrillForm* speedDrillWindow() const { return speedDrillForm_; }
     documents::OptionsCommands* options() const { return options_.get(); }
     bool closing() const { return closing_; }
 
@@ -104,6 +110,7 @@ private:
     void createWindows();
     void connectCommands();
     void Print1Click();
+    void SpeedDrill1Click();
     void connectButtons();
     void onMainWindowClosing();
     void showTranslateMarks();
@@ -136,6 +143,8 @@ private:
     std::unique_ptr<WindowOptions> windowOptions_;
     std::unique_ptr<documents::OptionsCommands> options_;
     sessions::TKBForm* kbForm_ = nullptr;
+    std::unique_ptr<course::SpeedDrillHistory> speedDrillHistory_;
+    course::TSpeedDrillForm* speedDrillForm_ = nullptr;  // a child of the main window, made when first opened
     bool closing_ = false;
 };
 
