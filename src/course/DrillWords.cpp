@@ -55,11 +55,16 @@ DrillWordList ReadDrillWords(const std::string& path)
             platform::WithReason("Could not read the word list " + platform::QuotedName(path) + ".", read.reason);
         return list;
     }
+    return ParseDrillWords(read.bytes, path);
+}
 
+DrillWordList ParseDrillWords(const QByteArray& bytes, const std::string& path)
+{
+    DrillWordList list;
     // The shipped lists are ASCII; one edited elsewhere may be UTF-8 or Windows-1252, as a text file may.
-    const QString text = QByteArrayView(read.bytes).isValidUtf8()
-                             ? QString::fromUtf8(read.bytes)
-                             : platform::toQString(std::string_view(read.bytes.constData(), read.bytes.size()));
+    const QString text = QByteArrayView(bytes).isValidUtf8()
+                             ? QString::fromUtf8(bytes)
+                             : platform::toQString(std::string_view(bytes.constData(), bytes.size()));
     int lineNumber = 0;
     for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
         ++lineNumber;

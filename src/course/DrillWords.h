@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ DrillWordList DrillWords(const char* fileName);
 // word is at most kMaxWordLength characters, without spaces; letters are taken in either case. A line that
 // breaks these rules is left out, and the message names the first such line.
 DrillWordList ReadDrillWords(const std::string& path);
+// The list in `bytes`, the contents of the file `path` (named in messages), by the rules above.
+DrillWordList ParseDrillWords(const QByteArray& bytes, const std::string& path);
 
 inline constexpr std::size_t kMaxWordLength = 12;
 inline constexpr std::size_t kMaxListBytes = 256 * 1024;
