@@ -81,6 +81,7 @@ std::vector<MenuEntry> trainItems(Names n)
 {
     return {item(n("Course1", "Course2"), "&Course...", 101),
             item(n("CharDrill1", "CharDrill2"), "C&haracter Drill...", 111),
+            item(n("SpeedDrill1", "SpeedDrill2"), "&Speed Drill...", 121),
             item(n("Progress1", "Progress2"), "&Progress...", 102),
             separator(),
             item(n("BandConditions1", "BandConditions2"), "&Band Conditions...", 131)};

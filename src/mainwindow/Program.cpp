@@ -4,6 +4,8 @@
 #include "course/Course.h"
 #include "course/CourseCommands.h"
 #include "course/CharacterDrillForm.h"
+#include "course/SpeedDrillForm.h"
+#include "course/SpeedDrillHistory.h"
 #include "documents/CommandLine.h"
 #include "documents/OptionsCommands.h"
 #include "documents/Printing.h"
@@ -37,6 +39,7 @@
 #include <QDateTime>
 #include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
 
 #include <random>
 
@@ -268,6 +271,7 @@ void Program::connectCommands()
     });
     m.onChosen("About1", [this] { mainForm_->About1Click(); });
     m.onChosen("CharDrill1", [this] { CharDrill1Click(); });
+    m.onChosen("SpeedDrill1", [this] { SpeedDrill1Click(); });
 }
 
 void Program::CharDrill1Click()
@@ -282,6 +286,21 @@ void Program::CharDrill1Click()
                                                         std::move(sources), std::random_device{}(), mainForm_.get());
     }
     charDrillForm_->open();
+}
+
+void Program::SpeedDrill1Click()
+{
+    if (speedDrillForm_ == nullptr) {
+        speedDrillHistory_ = std::make_unique<course::SpeedDrillHistory>(course::DefaultSpeedDrillPath(),
+                                                                         [] { return QDateTime::currentDateTime(); });
+        course::TSpeedDrillForm::Sources sources;
+        sources.settings = [] { return platform::OpenUserSettings(); };
+        sources.seed = [] { return QRandomGenerator::global()->generate(); };
+        sources.now = [] { return QDateTime::currentDateTime(); };
+        speedDrillForm_ = new course::TSpeedDrillForm(services_, *engine_, records_.timing, records_.run,
+                                                      *speedDrillHistory_, std::move(sources), mainForm_.get());
+    }
+    speedDrillForm_->Open();
 }
 
 void Program::connectButtons()
@@ -325,7 +344,7 @@ void Program::onMainWindowClosing()
     shutdown_.shut();
     records_.run.Cancelled = true;
     records_.run.Paused = false;
-    for (QWidget* window : std::initializer_list<QWidget*>{kbForm_, barredForm_, customForm_}) {
+    for (QWidget* window : std::initializer_list<QWidget*>{kbForm_, barredForm_, customForm_, speedDrillForm_}) {
         if (window != nullptr)
             window->hide();
     }

@@ -47,11 +47,12 @@ class QtColorChooser;
 class CopyHistory;
 class CopyScoring;
 }  // namespace tavo::sessions
-
 namespace tavo::course {
 class Course;
 class CourseCommands;
 class CharacterDrillForm;
+class SpeedDrillHistory;
+class TSpeedDrillForm;
 }  // namespace tavo::course
 
 namespace tavo::mainwindow {
@@ -104,6 +105,8 @@ public:
     documents::TextDocument* document() const { return document_.get(); }
     sessions::CopyScoring* copyScoring() const { return copyScoring_.get(); }
     course::CourseCommands* course() const { return courseCommands_.get(); }
+    // Train > Speed Drill's window once it was opened, else nothing.
+    course::TSpeedDrillForm* speedDrillWindow() const { return speedDrillForm_; }
     documents::OptionsCommands* options() const { return options_.get(); }
     conditions::BandConditionsCommand* bandConditions() const { return bandConditions_.get(); }
     bool closing() const { return closing_; }
@@ -119,6 +122,7 @@ private:
     void createCourse();
     void connectCommands();
     void Print1Click();
+    void SpeedDrill1Click();
     void connectButtons();
     void onMainWindowClosing();
     void showTranslateMarks();
@@ -155,6 +159,8 @@ private:
     std::unique_ptr<documents::OptionsCommands> options_;
     sessions::TKBForm* kbForm_ = nullptr;
     course::CharacterDrillForm* charDrillForm_ = nullptr;
+    std::unique_ptr<course::SpeedDrillHistory> speedDrillHistory_;
+    course::TSpeedDrillForm* speedDrillForm_ = nullptr;  // a child of the main window, made when first opened
     bool closing_ = false;
 };
 

@@ -14,6 +14,8 @@ endif()
 foreach(file
     bin/tavow
     share/tavo/tavow.hlp
+    share/tavo/words.txt
+    share/tavo/abbreviations.txt
     share/applications/tavow.desktop
     share/icons/hicolor/scalable/apps/tavow.svg
     share/man/man1/tavow.1.gz
