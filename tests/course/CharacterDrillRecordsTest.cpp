@@ -1,4 +1,5 @@
 #include "course/CharacterDrillRecords.h"
+#include "support/ProgramsAtOnce.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,25 @@ TEST_F(CharacterDrillRecordsTest, KeepsOnlyTheLatestAnswersOfEachCharacter)
     const auto answers = r.history().at('E');
     ASSERT_EQ(answers.size(), static_cast<std::size_t>(kKeptAnswers));
     EXPECT_NEAR(*answers.front().responseSeconds, 0.005, 1e-9) << "the oldest five went";
+}
+
+// Two copies of the program drilling at once both keep every answer.
+TEST_F(CharacterDrillRecordsTest, TwoProgramsAddingAtOnceLoseNothing)
+{
+    constexpr int kEach = 20;
+    test::RunProgramsAtOnce(2, [this](int w) {
+        CharacterDrillRecords mine = records();
+        bool ok = mine.load().empty();
+        for (int i = 0; i < kEach; ++i)
+            ok = mine.add(DrillAnswer{w == 0 ? std::uint8_t{'K'} : std::uint8_t{'M'}, 'K', i / 100.0}).empty() && ok;
+        return ok;
+    });
+    CharacterDrillRecords r = records();
+    ASSERT_EQ(r.load(), "");
+    const DrillHistory h = r.history();
+    ASSERT_EQ(h.size(), 2U);
+    EXPECT_EQ(h.at('K').size(), static_cast<std::size_t>(kEach));
+    EXPECT_EQ(h.at('M').size(), static_cast<std::size_t>(kEach));
 }
 
 struct DamageRow {
