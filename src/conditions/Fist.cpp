@@ -1,5 +1,7 @@
 #include "conditions/Fist.h"
 
+#include "conditions/ConditionsSettings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,20 +15,15 @@ Fist::Fist(const FistSettings& settings, std::uint64_t seed, std::uint64_t strea
 FistSettings Fist::Effective(const FistSettings& settings)
 {
     FistSettings effective = settings;
-    switch (settings.profile) {
-    case FistSettings::Profile::Custom: break;
-    case FistSettings::Profile::StraightKey:
-        // Every element by hand: uneven lengths and uneven spaces, dahs about right.
-        effective.jitterPercent = 12.0;
-        effective.dahWeight = 3.0;
-        effective.spaceVariancePercent = 25.0;
-        break;
-    case FistSettings::Profile::Bug:
-        // The dits come from the vibrating arm (even), the dahs by hand and heavy, as a bug's usually are.
-        effective.jitterPercent = 10.0;
-        effective.dahWeight = 4.0;
-        effective.spaceVariancePercent = 15.0;
-        break;
+    if (settings.profile == FistSettings::Profile::Custom)
+        return effective;
+    // A named profile stands for its own numbers, as the window fills them in.
+    for (const FistProfile& p : FistProfiles()) {
+        if (p.profile == settings.profile) {
+            effective.jitterPercent = p.jitterPercent;
+            effective.dahWeight = p.dahWeight;
+            effective.spaceVariancePercent = p.spaceVariancePercent;
+        }
     }
     return effective;
 }

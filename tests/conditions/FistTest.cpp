@@ -109,8 +109,8 @@ TEST(Fist, ABugKeepsItsDitsEvenAndItsDahsLong)
     const Keyed keyed = keyThroughEngine(&fist, 2000);
     const Spread dits = spreadOf(keyed.dits);
     const Spread dahs = spreadOf(keyed.dahs);
-    EXPECT_LT(dits.relativeDeviation, 0.04);
-    EXPECT_GT(dahs.relativeDeviation, 0.08);
+    EXPECT_LT(dits.relativeDeviation, 0.015);  // the spring's, a fifth of the hand's 5 %
+    EXPECT_NEAR(dahs.relativeDeviation, 0.05, 0.005);
     EXPECT_NEAR(dahs.mean / dits.mean, 4.0, 0.15);
 
     settings.profile = FistSettings::Profile::StraightKey;
