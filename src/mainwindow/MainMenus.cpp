@@ -44,7 +44,7 @@ MenuEntry submenu(const char* name, const char* caption, int topic, std::vector<
 
 MenuEntry separator() { return MenuEntry{}; }
 
-// The File, Translate, Edit, Options and Help menus. `n` turns a menu-bar name into the popup's, and the
+// The File, Translate, Train, Edit, Options and Help menus. `n` turns a menu-bar name into the popup's, and the
 // popup's few differences are passed in.
 struct Names {
     bool popup;
@@ -74,6 +74,11 @@ std::vector<MenuEntry> translateItems(Names n)
     if (n.popup)
         return {item("Text2", "&Text", 20), separator(), item("Keyboard2", "&Keyboard", 21)};
     return {checkItem("Text1", "&Text", 20), separator(), checkItem("Keyboard1", "&Keyboard", 21)};
+}
+
+std::vector<MenuEntry> trainItems(Names n)
+{
+    return {item(n("BandConditions1", "BandConditions2"), "&Band Conditions...", 131)};
 }
 
 std::vector<MenuEntry> editItems(Names n)
@@ -136,7 +141,9 @@ std::vector<MenuEntry> topMenus(Names n)
 {
     MenuEntry file = submenu(n("File1", "File2"), "&File", 10, fileItems(n));
     file.hint = "New - Open";
-    return {file, submenu(n("Translate1", "Translate2"), "&Translate", 19, translateItems(n)),
+    return {file,
+            submenu(n("Translate1", "Translate2"), "&Translate", 19, translateItems(n)),
+            submenu(n("Train1", "Train2"), "T&rain", 100, trainItems(n)),
             submenu(n("Edit1", "Edit2"), "&Edit", 22, editItems(n)),
             submenu(n("Options1", "Options2"), "&Options", 23, optionsItems(n)),
             submenu(n("Help1", "Help2"), "&Help", 30, helpItems(n))};

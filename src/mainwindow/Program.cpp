@@ -1,5 +1,7 @@
 #include "mainwindow/Program.h"
 
+#include "conditions/BandConditionsForm.h"
+#include "conditions/LiveConditions.h"
 #include "documents/CommandLine.h"
 #include "documents/OptionsCommands.h"
 #include "documents/Printing.h"
@@ -14,6 +16,7 @@
 #include "platform/HelpEngine.h"
 #include "platform/Printer.h"
 #include "platform/Services.h"
+#include "platform/UserSettings.h"
 #include "selection/BarChrFrm.h"
 #include "selection/CodeGenerationMenu.h"
 #include "selection/CustomSelectForm.h"
@@ -63,6 +66,8 @@ int Program::run(const std::vector<std::string>& parameters)
         hooks_.showSplash();
     // The main window, shown at once, and the windows that live as long as it.
     createWindows();
+    // The band conditions kept in the user's configuration, in force before anything sounds.
+    bandConditions_->Load();
     // The options file of the current directory, before the command line, which may then override its code
     // speed, tone and no-pause setting.
     options_->ReadStartupOptions();
@@ -115,6 +120,25 @@ void Program::createWindows()
                                                            records_.buffer, services_.boxes);
     codeAttributes_ = std::make_unique<engine::CodeAttributesCommand>(records_.timing, records_.run, *engine_,
                                                                       services_, mainForm_.get());
+    // Live sounding goes through the committed conditions; the preview sounds its call through the edited ones,
+    // then hands the committed ones back.
+    liveConditions_ = std::make_unique<conditions::LiveConditions>(*engine_, services_.tone);
+    bandConditions_ = std::make_unique<conditions::BandConditionsCommand>(
+        services_.boxes, services_.help,
+        conditions::BandConditionsHooks{
+            [this](const conditions::BandConditions& edited) {
+                liveConditions_->apply(edited);
+                conditions::SoundPreviewText(*engine_);
+                liveConditions_->apply(liveBand_);
+            },
+            [this](const conditions::BandConditions& committed) {
+                liveBand_ = committed;
+                liveConditions_->apply(committed);
+            },
+            [] { return platform::OpenUserSettings(); },
+            // The engine's stopwatch runs while any of its waits is in progress, which is when something sounds.
+            [this] { return engine_->StopWatch1().GetRunning(); }},
+        mainForm_.get());
     edit_ = std::make_unique<EditCommands>(*mainForm_, records_.buffer, records_.run, *engine_, services_, dialogs_);
     windowOptions_ = std::make_unique<WindowOptions>(*mainForm_, *kbForm_, *edit_);
     options_ = std::make_unique<documents::OptionsCommands>(
@@ -187,6 +211,7 @@ void Program::connectCommands()
         sessions::KeyboardCopy1Click(*m.item("KeyboardCopy1"), *m.twin("KeyboardCopy1"), records_.run);
     });
     m.onChosen("Codeattributes1", [this] { codeAttributes_->Codeattributes1Click(); });
+    m.onChosen("BandConditions1", [this] { bandConditions_->BandConditions1Click(); });
     m.onChosen("StandardGroupSelection1", [this] { codeGeneration_->StandardGroupSelection1Click(); });
     m.onChosen("StandardCustomSelection1", [this] { codeGeneration_->StandardCustomSelection1Click(); });
     m.onChosen("BarredCharactersUppercase1", [this] { codeGeneration_->BarredCharactersUppercase1Click(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conditions/BandConditions.h"
 #include "records/TextBuffer.h"
 #include "records/CodeAttributes.h"
 #include "records/CharacterSelection.h"
@@ -20,6 +21,10 @@ class CodeEngine;
 class CharacterSender;
 class CodeAttributesCommand;
 }  // namespace tavo::engine
+namespace tavo::conditions {
+class BandConditionsCommand;
+class LiveConditions;
+}  // namespace tavo::conditions
 namespace tavo::documents {
 class TextDocument;
 class CommandLine;
@@ -95,6 +100,7 @@ public:
     documents::TextDocument* document() const { return document_.get(); }
     sessions::CopyScoring* copyScoring() const { return copyScoring_.get(); }
     documents::OptionsCommands* options() const { return options_.get(); }
+    conditions::BandConditionsCommand* bandConditions() const { return bandConditions_.get(); }
     bool closing() const { return closing_; }
 
     // Translate > Text, as the menu and the automatic run at start-up start it.
@@ -126,6 +132,9 @@ private:
     std::unique_ptr<selection::CodeGenerationMenu> codeGeneration_;
     std::unique_ptr<selection::NewTextCommand> newText_;
     std::unique_ptr<engine::CodeAttributesCommand> codeAttributes_;
+    std::unique_ptr<conditions::LiveConditions> liveConditions_;  // the band live sounding goes through
+    conditions::BandConditions liveBand_;                         // as last committed
+    std::unique_ptr<conditions::BandConditionsCommand> bandConditions_;
     std::unique_ptr<EditCommands> edit_;
     std::unique_ptr<sessions::CopyHistory> copyHistory_;
     std::unique_ptr<sessions::CopyScoring> copyScoring_;

@@ -1,3 +1,4 @@
+#include "conditions/BandConditionsForm.h"
 #include "mainwindow/MainMenus.h"
 #include "platform/QtHelpEngine.h"
 #include "sessions/CopyHistoryForm.h"
@@ -29,6 +30,8 @@ std::set<int> topicsInUse()
     for (int t = 42; t <= 51; ++t)
         topics.insert(t);
     topics.insert({sessions::TCopyScoreForm::kHelpTopic, sessions::TCopyHistoryForm::kHelpTopic});
+    // The Band Conditions window's topic and those it sends the reader on to.
+    topics.insert({conditions::TBandConditionsForm::kHelpTopic, 133, 134});
     return topics;
 }
 

@@ -62,8 +62,8 @@ TEST_F(MainFormFixture, StartsInTheIdleView)
     EXPECT_FALSE(form->PauseBitBtn->isEnabled());
     EXPECT_TRUE(form->CancelBitBtn->isEnabled());
     EXPECT_TRUE(form->HelpBitBtn->isEnabled());
-    for (const char* menu :
-         {"File1", "Translate1", "Edit1", "Options1", "Help1", "File2", "Translate2", "Edit2", "Options2", "Help2"})
+    for (const char* menu : {"File1", "Translate1", "Train1", "Edit1", "Options1", "Help1", "File2", "Translate2",
+                             "Train2", "Edit2", "Options2", "Help2"})
         EXPECT_TRUE(item(menu)->isEnabled()) << menu;
     EXPECT_FALSE(item("Text1")->isChecked());
     EXPECT_FALSE(item("Keyboard1")->isChecked());
@@ -146,6 +146,8 @@ TEST_F(MainFormFixture, EveryMenuItemHasItsCaptionShortcutAndHelpTopic)
         {"Translate1", "&Translate", "", 19},
         {"Text1", "&Text", "", 20},
         {"Keyboard1", "&Keyboard", "", 21},
+        {"Train1", "T&rain", "", 100},
+        {"BandConditions1", "&Band Conditions...", "", 131},
         {"Edit1", "&Edit", "", 22},
         {"Undo1", "&Undo", "Ctrl+Z", 42},
         {"Cut1", "C&ut", "Ctrl+X", 44},
@@ -203,6 +205,7 @@ TEST_F(MainFormFixture, MenusHoldTheirItemsInOrderWithTheirSeparators)
     const Case cases[] = {
         {"File1", "New1,-,Open1,-,Save1,SaveAs1,-,Print1,PrintSetup1,-,OSShell1,-,Exit1"},
         {"Translate1", "Text1,-,Keyboard1"},
+        {"Train1", "BandConditions1"},
         {"Edit1", "Undo1,-,Cut1,Copy1,Paste1,Delete1,-,SelectAll1"},
         {"Options1", "KeyboardCopy1,-,Codeattributes1,-,CodeGeneration1,-,CodeWindow1,-,MainMenuoff1,-,"
                      "LoadOptions1,-,SaveOptions1"},
@@ -212,6 +215,7 @@ TEST_F(MainFormFixture, MenusHoldTheirItemsInOrderWithTheirSeparators)
         {"Help1", "Contents1,-,About1"},
         {"File2", "New2,-,Open2,-,Save2,Saveas2,-,Print2,Printsetup2,-,OSshell2,-,Exit2"},
         {"Translate2", "Text2,-,Keyboard2"},
+        {"Train2", "BandConditions2"},
         {"Edit2", "Edit3,-,Undo2,-,Cut2,Copy2,Paste2,Delete2,-,SelectAll2"},
         {"Options2", "KeyboardCopy2,-,Codeattributes2,-,Codegeneration2,-,Codewindow2,-,MainMenuoff2,-,"
                      "LoadOptions2,-,Saveoptions2"},
@@ -225,11 +229,11 @@ TEST_F(MainFormFixture, MenusHoldTheirItemsInOrderWithTheirSeparators)
         ASSERT_NE(m, nullptr) << c.menu;
         EXPECT_EQ(layoutOf(m), c.layout) << c.menu;
     }
-    EXPECT_EQ(layoutOf(form->PopupMenu1()), "File2,-,Translate2,-,Edit2,-,Options2,-,Help2");
+    EXPECT_EQ(layoutOf(form->PopupMenu1()), "File2,-,Translate2,-,Train2,-,Edit2,-,Options2,-,Help2");
     std::string bar;
     for (const QAction* a : form->menuBar()->actions())
         bar += a->objectName().toStdString() + ' ';
-    EXPECT_EQ(bar, "File1 Translate1 Edit1 Options1 Help1 ");
+    EXPECT_EQ(bar, "File1 Translate1 Train1 Edit1 Options1 Help1 ");
 }
 
 TEST_F(MainFormFixture, ThePopupDiffersOnlyWhereItShould)

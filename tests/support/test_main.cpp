@@ -89,6 +89,8 @@ int main(int argc, char** argv)
     if (!dataHome.isValid())
         return 1;
     setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
+    // So is the user's configuration (the band conditions): a test that needs one of its own sets its own.
+    setenv("XDG_CONFIG_HOME", (dataHome.path() + QStringLiteral("/config")).toLocal8Bit().constData(), 1);
 
     const char* asked = std::getenv("TAVO_TEST_FONTS");
     const char* fonts = asked != nullptr && *asked != '\0' ? asked : "liberation";
