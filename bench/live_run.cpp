@@ -17,6 +17,7 @@
 #include "records/TextBuffer.h"
 #include "engine/CharacterSender.h"
 #include "records/CodeAttributes.h"
+#include "conditions/BandMixer.h"
 #include "engine/CodeEngine.h"
 #include "platform/FileToneOutput.h"
 #include "platform/InstantEventPump.h"
@@ -66,10 +67,11 @@ constexpr double kTailSeconds = 0.3;       // [real s] after the last edge has p
 constexpr double kIdleSeconds = 4.0;       // [real s] of idle event loop measured after the run
 constexpr double kWholeTolerance = 0.001;  // [s] a first mark no shorter than this is whole
 
-// Reads "--wpm N", "--settle S" and "--pause" from argv[from...].
+// Reads "--wpm N", "--settle S", "--pause" and "--band" from argv[from...].
 struct Options {
     double settle = 0.0;
     bool pause = false;
+    bool band = false;  // every band condition that changes samples on: noise, fading, static, three stations
 };
 Options readOptions(int argc, char** argv, int from)
 {
@@ -81,6 +83,8 @@ Options readOptions(int argc, char** argv, int from)
             o.settle = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--pause") == 0)
             o.pause = true;
+        else if (std::strcmp(argv[i], "--band") == 0)
+            o.band = true;
     }
     if (o.pause)
         kText = kPauseText;
@@ -202,6 +206,15 @@ int sound(int argc, char** argv)
     platform::QtEventPump pump(clock);
     const double cpuStart = cpuSeconds();
     auto output = platform::createLiveToneOutput(clock);
+    if (options.band) {
+        conditions::BandConditions band;
+        band.noise.on = band.fading.on = band.statics.on = band.interference.on = true;
+        band.interference.stations = 3;
+        band.fading.rateHz = 1.0;
+        band.statics.crashesPerMinute = 60.0;
+        band.seed = 1;
+        output->setMixer(conditions::MixerFactory(band));
+    }
     EdgeLog log(*output, clock);
     TextSounding sounding(clock, pump, log);
 

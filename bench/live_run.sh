@@ -9,6 +9,8 @@
 #        PAUSE=1 measures Pause instead: "TTTT", Pause clicked while the second dash sounds, then Cancel.
 #        KEEP=1 keeps the recordings and logs (their directory is printed).
 #        KEYBOARD=1 also runs keyboard_latency on the same server (live output, then silent).
+#        live_run sound's --band turns every band condition that changes samples on (noise, fading, static,
+#        three other stations): the CPU figures are then the band's; its edges are not compared (the noise).
 #        STALL_MS=n stops each sounding process for n ms, 4 s after its start (as a stalled machine would).
 # Exit status 77 (skipped) when the sound server's tools are missing.
 

@@ -1,5 +1,6 @@
 #include "documents/HeadlessArguments.h"
 
+#include "conditions/ConditionsSettings.h"
 #include "platform/FileSystem.h"
 
 #include <array>
@@ -29,14 +30,31 @@ std::optional<int> readWhole(std::string_view text, int min, int max)
 
 std::optional<int> readRate(std::string_view text) { return readWhole(text, kMinSampleRate, kMaxSampleRate); }
 
-enum class Option { Help, Generate, Seed, Render, Rate, Score, Json, Lesson, Minutes };
+enum class Option {
+    Help,
+    Generate,
+    Seed,
+    Render,
+    Rate,
+    Score,
+    Json,
+    Lesson,
+    Minutes,
+    Snr,  // the band options last: see isBand below
+    Bandwidth,
+    Qsb,
+    Qrn,
+    Qrm,
+    Fist,
+    Conditions
+};
 struct KnownOption {
     std::string_view name;
     Option option;
     bool takesValue;
     const char* valueName;  // what the value is, for the message when it is missing
 };
-constexpr std::array<KnownOption, 9> kOptions{{
+constexpr std::array<KnownOption, 16> kOptions{{
     {"--help", Option::Help, false, ""},
     {"--generate", Option::Generate, true, "the name of the text file to write"},
     {"--seed", Option::Seed, true, "a number"},
@@ -46,7 +64,123 @@ constexpr std::array<KnownOption, 9> kOptions{{
     {"--json", Option::Json, false, ""},
     {"--lesson", Option::Lesson, true, "the number of a lesson of the course"},
     {"--minutes", Option::Minutes, true, "a number of minutes"},
+    {"--snr", Option::Snr, true, "a signal-to-noise ratio in dB"},
+    {"--bandwidth", Option::Bandwidth, true, "a bandwidth in Hz"},
+    {"--qsb", Option::Qsb, true, "a fading rate in Hz and a depth in dB"},
+    {"--qrn", Option::Qrn, true, "a rate of crashes a minute"},
+    {"--qrm", Option::Qrm, true, "a number of stations"},
+    {"--fist", Option::Fist, true, "a jitter in per cent, or a profile"},
+    {"--conditions", Option::Conditions, false, ""},
 }};
+
+using conditions::BandConditions;
+using Change = std::function<void(BandConditions&)>;
+
+// The band options' values, checked against the same table as the Band Conditions window's fields: a value
+// in its range gives the change it makes, else the reason.
+struct BandValue {
+    BandValue(Change c) : change(std::move(c)) {}
+    BandValue(std::optional<Change> c, std::string reason) : change(std::move(c)), why(std::move(reason)) {}
+    std::optional<Change> change;
+    std::string why;
+};
+
+// Reads the numbers of `text` separated by commas into the settings named by `names` (at least `needed`).
+std::optional<std::string> readNumbers(std::string_view text, std::initializer_list<const char*> names,
+                                       std::size_t needed, std::vector<double>& values)
+{
+    values.clear();
+    std::size_t index = 0;
+    for (const char* name : names) {
+        const conditions::NumberSetting* setting = conditions::FindNumberSetting(name);
+        if (text.empty() && index >= needed)
+            break;
+        const std::size_t comma = text.find(',');
+        const std::string part(text.substr(0, comma));
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        double value = 0.0;
+        if (setting == nullptr || !conditions::ReadNumber(*setting, part, value))
+            return std::string(setting == nullptr ? name : setting->caption) + " must be " +
+                   (setting != nullptr && setting->whole ? "a whole number" : "a number") + " from " +
+                   (setting == nullptr ? std::string() : conditions::RangeText(*setting));
+        values.push_back(value);
+        ++index;
+    }
+    if (!text.empty())
+        return std::string("too many values: ") + std::to_string(names.size()) + " at most, separated by commas";
+    return std::nullopt;
+}
+
+BandValue bandValue(Option option, std::string_view text)
+{
+    std::vector<double> v;
+    std::optional<std::string> why;
+    switch (option) {
+    case Option::Snr:
+        if (!(why = readNumbers(text, {"NoiseSnr"}, 1, v)))
+            return BandValue{[snr = v[0]](BandConditions& c) {
+                c.noise.on = true;
+                c.noise.snrDb = snr;
+            }};
+        break;
+    case Option::Bandwidth:
+        if (!(why = readNumbers(text, {"NoiseBandwidth"}, 1, v)))
+            return BandValue{[hz = v[0]](BandConditions& c) { c.noise.bandwidthHz = hz; }};
+        break;
+    case Option::Qsb:
+        if (!(why = readNumbers(text, {"FadingRate", "FadingDepth"}, 2, v)))
+            return BandValue{[rate = v[0], depth = v[1]](BandConditions& c) {
+                c.fading.on = true;
+                c.fading.rateHz = rate;
+                c.fading.depthDb = depth;
+            }};
+        break;
+    case Option::Qrn:
+        if (!(why = readNumbers(text, {"StaticRate", "StaticLevel"}, 1, v)))
+            return BandValue{[v](BandConditions& c) {
+                c.statics.on = true;
+                c.statics.crashesPerMinute = v[0];
+                if (v.size() > 1)
+                    c.statics.levelDb = v[1];
+            }};
+        break;
+    case Option::Qrm:
+        if (!(why = readNumbers(text, {"InterferenceStations"}, 1, v)))
+            return BandValue{[n = v[0]](BandConditions& c) {
+                c.interference.on = true;
+                c.interference.stations = static_cast<int>(n);
+            }};
+        break;
+    case Option::Fist:
+        if (text == "straight-key" || text == "bug") {
+            const auto profile =
+                text == "bug" ? conditions::FistSettings::Profile::Bug : conditions::FistSettings::Profile::StraightKey;
+            return BandValue{[profile](BandConditions& c) {
+                c.fist.on = true;
+                c.fist.profile = profile;
+                for (const conditions::FistProfile& p : conditions::FistProfiles()) {
+                    if (p.profile == profile) {
+                        c.fist.jitterPercent = p.jitterPercent;
+                        c.fist.dahWeight = p.dahWeight;
+                        c.fist.spaceVariancePercent = p.spaceVariancePercent;
+                    }
+                }
+            }};
+        }
+        if (!(why = readNumbers(text, {"FistJitter", "FistDahWeight"}, 1, v)))
+            return BandValue{[v](BandConditions& c) {
+                c.fist.on = true;
+                c.fist.profile = conditions::FistSettings::Profile::Custom;
+                c.fist.jitterPercent = v[0];
+                if (v.size() > 1)
+                    c.fist.dahWeight = v[1];
+            }};
+        *why += ", or straight-key or bug";
+        break;
+    default: break;
+    }
+    return {std::nullopt, why.value_or("")};
+}
 
 }  // namespace
 
@@ -147,6 +281,19 @@ HeadlessParse ParseHeadless(const Parameters& words)
                 return fail(given + ": the minutes must be a whole number from " + std::to_string(kMinLessonMinutes) +
                             " to " + std::to_string(kMaxLessonMinutes));
             break;
+        case Option::Conditions: request.savedConditions = true; break;
+        case Option::Snr:
+        case Option::Bandwidth:
+        case Option::Qsb:
+        case Option::Qrn:
+        case Option::Qrm:
+        case Option::Fist: {
+            BandValue band = bandValue(known->option, value);
+            if (!band.change)
+                return fail(given + ": " + band.why);
+            request.conditionChanges.push_back(std::move(*band.change));
+            break;
+        }
         case Option::Rate:
             if (const auto rate = readRate(value))
                 request.sampleRate = *rate;
@@ -159,8 +306,13 @@ HeadlessParse ParseHeadless(const Parameters& words)
     if (request.help)
         return parse;
 
-    if (request.seed && !request.generateOut)
-        return fail("\"--seed\" goes with --generate");
+    if (request.seed && !request.generateOut && !request.renderOut)
+        return fail("\"--seed\" goes with --generate or --render");
+    for (const KnownOption& band : kOptions) {
+        const bool isBand = band.option >= Option::Snr;
+        if (isBand && seen[static_cast<std::size_t>(band.option)] && !request.renderOut)
+            return fail(QuotedName(band.name) + " goes with --render");
+    }
     if (seen[static_cast<std::size_t>(Option::Rate)] && !request.renderOut)
         return fail("\"--rate\" goes with --render");
     if (request.lesson && !request.generateOut)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "conditions/BandConditions.h"
 #include "documents/CommandLine.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavo::documents {
 
@@ -16,6 +19,12 @@ namespace tavo::documents {
 //   --render OUT [FILE] [/S:nn] [/T:nnnn] [/N] [--rate HZ]
 //                                 FILE sounded, as a start-up with "FILE /S:nn ..." would sound it, into the
 //                                 sound file OUT; with --generate, FILE may be left out: the generated text
+//   --render ... [--snr DB] [--bandwidth HZ] [--qsb RATE,DEPTH] [--qrn RATE[,LEVEL]] [--qrm N]
+//                [--fist JITTER[,WEIGHT] | --fist straight-key | --fist bug] [--conditions] [--seed N]
+//                                 the band conditions the sound goes through: noise at a signal-to-noise ratio
+//                                 in the receiver's bandwidth, fading, static, other stations, the sender's
+//                                 fist; --conditions starts from the settings saved by the Band Conditions
+//                                 window, the others change them; --seed makes the same band again
 //   --score SENT COPY [--json]    the copy in the text file COPY scored against the text file SENT, alone:
 //                                 a copy typed elsewhere has nothing to do with a text generated or sounded here
 // The "--" options and their values may stand anywhere, as "--rate 8000" or "--rate=8000"; the other words
@@ -23,7 +32,7 @@ namespace tavo::documents {
 struct HeadlessRequest {
     bool help = false;
     std::optional<std::string> generateOut;  // native path
-    std::optional<std::uint32_t> seed;       // of the generator; otherwise from the time of day
+    std::optional<std::uint32_t> seed;       // of the generator and the band; otherwise from the time of day
     std::optional<std::string> renderOut;    // native path
     int sampleRate = 48000;                  // [Hz]
     Parameters text;                         // FILE [/S:nn] [/T:nnnn] [/N], for --render
@@ -32,6 +41,9 @@ struct HeadlessRequest {
     bool json = false;                       // --score's result as one JSON object
     std::optional<int> lesson;               // of the course, for --generate
     std::optional<int> minutes;              // [min] of sound of the lesson's text
+    bool savedConditions = false;            // --conditions: the band as the user's configuration keeps it
+    // The band options given, in order: each changes the conditions it is given (the saved ones, or all off).
+    std::vector<std::function<void(conditions::BandConditions&)>> conditionChanges;
 };
 
 inline constexpr int kMinSampleRate = 8000, kMaxSampleRate = 384000;  // [Hz]

@@ -133,20 +133,31 @@ void CodeEngine::WaitMs(std::int32_t ms)
     scheduleValid_ = true;
 }
 
-void CodeEngine::sendElement(std::int16_t toneMs)
+std::int32_t CodeEngine::spanMs(ElementTiming::Span span, std::int32_t ms)
 {
-    ToneOn(static_cast<std::uint16_t>(std::max<std::int16_t>(live_.FreqOfTone, 0)));
-    WaitMs(live_.DelayForFastCPU.scale(toneMs));
-    ToneOff();
-    WaitMs(live_.DelayForFastCPU.scale(live_.PauseAfterDotsDashes));
+    return timing_ == nullptr ? ms : timing_->length(span, ms);
 }
 
-void CodeEngine::SendDot() { sendElement(live_.DurationOfDots); }
+void CodeEngine::sendElement(std::int16_t toneMs, ElementTiming::Span span)
+{
+    ToneOn(static_cast<std::uint16_t>(std::max<std::int16_t>(live_.FreqOfTone, 0)));
+    WaitMs(spanMs(span, live_.DelayForFastCPU.scale(toneMs)));
+    ToneOff();
+    WaitMs(spanMs(ElementTiming::Span::ElementSpace, live_.DelayForFastCPU.scale(live_.PauseAfterDotsDashes)));
+}
 
-void CodeEngine::SendDash() { sendElement(live_.DurationOfDashes); }
+void CodeEngine::SendDot() { sendElement(live_.DurationOfDots, ElementTiming::Span::Dot); }
 
-void CodeEngine::CharacterGap() { WaitMs(live_.DelayForFastCPU.scale(live_.PauseBetweenCharacters)); }
+void CodeEngine::SendDash() { sendElement(live_.DurationOfDashes, ElementTiming::Span::Dash); }
 
-void CodeEngine::WordGap() { WaitMs(live_.DelayForFastCPU.scale(live_.PauseBetweenWords)); }
+void CodeEngine::CharacterGap()
+{
+    WaitMs(spanMs(ElementTiming::Span::CharacterSpace, live_.DelayForFastCPU.scale(live_.PauseBetweenCharacters)));
+}
+
+void CodeEngine::WordGap()
+{
+    WaitMs(spanMs(ElementTiming::Span::WordSpace, live_.DelayForFastCPU.scale(live_.PauseBetweenWords)));
+}
 
 }  // namespace tavo::engine

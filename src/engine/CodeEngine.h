@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/CodeAttributes.h"
+#include "engine/ElementTiming.h"
 #include "engine/StopWatch.h"
 
 #include <cstdint>
@@ -63,6 +64,9 @@ public:
     void CharacterGap();
     void WordGap();
 
+    // The hand that times elements and spaces from now on (nothing: the record's spans exactly). Not owned.
+    void setElementTiming(ElementTiming* timing) { timing_ = timing; }
+
     // [program s] when an edge handed over now would be heard: where the schedule stands (as the next edge
     // would be stamped) plus the output's latency. The run shows its echo then.
     double nextSoundTime() const;
@@ -83,13 +87,15 @@ private:
     enum class Use { Sound, Edge, Wait };  // a tone-on, any other edge, a wait
     double stamp(Use use);                 // the schedule, re-based first where rule 1 says so
     void waitForTone();                    // until the output is ready, dispatching events
-    void sendElement(std::int16_t toneMs);
+    void sendElement(std::int16_t toneMs, ElementTiming::Span span);
+    std::int32_t spanMs(ElementTiming::Span span, std::int32_t ms);  // the record's span, through the hand
 
     platform::Clock& clock_;
     platform::EventPump& pump_;
     platform::ToneOutput& tone_;
     const records::CodeAttributes& live_;
     TStopWatch stopWatch_;
+    ElementTiming* timing_ = nullptr;
     double schedule_ = 0.0;       // [program s] where the code sounded so far ends
     bool scheduleValid_ = false;  // false while a wait is dispatching events or nothing was sounded yet
     bool scheduled_ = false;      // a schedule was ever started

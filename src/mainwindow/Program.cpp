@@ -1,6 +1,7 @@
 #include "mainwindow/Program.h"
 
 #include "conditions/BandConditionsForm.h"
+#include "conditions/LiveConditions.h"
 #include "course/Course.h"
 #include "course/CourseCommands.h"
 #include "course/CharacterDrillForm.h"
@@ -128,13 +129,21 @@ void Program::createWindows()
                                                            records_.buffer, services_.boxes);
     codeAttributes_ = std::make_unique<engine::CodeAttributesCommand>(records_.timing, records_.run, *engine_,
                                                                       services_, mainForm_.get());
-    // Live sounding takes the conditions once a mixer adds them to the engine's tone; until then the preview
-    // sounds the call as the tone alone.
+    // Live sounding goes through the committed conditions; the preview sounds its call through the edited ones,
+    // then hands the committed ones back.
+    liveConditions_ = std::make_unique<conditions::LiveConditions>(*engine_, services_.tone);
     bandConditions_ = std::make_unique<conditions::BandConditionsCommand>(
         services_.boxes, services_.help,
         conditions::BandConditionsHooks{
-            [this](const conditions::BandConditions&) { conditions::SoundPreviewText(*engine_); },
-            {},
+            [this](const conditions::BandConditions& edited) {
+                liveConditions_->apply(edited);
+                conditions::SoundPreviewText(*engine_);
+                liveConditions_->apply(liveBand_);
+            },
+            [this](const conditions::BandConditions& committed) {
+                liveBand_ = committed;
+                liveConditions_->apply(committed);
+            },
             [] { return platform::OpenUserSettings(); },
             // The engine's stopwatch runs while any of its waits is in progress, which is when something sounds.
             [this] { return engine_->StopWatch1().GetRunning(); }},

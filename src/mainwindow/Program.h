@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conditions/BandConditions.h"
 #include "records/TextBuffer.h"
 #include "records/CodeAttributes.h"
 #include "records/CharacterSelection.h"
@@ -22,7 +23,8 @@ class CodeAttributesCommand;
 }  // namespace tavo::engine
 namespace tavo::conditions {
 class BandConditionsCommand;
-}
+class LiveConditions;
+}  // namespace tavo::conditions
 namespace tavo::documents {
 class TextDocument;
 class CommandLine;
@@ -145,6 +147,8 @@ private:
     std::unique_ptr<selection::CodeGenerationMenu> codeGeneration_;
     std::unique_ptr<selection::NewTextCommand> newText_;
     std::unique_ptr<engine::CodeAttributesCommand> codeAttributes_;
+    std::unique_ptr<conditions::LiveConditions> liveConditions_;  // the band live sounding goes through
+    conditions::BandConditions liveBand_;                         // as last committed
     std::unique_ptr<conditions::BandConditionsCommand> bandConditions_;
     std::unique_ptr<EditCommands> edit_;
     std::unique_ptr<sessions::CopyHistory> copyHistory_;

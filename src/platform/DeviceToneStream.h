@@ -72,6 +72,7 @@ public:
     void toneOff(double stamp) { post(0.0, stamp); }
     void cut() { post(ToneEdge::kCut, 0.0); }
     void newSchedule() { startsSchedule_ = true; }
+    void setMixer(const SignalMixerFactory& make) { stream_.setMixer(make ? make(stream_.sampleRate()) : nullptr); }
     // Edges handed over now are placed exactly: the device plays steadily and is not paused. Wakes a paused
     // device.
     bool ready();

@@ -232,12 +232,23 @@ void FileToneOutput::toneOff(double stamp)
     renderBefore(renderer_.settledBefore());
 }
 
+void FileToneOutput::setMixer(const SignalMixerFactory& make)
+{
+    mixer_ = make ? make(renderer_.sampleRate()) : nullptr;
+    gain_.resize(mixer_ ? kChunk : 0);
+    added_.resize(gain_.size());
+}
+
 void FileToneOutput::renderBefore(double position)
 {
     const auto end = static_cast<std::int64_t>(std::ceil(position));
     while (renderer_.position() < end && error_.empty()) {
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(end - renderer_.position(), kChunk));
         renderer_.render(buffer_.data(), count);
+        if (mixer_) {
+            mixer_->mix(renderer_.toneFrequency(), !renderer_.idle(), gain_.data(), added_.data(), count);
+            ApplyBand(buffer_.data(), gain_.data(), added_.data(), count);
+        }
         if (sf_write_float(sound_, buffer_.data(), static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count))
             error_ = WithReason(cannotWrite(path_) + ".", plainReason(sf_strerror(sound_)));
     }

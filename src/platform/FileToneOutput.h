@@ -45,6 +45,8 @@ public:
 
     void toneOn(double frequencyHz, double stamp) override;
     void toneOff(double stamp) override;
+    // The band for the samples not yet written; a render with none is the clean tone, bit for bit.
+    void setMixer(const SignalMixerFactory& make) override;
     // Half a rise: an edge stamped at the very start still has room for its ramp.
     double latency() const override;
     // Any stamp no older than the previous one is placed exactly.
@@ -69,6 +71,9 @@ private:
     double origin_;     // [program s] when sample 0 plays
     double lastStamp_;  // [program s]
     std::vector<float> buffer_;
+    std::unique_ptr<SignalMixer> mixer_;
+    std::vector<float> gain_;  // the band's, for buffer_
+    std::vector<float> added_;
     std::string error_;
     bool finished_ = false;
 };

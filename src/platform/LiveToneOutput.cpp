@@ -79,6 +79,8 @@ void LiveToneOutput::settle(Lock&)
     if (candidate_) {
         if (candidate_->steady() && candidate_->healthy()) {
             device_ = std::move(candidate_);
+            if (mixer_)
+                device_->setMixer(mixer_);
             active_ = device_.get();
             lost_ = false;
         } else if (late || !candidate_->healthy()) {
@@ -111,11 +113,25 @@ void LiveToneOutput::useSilence(const std::string& notice)
         SilentToneOutput::Options options;
         options.latency = requestedLatency_;
         silent_ = std::make_unique<SilentToneOutput>(clock_, options);
+        if (mixer_)
+            silent_->setMixer(mixer_);
     }
     active_ = silent_.get();
     notice_(notice);
     if (on_)
         silent_->toneOn(frequency_, clock_.now());
+}
+
+void LiveToneOutput::setMixer(const SignalMixerFactory& make)
+{
+    Lock lock(mutex_);
+    mixer_ = make;
+    if (device_)
+        device_->setMixer(make);
+    if (silent_)
+        silent_->setMixer(make);
+    if (candidate_)
+        candidate_->setMixer(make);
 }
 
 void LiveToneOutput::newSchedule()

@@ -54,6 +54,8 @@ public:
     void cut(double stamp) override;
     void newSchedule() override;
     bool ready() override;
+    // Given to the device in use, the silent sink and every device taken later.
+    void setMixer(const SignalMixerFactory& make) override;
     double latency() const override;
     double maxStampLag() const override;
 
@@ -99,6 +101,7 @@ private:
     bool lost_ = false;  // a device that played has stopped
     bool on_ = false;    // the tone as the edges so far leave it, to carry over to the silent sink
     double frequency_ = 0.0;
+    SignalMixerFactory mixer_;  // the band, for every output used
 };
 
 // The live tone output: the sound server through its own client library, else the default sound device

@@ -33,6 +33,11 @@ public:
     void toneOff(double stamp) override { stream_->toneOff(stamp); }
     void cut(double) override { stream_->cut(); }
     void newSchedule() override { stream_->newSchedule(); }
+    void setMixer(const SignalMixerFactory& make) override
+    {
+        if (stream_)
+            stream_->setMixer(make);
+    }
     double latency() const override { return stream_->latency(); }
     double maxStampLag() const override { return stream_->maxStampLag(); }
     bool steady() const override { return stream_ && stream_->steady(); }

@@ -47,6 +47,7 @@ public:
     void toneOff(double stamp) override { stream_.toneOff(stamp); }
     void cut(double) override { stream_.cut(); }
     void newSchedule() override { stream_.newSchedule(); }
+    void setMixer(const SignalMixerFactory& make) override { stream_.setMixer(make); }
     double latency() const override { return stream_.latency(); }
     double maxStampLag() const override { return stream_.maxStampLag(); }
     bool ready() override { return stream_.ready(); }

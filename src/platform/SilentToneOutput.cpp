@@ -47,6 +47,11 @@ void SilentToneOutput::toneOff(double stamp) { stream_->post(0.0, stamp); }
 
 void SilentToneOutput::cut(double) { stream_->post({0.0, ToneEdge::kCut, false}); }
 
+void SilentToneOutput::setMixer(const SignalMixerFactory& make)
+{
+    stream_->setMixer(make ? make(options_.sampleRate) : nullptr);
+}
+
 double SilentToneOutput::positionOf(double programTime) const { return stream_->positionOf(programTime, origin_); }
 
 void SilentToneOutput::run()

@@ -42,6 +42,7 @@ public:
     void toneOn(double frequencyHz, double stamp) override;
     void toneOff(double stamp) override;
     void cut(double stamp) override;
+    void setMixer(const SignalMixerFactory& make) override;
     double latency() const override { return plan_.latency; }
     double maxStampLag() const override { return plan_.maxStampLag; }
     bool steady() const override { return true; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SignalMixer.h"
+
 #include <cstdint>
 
 namespace tavo::platform {
@@ -31,6 +33,9 @@ public:
     // until it is true. Never false for long: an output that cannot get ready gives up its device and becomes
     // ready without it.
     virtual bool ready() { return true; }
+    // The band the tone goes through from now on: `make` builds the mixer for the output's sample rate (empty:
+    // none, the clean tone alone). An output that makes no samples (one that only records edges) has no band.
+    virtual void setMixer(const SignalMixerFactory& make) { static_cast<void>(make); }
 
     // The fixed delay L [program seconds] between a stamp and the sound it causes.
     virtual double latency() const = 0;

@@ -46,6 +46,8 @@ public:
     // From this position [samples] on the envelope stays as the edges so far leave it.
     double stillFrom() const { return haveTransition_ ? lastAt_ + lastHalf_ : 0.0; }
     bool sounding() const { return logicalOn_; }  // the tone state after every edge taken so far
+    // [Hz] the pitch the latest tone-on taken asked for (0 before any): where a receiver would be tuned.
+    double toneFrequency() const { return logicalFrequency_; }
     // Silent, with no edge waiting to be rendered.
     bool idle() const { return !logicalOn_ && transitions_.empty() && retunes_.empty(); }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/EdgeQueue.h"
+#include "platform/SignalMixer.h"
 #include "platform/ToneRenderer.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tavo::platform {
@@ -28,6 +30,9 @@ public:
     // stopped draining.
     bool post(const ToneEdge& edge) { return queue_.push(edge); }
     bool post(double frequency, double stamp) { return queue_.push({stamp, frequency, false}); }
+    // User-interface thread: the band the samples made from now on go through (nothing: the clean tone alone,
+    // as without any). Taken by the audio thread at its next block.
+    void setMixer(std::unique_ptr<SignalMixer> mixer) { mixer_.set(std::move(mixer)); }
 
     // Audio thread: the samples before `position` [samples] can no longer be written again (they play, or are
     // about to). Kept within what was written and what is kept of it; never moves back.
@@ -89,6 +94,12 @@ private:
     ToneRenderer ahead_;          // at position()
     ToneRenderer again_;          // settled_ rendered again after an edge came (a member: it is too large for a stack)
     std::vector<float> history_;  // the latest samples written, sample n at n % size
+    // The band: each sample's gain and what was added, kept beside history_ (written again as they were made),
+    // for the samples from mixedFrom_ on; before it, and with no band ever, the samples are the tone's alone.
+    MixerSlot mixer_;
+    std::vector<float> gain_;
+    std::vector<float> added_;
+    std::int64_t mixedFrom_ = -1;  // none yet
 };
 
 template <typename Place>

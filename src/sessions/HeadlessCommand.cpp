@@ -1,10 +1,15 @@
 #include "sessions/HeadlessCommand.h"
 
+#include "conditions/BandMixer.h"
+#include "conditions/ConditionsSettings.h"
+#include "platform/UserSettings.h"
+
 #include "documents/HeadlessArguments.h"
 #include "platform/FileSystem.h"
 #include "platform/FileToneOutput.h"
 #include "platform/QtHelpEngine.h"
 #include "platform/ReplacingFile.h"
+#include "platform/UserSettings.h"
 #include "selection/RandomSource.h"
 #include "sessions/ConsoleBoxes.h"
 #include "sessions/GenerateCommand.h"
@@ -39,6 +44,16 @@ const char* const kHeadlessUsage =
     "      write them, at 48000 Hz unless --rate gives another rate (8000-384000).\n"
     "  tavow --generate TEXT [--seed N] --render SOUND [/S:nn] [/T:nnnn] [/N] [--rate HZ]\n"
     "      Both in one go: the practice text is written to TEXT, then sounded into SOUND.\n"
+    "  Band conditions for --render (any of them, in any order):\n"
+    "      --snr DB            noise at this signal-to-noise ratio in the receiver's band (-10 to +30)\n"
+    "      --bandwidth HZ      the receiver filter's bandwidth around the tone (100-2400, default 500)\n"
+    "      --qsb RATE,DEPTH    fading: swings a second (0.05-2 Hz), depth (0-30 dB)\n"
+    "      --qrn RATE[,LEVEL]  static: crashes a minute (1-600), loudness against the tone (-20 to +20 dB)\n"
+    "      --qrm N             N other stations (1-3) near the tone\n"
+    "      --fist JITTER[,WEIGHT] | straight-key | bug\n"
+    "                          the sender's hand: element jitter (0-50 %), dah weight (2-4.5 dits)\n"
+    "      --conditions        start from the settings of the Band Conditions window\n"
+    "      --seed N            the same band again (and with --generate the same text); without it a new one\n"
     "  tavow --score SENT COPY [--json]\n"
     "      Score the copy in the text file COPY, typed elsewhere (a paper copy typed in later), against the\n"
     "      text file SENT, as the Copy Score window scores a copy: the totals, the accuracy and each character\n"
@@ -48,7 +63,8 @@ const char* const kHeadlessUsage =
     "The options beginning with -- may stand anywhere, also as --rate=HZ. An output file is replaced only\n"
     "once it is complete. Exit status: 0 done, 1 a file could not be read or written (or a copy too far from\n"
     "its text to be scored), 2 a wrong parameter.\n"
-    "Example: tavow --generate lesson.txt --seed 7 --render lesson.mp3 /S:12 /T:700\n";
+    "Example: tavow --generate lesson.txt --seed 7 --render lesson.mp3 /S:12 /T:700\n"
+    "         tavow --render noisy.wav lesson.txt --snr 6 --qsb 0.3,12 --qrm 2 --fist bug --seed 1\n";
 
 const char* const kTryHelp = "Try \"tavow --help\" for the usage.\n";
 
@@ -141,8 +157,25 @@ int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, st
     // The render checks its parameters, and reads a text of the user's own, before the practice text is
     // written: a chained command that cannot finish writes nothing.
     const bool textIsGenerated = request.generateOut && platform::SameFile(request.text.front(), *request.generateOut);
-    return RenderText({*request.renderOut, request.text, request.sampleRate, errIsTerminal, textIsGenerated}, records,
-                      boxes, out, err, generate);
+    RenderRequest render{*request.renderOut, request.text, request.sampleRate, errIsTerminal, textIsGenerated, {}};
+    if (request.savedConditions || !request.conditionChanges.empty()) {
+        conditions::BandConditions band;
+        if (request.savedConditions) {
+            // A damaged saved record turns everything off, with one message, and the render goes on.
+            const auto settings = platform::OpenUserSettings();
+            conditions::LoadedConditions saved = conditions::LoadBandConditions(*settings);
+            if (!saved.message.empty())
+                err << ConsoleLine(saved.message) << '\n';
+            band = saved.conditions;
+        }
+        for (const auto& change : request.conditionChanges)
+            change(band);
+        // --seed N gives the band a seed of its own that is never 0 (0 would ask for a fresh one).
+        band.seed = request.seed ? (std::uint64_t{1} << 32) | *request.seed : 0;
+        if (band.anyOn())
+            render.conditions = conditions::FixedSeed(band);
+    }
+    return RenderText(render, records, boxes, out, err, generate);
 }
 
 int RunHeadlessCommand(const documents::Parameters& words, const LessonTextMaker& lessons)

@@ -1,5 +1,7 @@
 #include "sessions/RenderCommand.h"
 
+#include "conditions/BandMixer.h"
+#include "conditions/Fist.h"
 #include "documents/TextDocument.h"
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
@@ -94,6 +96,14 @@ int RenderText(const RenderRequest& request, StartupRecords& records, ConsoleBox
     if (request.textIsGenerated && !readText())
         return kExitFailed;
     engine::CodeEngine engine(clock, pump, *opened.output, records.timing.Live);
+    // The band: the same mixer as the live sound, and the sender's hand in the engine.
+    std::optional<conditions::Fist> fist;
+    if (request.conditions) {
+        opened.output->setMixer(conditions::MixerFactory(*request.conditions));
+        fist = conditions::MainFist(*request.conditions);
+        if (fist)
+            engine.setElementTiming(&*fist);
+    }
     engine::CharacterSender sender(engine, records.run, records.selection);
     TextRun textRun(view, engine, sender, records.run, records.selection, records.buffer, pump);
 
@@ -121,7 +131,10 @@ int RenderText(const RenderRequest& request, StartupRecords& records, ConsoleBox
         return kExitFailed;
     }
     out << ConsoleName(request.out) << ": " << duration(platform::programToRealSeconds(clock.now() - start))
-        << " of audio, " << characters << " characters in " << lines << " lines\n";
+        << " of audio, " << characters << " characters in " << lines << " lines";
+    if (request.conditions)
+        out << ", band seed " << request.conditions->seed;
+    out << '\n';
     return 0;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "conditions/BandConditions.h"
 #include "documents/CommandLine.h"
 
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace tavo::sessions {
@@ -17,6 +19,8 @@ struct RenderRequest {
     int sampleRate = 48000;        // [Hz]
     bool showProgress = false;     // `err` is a terminal
     bool textIsGenerated = false;  // FILE is written by `generate` below, and read only after it
+    // The band the sound goes through, its seed fixed; nothing: the clean tone, as without band conditions.
+    std::optional<conditions::BandConditions> conditions;
 };
 
 // --render: applies `text` as the start-up command line would, loads the file with the same reader and sounds

@@ -189,3 +189,52 @@ TEST(ToneStreamRewriting, KeepsNoMoreThanItWasToldAndNeverSettlesBack)
     EXPECT_GE(device.rewrites[0].from, 26000);
     EXPECT_LE(device.rewrites[0].from, 26003);
 }
+
+namespace {
+
+// A band that is easy to check: each sample's gain and addition follow from its index, and the mixer counts the
+// samples it is asked for.
+class IndexedBand : public SignalMixer {
+public:
+    explicit IndexedBand(std::int64_t* made) : made_(made) {}
+    void mix(double, bool, float* gain, float* added, std::size_t count) override
+    {
+        for (std::size_t k = 0; k < count; ++k, ++*made_) {
+            gain[k] = 0.5f;
+            added[k] = static_cast<float>(*made_ % 100) * 1e-3f;
+        }
+    }
+
+private:
+    std::int64_t* made_;
+};
+
+}  // namespace
+
+TEST(ToneStreamBand, AddsTheBandOnceForEverySampleAndKeepsItWhenSamplesAreWrittenAgain)
+{
+    RewritableDevice device;
+    std::int64_t made = 0;
+    device.stream.setMixer(std::make_unique<IndexedBand>(&made));
+    device.post(700, 1000);
+    device.post(0, 3000);
+    device.runTo(9600, 4200);
+    device.post(700, 7000);  // written again from about 6880
+    device.post(0, 8000);
+    device.turn(6000, kRequest);
+    device.runTo(14400, 4200);
+    ASSERT_FALSE(device.rewrites.empty());
+    EXPECT_EQ(made, device.stream.position());  // the band made once for each sample, never again
+    const std::vector<float> clean = freshRender({{1000, 700}, {3000, 0}, {7000, 700}, {8000, 0}}, 14400);
+    std::vector<float> expected(clean.size());
+    for (std::size_t n = 0; n < clean.size(); ++n)
+        expected[n] = clean[n] * 0.5f + static_cast<float>(n % 100) * 1e-3f;
+    EXPECT_LT(largestDifference(device.held, expected), 1e-6f);
+
+    // No band: the tone alone again, from the next block on.
+    device.stream.setMixer(nullptr);
+    device.runTo(19200, 4200);
+    const std::size_t back = device.held.size() - kRequest;
+    EXPECT_TRUE(std::all_of(device.held.begin() + static_cast<std::ptrdiff_t>(back), device.held.end(),
+                            [](float s) { return s == 0.0f; }));
+}
