@@ -29,6 +29,7 @@ constexpr double kIdealWordRatio = 7.0 / 3.0;
 constexpr double kMinWordRatio = 1.8;
 constexpr double kMaxWordRatio = 4.0;
 constexpr double kMinNeighbourRatio = 1.25;
+constexpr double kMaxGroupShrink = 1.25;
 constexpr double kMinCharacterSpaceRatio = 2.0;  // character spaces at least this many element spaces
 constexpr std::size_t kLongSpaceWindow = 20;
 constexpr double kPauseUnits = 100.0;  // a space longer than this is a pause, not the sender's spacing
@@ -260,7 +261,10 @@ void Decoder::learnSpace(double units, ElementKind kind)
     if (const auto [split, ratio] = widestRatio(sorted); split > 0 && ratio >= kMinNeighbourRatio) {
         const double low = median({sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(split)});
         const double high = median({sorted.begin() + static_cast<std::ptrdiff_t>(split), sorted.end()});
-        if (high / low >= kMinWordRatio && high / low <= kMaxWordRatio)
+        // Groups that would shrink the spacing at a stroke are a sloppy fist's short spaces, not its spacing:
+        // the spacing comes down only as the spaces follow it, one by one.
+        if (high / low >= kMinWordRatio && high / low <= kMaxWordRatio &&
+            low >= characterSpaceUnits_ / kMaxGroupShrink && high >= wordSpaceUnits_ / kMaxGroupShrink)
             groups = std::make_pair(low, high);
     }
     if (groups) {
