@@ -82,9 +82,11 @@ bool SidetoneKeyer::idle() const
 
 bool SidetoneKeyer::keyed() const { return keyer_.keyed(); }
 
-void SidetoneKeyer::run()
+void SidetoneKeyer::run(double dueMs)
 {
-    const double now = nowMs();
+    // A timer runs once the clock has reached its deadline; the deadline itself counts as reached, whatever
+    // the conversion between seconds and milliseconds rounded.
+    const double now = std::max(nowMs(), dueMs);
     keyer_.setTiming(KeyerTimingFor(live_, weight_));
     // The debounced changes and the keyer's own deadlines in time order: the keyer runs to each change before
     // taking it, and no further than a change still being debounced, which may yet be dated before.
@@ -166,7 +168,7 @@ void SidetoneKeyer::armAt(double ms)
         if (!still || !*still)
             return;
         armed_.erase(ms);
-        run();
+        run(ms);
     });
 }
 
