@@ -3,6 +3,7 @@
 #include "engine/CodeEngine.h"
 #include "records/CodeAttributes.h"
 #include "sending/Decoder.h"
+#include "sending/DecoderTimer.h"
 #include "support/VirtualTime.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,49 @@ TEST(SidetoneKeyer, TakesTheSpeedAndWeightFromTheLiveRecordAtEachElement)
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_NEAR(marks[0].lengthMs, 316.0, 1e-9);
     EXPECT_NEAR(marks[1].lengthMs, 200.0, 1e-9);
+}
+
+TEST(DecoderTimer, ShowsEachCharacterInTheSilenceAfterItWithoutBeingAsked)
+{
+    SidetoneWorld w;
+    w.keyer->setMode(KeyerMode::Straight);
+    Decoder decoder;
+    DecoderTimer timer(w.clock, w.pump, decoder);
+    w.keyer->setEdgeListener([&timer](const KeyingEdge& e) { timer.edge(e); });
+    std::vector<std::pair<std::string, double>> shown;  // what appeared, when [program ms]
+    decoder.setTextListener([&](std::string_view added) { shown.emplace_back(added, w.clock.now() * 1000.0); });
+    // "TEST TEST" on a straight key at 15 wpm; the last T ends at `lastUp`.
+    double t = 1000.0;
+    double lastUp = 0.0;
+    for (const std::string_view word : {"- . ... -", "- . ... -"}) {
+        for (const char c : word) {
+            if (c == ' ') {
+                t += 160.0;
+                continue;
+            }
+            const double length = c == '-' ? 240.0 : 80.0;
+            w.at(t, C::Straight, true);
+            w.at(t + length, C::Straight, false);
+            lastUp = t + length;
+            t += length + 80.0;
+        }
+        t += 480.0;
+    }
+    const long timersBefore = w.pump.timers;
+    w.runTo(t + 5000.0);
+    std::string text;
+    for (const auto& [added, atMs] : shown)
+        text += added;
+    EXPECT_EQ(text, "TEST TEST ");
+    ASSERT_GE(shown.size(), 2u);
+    // The last T shows after an element space of silence and before a character space; the word space
+    // before a word space has passed.
+    const double lastT = shown[shown.size() - 2].second;
+    EXPECT_GT(lastT, lastUp + kDebounceMs + 80.0);
+    EXPECT_LT(lastT, lastUp + kDebounceMs + 240.0);
+    EXPECT_LT(shown.back().second, lastUp + kDebounceMs + 560.0);
+    // A timer or two a character, for the decoder and the debouncer: no polling.
+    EXPECT_LE(w.pump.timers - timersBefore, 60);
 }
 
 }  // namespace
