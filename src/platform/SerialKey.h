@@ -31,6 +31,8 @@ struct SerialKeySettings {
     ModemLine dit = ModemLine::Dsr;
     ModemLine dah = ModemLine::Cts;
     ModemLine straight = ModemLine::Cts;
+
+    bool operator==(const SerialKeySettings&) const = default;
 };
 
 // Turns readings of the lines into contact edges: a contact whose line rose closes, one whose line fell opens.
