@@ -2,7 +2,9 @@
 
 #include "platform/KeyContacts.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <functional>
 #include <memory>
