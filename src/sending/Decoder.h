@@ -1,0 +1,120 @@
+#pragma once
+
+#include "sending/Keyer.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavo::sending {
+
+// One element of the keying as the decoder judged it: a mark (dit or dah) or the space after it.
+enum class ElementKind : std::uint8_t { Dit, Dah, ElementSpace, CharacterSpace, WordSpace };
+
+struct KeyedElement {
+    ElementKind kind = ElementKind::Dit;
+    double startMs = 0.0;   // [program ms]
+    double lengthMs = 0.0;  // [ms]
+    double unitMs = 0.0;    // [ms] the sender's dit length as the decoder measured it when it judged the element
+    bool outlier = false;   // no element at all (a mark held far longer than a dah): left out of the figures
+
+    friend bool operator==(const KeyedElement&, const KeyedElement&) = default;
+};
+
+// What a pattern that is no character is shown as: its dots and dashes between brackets, e.g. "[.-.-.-.]"
+// ('[' and ']' have no pattern of their own, so the marker cannot be taken for sent text).
+inline constexpr char kUnknownOpen = '[';
+inline constexpr char kUnknownClose = ']';
+// A character longer than this many elements is garbage: it is shown as a marker at once and decoding starts
+// afresh with the next mark.
+inline constexpr std::size_t kMaxCharacterElements = 12;
+
+// Reads text from keying: marks and spaces, from the keyer's edges or a straight key's, with no speed given.
+//
+// Marks: a character's marks are judged together when it ends. Where they hold both kinds (the longest at
+// least twice the shortest) they split at the widest ratio between neighbours; where they are all of one kind,
+// they are dits or dahs by which of the sender's measured dit and dah lengths they lie nearer (by ratio). The
+// measured lengths follow the sender's character by character, so a change of speed is followed within a
+// character or two, and long dahs (a bug's) are dahs. A mark held far longer than a dah is no element.
+// Spaces: element, character and word spaces are told apart by thresholds between the sender's own measured
+// spaces (geometric means), in dit lengths; the character and word spaces are measured from the latest long
+// spaces, split where they fall into two groups, so that Farnsworth spacing (long gaps between characters
+// and longer ones between words) is read as it is meant once a word gap has been seen.
+// A character ends when the space after its last mark passes the character threshold (the text shows it
+// then: advanceTo() in the silence), and a word space is written when the silence passes the word threshold.
+// A pattern the code table does not know is shown as a marker; a character with too many elements is cut off.
+class Decoder {
+public:
+    Decoder();
+
+    // A keying edge (repeated states are ignored; an edge dated before the previous one counts at its time).
+    void edge(const KeyingEdge& edge);
+    void keyDown(double timeMs) { edge({true, timeMs}); }
+    void keyUp(double timeMs) { edge({false, timeMs}); }
+    // Silence (or a mark still held) up to `timeMs`: ends a character or writes a word space when their time
+    // has come.
+    void advanceTo(double timeMs);
+    // [program ms] When advanceTo() would next change something, given no edge meanwhile: nothing while a mark
+    // is held or once the word space is written.
+    std::optional<double> nextDeadline() const;
+
+    // The decoded text, Windows-1252: one character a character (letters in upper case), one space between
+    // words, a marker for each unknown pattern.
+    const std::string& text() const { return text_; }
+    // Called with what is added to text() whenever something is.
+    void setTextListener(std::function<void(std::string_view added)> listener) { listener_ = std::move(listener); }
+    // Every mark and space judged so far, in order (the fist analysis reads them).
+    const std::vector<KeyedElement>& elements() const { return elements_; }
+    // [ms] The sender's dit length as measured now; 0 before the first character.
+    double unitMs() const;
+    // [wpm] The speed of the sender's characters (1200 / dit length in ms); 0 before the first character.
+    double speedWpm() const;
+
+    // Forgets the text and the elements, keeps the measured timing.
+    void clearText();
+    // Forgets everything: the next keying is judged as if from a new sender.
+    void reset();
+
+private:
+    void take(const KeyingEdge& edge);
+    void acquire();  // the first measure of the sender, from the marks and spaces collected
+    void endCharacter();
+    void judgeSpace(double lengthMs, double startMs);
+    void append(std::string_view added);
+    double characterThresholdMs() const;
+    double wordThresholdMs() const;
+
+    struct Mark {
+        double startMs;
+        double lengthMs;
+    };
+    std::function<void(std::string_view)> listener_;
+    std::string text_;
+    std::vector<KeyedElement> elements_;
+    std::vector<Mark> marks_;            // of the character in progress
+    std::vector<double> innerSpaces_;    // [ms] between its marks
+    std::vector<double> longSpaces_;     // [dit lengths] the latest character and word spaces
+    std::vector<KeyingEdge> acquiring_;  // edges collected before the sender is measured
+    bool down_ = false;
+    double markStartMs_ = 0.0;
+    bool wordGap_ = false;  // the silence since the latest mark was written as a word space
+    bool started_ = false;  // an edge has come
+    double edgeMs_ = 0.0;   // the latest edge
+    bool characterOpen_ = false;
+    bool wordSpaceDue_ = false;  // a character was written since the last word space
+    bool measured_ = false;
+    double ditMs_ = 0.0;
+    double dahMs_ = 0.0;
+    double elementSpaceUnits_ = 1.0;    // [dit lengths]
+    double characterSpaceUnits_ = 3.0;  // [dit lengths]
+    double wordSpaceUnits_ = 7.0;       // [dit lengths]
+};
+
+// The character a pattern ('.' and '-') stands for in the program's code table (an upper-case letter, a
+// digit or punctuation where one pattern has several codes), or nothing.
+std::optional<std::uint8_t> CharacterForPattern(std::string_view pattern);
+
+}  // namespace tavo::sending

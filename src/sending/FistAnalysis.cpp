@@ -1,0 +1,148 @@
+#include "sending/FistAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tavo::sending {
+
+namespace {
+
+constexpr std::array<double, kElementKinds> kIdealUnits{1.0, 3.0, 1.0, 3.0, 7.0};
+constexpr std::array<const char*, kElementKinds> kPluralNames{"dits", "dahs", "spaces between elements",
+                                                              "character spaces", "word spaces"};
+// [%] A speed that varies by more than this from character to character is mentioned.
+constexpr double kSteadySpeedPercent = 10.0;
+
+std::size_t index(ElementKind kind) { return static_cast<std::size_t>(kind); }
+
+bool isMarkOrElementSpace(ElementKind kind) { return kind <= ElementKind::ElementSpace; }
+
+std::string format(const char* pattern, double a, double b = 0.0)
+{
+    std::array<char, 160> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), pattern, a, b);
+    return buffer.data();
+}
+
+}  // namespace
+
+FistReport AnalyseFist(std::span<const KeyedElement> elements)
+{
+    FistReport report;
+    // The unit: what the marks and element spaces amount to together, each counted at its ideal length.
+    double totalMs = 0.0;
+    double totalUnits = 0.0;
+    for (const KeyedElement& e : elements) {
+        if (!e.outlier && isMarkOrElementSpace(e.kind)) {
+            totalMs += e.lengthMs;
+            totalUnits += kIdealUnits[index(e.kind)];
+        }
+    }
+    // Each character's own speed: its marks and element spaces over their ideal units.
+    std::vector<double> characterUnits;
+    double characterMs = 0.0;
+    double characterIdeal = 0.0;
+    const auto endCharacter = [&] {
+        if (characterIdeal > 0.0)
+            characterUnits.push_back(characterMs / characterIdeal);
+        characterMs = 0.0;
+        characterIdeal = 0.0;
+    };
+    for (const KeyedElement& e : elements) {
+        if (isMarkOrElementSpace(e.kind)) {
+            if (!e.outlier) {
+                characterMs += e.lengthMs;
+                characterIdeal += kIdealUnits[index(e.kind)];
+            }
+        } else {
+            endCharacter();
+        }
+    }
+    endCharacter();
+    report.characters = static_cast<int>(characterUnits.size());
+    for (std::size_t k = 0; k < kElementKinds; ++k)
+        report.elements[k].idealUnits = kIdealUnits[k];
+    if (totalUnits <= 0.0) {
+        report.advice.emplace_back("Send a few characters to have your fist measured.");
+        return report;
+    }
+    report.unitMs = totalMs / totalUnits;
+    report.speedWpm = 1200.0 / report.unitMs;
+
+    std::array<double, kElementKinds> sum{};
+    std::array<double, kElementKinds> sumSquares{};
+    for (const KeyedElement& e : elements) {
+        if (e.outlier)
+            continue;
+        const double units = e.lengthMs / report.unitMs;
+        ElementFigures& f = report.elements[index(e.kind)];
+        ++f.count;
+        sum[index(e.kind)] += units;
+        sumSquares[index(e.kind)] += units * units;
+        const auto bin = static_cast<std::size_t>(std::max(0.0, units / kBinUnits));
+        ++f.histogram[std::min(bin, kBins - 1)];
+    }
+    for (std::size_t k = 0; k < kElementKinds; ++k) {
+        ElementFigures& f = report.elements[k];
+        if (f.count == 0)
+            continue;
+        f.meanUnits = sum[k] / f.count;
+        f.spreadUnits = std::sqrt(std::max(0.0, sumSquares[k] / f.count - f.meanUnits * f.meanUnits));
+    }
+    const auto mean = [&report](ElementKind kind) { return report.elements[index(kind)].meanUnits; };
+    const double dit = mean(ElementKind::Dit);
+    if (dit > 0.0) {
+        report.dahDitRatio = mean(ElementKind::Dah) / dit;
+        report.elementSpaceRatio = mean(ElementKind::ElementSpace) / dit;
+    }
+    report.characterSpaceRatio = mean(ElementKind::CharacterSpace);
+    report.wordSpaceRatio = mean(ElementKind::WordSpace);
+    if (characterUnits.size() >= 2) {
+        double s = 0.0;
+        double s2 = 0.0;
+        for (double u : characterUnits) {
+            const double speed = 1200.0 / u;
+            s += speed;
+            s2 += speed * speed;
+        }
+        const double n = static_cast<double>(characterUnits.size());
+        const double m = s / n;
+        report.speedVariation = 100.0 * std::sqrt(std::max(0.0, s2 / n - m * m)) / m;
+    }
+
+    if (report.characters < kMinCharacters) {
+        report.advice.emplace_back(format("Send at least %.0f characters to have your fist measured.", kMinCharacters));
+        return report;
+    }
+    // Each figure off its ideal by more than the tolerance, the furthest first.
+    struct Finding {
+        double off;  // [%]
+        std::string text;
+    };
+    std::vector<Finding> findings;
+    for (std::size_t k = 0; k < kElementKinds; ++k) {
+        const ElementFigures& f = report.elements[k];
+        if (f.count == 0)
+            continue;
+        const double off = 100.0 * (f.meanUnits - f.idealUnits) / f.idealUnits;
+        if (std::abs(off) <= kAdviceTolerancePercent)
+            continue;
+        findings.push_back({std::abs(off), std::string("Your ") + kPluralNames[k] +
+                                               (off < 0 ? " are short: " : " are long: ") +
+                                               format("%.1f dit lengths instead of %.0f.", f.meanUnits, f.idealUnits)});
+    }
+    if (report.speedVariation > kSteadySpeedPercent)
+        findings.push_back({report.speedVariation,
+                            format("Your speed varies by %.0f %% from character to character: keep an even rhythm.",
+                                   report.speedVariation)});
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.off > b.off; });
+    for (Finding& f : findings)
+        report.advice.push_back(std::move(f.text));
+    if (report.advice.empty())
+        report.advice.emplace_back("Your timing is even and close to the ideal.");
+    return report;
+}
+
+}  // namespace tavo::sending

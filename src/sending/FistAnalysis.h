@@ -1,0 +1,51 @@
+#pragma once
+
+#include "sending/Decoder.h"
+
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tavo::sending {
+
+// The five kinds of element as the fist analysis counts them, in ElementKind's order.
+inline constexpr std::size_t kElementKinds = 5;
+// Each histogram's bins: kBinUnits dit lengths wide from 0, the last one taking everything longer.
+inline constexpr double kBinUnits = 0.25;
+inline constexpr std::size_t kBins = 48;  // up to 12 dit lengths
+
+// The figures of one kind of element, in dit lengths at the measured speed.
+struct ElementFigures {
+    int count = 0;
+    double idealUnits = 0.0;  // 1, 3, 1, 3, 7
+    double meanUnits = 0.0;
+    double spreadUnits = 0.0;  // standard deviation
+    std::array<int, kBins> histogram{};
+};
+
+// How a fist measures up against ideal timing at its own speed.
+struct FistReport {
+    int characters = 0;                                    // characters of which the figures were taken
+    double unitMs = 0.0;                                   // [ms] the dit length at the measured speed
+    double speedWpm = 0.0;                                 // 1200 / unitMs
+    std::array<ElementFigures, kElementKinds> elements{};  // indexed by ElementKind
+    double dahDitRatio = 0.0;                              // mean dah / mean dit; ideal 3
+    double elementSpaceRatio = 0.0;                        // mean element space / mean dit; ideal 1
+    double characterSpaceRatio = 0.0;                      // mean character space / unit; ideal 3
+    double wordSpaceRatio = 0.0;                           // mean word space / unit; ideal 7
+    double speedVariation = 0.0;      // [%] standard deviation of the characters' own speeds over their mean
+    std::vector<std::string> advice;  // short sentences, the most important first (Windows-1252)
+};
+
+// The fist figures of the judged elements (Decoder::elements()). The unit is what the marks and element spaces
+// amount to together (dits 1, dahs 3, element spaces 1), so a fist whose dits are all long is told so rather
+// than taken as a slower one; character and word spaces are measured in that unit. Outliers are left out.
+// With fewer than kMinCharacters characters there is too little to judge: the advice says so.
+inline constexpr int kMinCharacters = 5;
+FistReport AnalyseFist(std::span<const KeyedElement> elements);
+
+// [%] How far a figure may be off its ideal before the advice mentions it.
+inline constexpr double kAdviceTolerancePercent = 15.0;
+
+}  // namespace tavo::sending
