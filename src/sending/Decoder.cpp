@@ -29,12 +29,18 @@ constexpr double kIdealWordRatio = 7.0 / 3.0;
 constexpr double kMinWordRatio = 1.8;
 constexpr double kMaxWordRatio = 4.0;
 constexpr double kMinNeighbourRatio = 1.25;
+constexpr double kMaxGroupShrink = 1.25;
+constexpr double kMinCharacterSpaceRatio = 2.0;  // character spaces at least this many element spaces
 constexpr std::size_t kLongSpaceWindow = 20;
 constexpr double kPauseUnits = 100.0;  // a space longer than this is a pause, not the sender's spacing
 // Before the first character the sender's speed is not known: the decoder collects this many marks (or this
 // much silence after one) and judges them together.
 constexpr std::size_t kAcquireMarks = 6;
 constexpr double kAcquireSilenceMs = 2000.0;
+// Reading a character: how many of its most doubtful choices are weighed both ways, and what a reading that
+// makes no character costs (as a length off by a factor of e would).
+constexpr std::size_t kDoubtfulChoices = 6;
+constexpr double kUnknownCost = 1.0;
 
 double median(std::vector<double> values)
 {
@@ -193,7 +199,7 @@ void Decoder::acquire()
 void Decoder::advanceTo(double timeMs)
 {
     if (!measured_) {
-        if (!acquiring_.empty() && !acquiring_.back().on && timeMs - acquiring_.back().timeMs >= kAcquireSilenceMs) {
+        if (!acquiring_.empty() && !acquiring_.back().on && timeMs >= acquiring_.back().timeMs + kAcquireSilenceMs) {
             acquire();
             advanceTo(timeMs);
         }
@@ -201,10 +207,10 @@ void Decoder::advanceTo(double timeMs)
     }
     if (!started_ || down_ || timeMs < edgeMs_)
         return;
-    const double silence = timeMs - edgeMs_;
-    if (characterOpen_ && silence >= characterThresholdMs())
+    // Compared as nextDeadline() computes them, so that a timer set for a deadline always finds it reached.
+    if (characterOpen_ && timeMs >= edgeMs_ + characterThresholdMs())
         endCharacter();
-    if (!characterOpen_ && wordSpaceDue_ && silence >= wordThresholdMs()) {
+    if (!characterOpen_ && wordSpaceDue_ && timeMs >= edgeMs_ + wordThresholdMs()) {
         wordSpaceDue_ = false;
         wordGap_ = true;
         append(" ");
@@ -237,31 +243,29 @@ void Decoder::judgeSpace(double lengthMs, double startMs)
     const ElementKind kind = wordGap_ ? ElementKind::WordSpace : ElementKind::CharacterSpace;
     wordGap_ = false;
     elements_.push_back({kind, startMs, lengthMs, ditMs_, units > kPauseUnits});
-    if (units > kPauseUnits)
-        return;
+    if (units <= kPauseUnits)
+        learnSpace(units, kind);
+}
+
+void Decoder::learnSpace(double units, ElementKind kind)
+{
     longSpaces_.push_back(units);
     if (longSpaces_.size() > kLongSpaceWindow)
         longSpaces_.erase(longSpaces_.begin());
-    // The sender's character and word spaces: where the latest long spaces fall into two groups about as far
-    // apart as character and word spaces are, the groups' medians; else the space follows the kind it was
-    // judged as.
+    // The sender's character and word spaces: where the latest long spaces fall into two groups (split at the
+    // widest ratio between neighbours) about as far apart as character and word spaces are, the groups'
+    // medians; else the space follows the kind it was judged as.
     std::vector<double> sorted = longSpaces_;
     std::sort(sorted.begin(), sorted.end());
-    double bestScore = 0.0;
     std::optional<std::pair<double, double>> groups;
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-        if (sorted[i] / sorted[i - 1] < kMinNeighbourRatio)
-            continue;
-        const double low = median({sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(i)});
-        const double high = median({sorted.begin() + static_cast<std::ptrdiff_t>(i), sorted.end()});
-        const double ratio = high / low;
-        if (ratio < kMinWordRatio || ratio > kMaxWordRatio)
-            continue;
-        const double score = std::abs(std::log(ratio / kIdealWordRatio));
-        if (!groups || score < bestScore) {
-            bestScore = score;
+    if (const auto [split, ratio] = widestRatio(sorted); split > 0 && ratio >= kMinNeighbourRatio) {
+        const double low = median({sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(split)});
+        const double high = median({sorted.begin() + static_cast<std::ptrdiff_t>(split), sorted.end()});
+        // Groups that would shrink the spacing at a stroke are a sloppy fist's short spaces, not its spacing:
+        // the spacing comes down only as the spaces follow it, one by one.
+        if (high / low >= kMinWordRatio && high / low <= kMaxWordRatio &&
+            low >= characterSpaceUnits_ / kMaxGroupShrink && high >= wordSpaceUnits_ / kMaxGroupShrink)
             groups = std::make_pair(low, high);
-        }
     }
     if (groups) {
         characterSpaceUnits_ = groups->first;
@@ -276,7 +280,7 @@ void Decoder::judgeSpace(double lengthMs, double startMs)
             wordSpaceUnits_ = characterSpaceUnits_ * kIdealWordRatio;
     }
     // A character space is never taken for an element space: it stays above the sender's element spaces.
-    characterSpaceUnits_ = std::max(characterSpaceUnits_, 1.5 * elementSpaceUnits_);
+    characterSpaceUnits_ = std::max(characterSpaceUnits_, kMinCharacterSpaceRatio * elementSpaceUnits_);
     wordSpaceUnits_ = std::max(wordSpaceUnits_, kMinWordRatio * characterSpaceUnits_);
 }
 
@@ -285,75 +289,160 @@ void Decoder::endCharacter()
     characterOpen_ = false;
     if (marks_.empty())
         return;
+    const std::size_t n = marks_.size();
     const double outlierMs = std::max(kOutlierDahs * dahMs_, kOutlierDits * ditMs_);
-    std::vector<double> lengths;
-    bool anyOutlier = false;
+    // The lengths to judge this character by: the sender's measured ones, drawn toward what the character
+    // itself shows (its two kinds of mark, or the spaces between its marks), so that a change of speed is
+    // followed from its first character.
+    double dit = ditMs_;
+    double dah = dahMs_;
+    std::vector<double> sorted;
     for (const Mark& m : marks_) {
-        if (m.lengthMs > outlierMs)
-            anyOutlier = true;
-        else
-            lengths.push_back(m.lengthMs);
+        if (m.lengthMs <= outlierMs)
+            sorted.push_back(m.lengthMs);
     }
-    // Where a dit ends and a dah begins, for this character.
-    double thresholdMs = std::sqrt(ditMs_ * dahMs_);
-    bool bothKinds = false;
-    std::vector<double> sorted = lengths;
     std::sort(sorted.begin(), sorted.end());
     if (sorted.size() >= 2 && sorted.back() >= kBothKindsRatio * sorted.front()) {
-        const std::size_t split = widestRatio(sorted).first;
-        thresholdMs = std::sqrt(sorted[split - 1] * sorted[split]);
-        bothKinds = true;
-    } else if (!sorted.empty() && !innerSpaces_.empty()) {
-        // All of one kind: the spaces between them, the sender's dit as they stand now, tell which.
-        const double spaceDit = median(innerSpaces_) / elementSpaceUnits_;
-        thresholdMs = std::sqrt(dahMs_ / ditMs_) * spaceDit;
+        const auto split = static_cast<std::ptrdiff_t>(widestRatio(sorted).first);
+        dit = std::sqrt(dit * median({sorted.begin(), sorted.begin() + split}));
+        dah = std::sqrt(dah * median({sorted.begin() + split, sorted.end()}));
+    } else if (!innerSpaces_.empty()) {
+        const double scale = std::sqrt(median(innerSpaces_) / elementSpaceUnits_ / ditMs_);
+        dit *= scale;
+        dah *= scale;
     }
-    std::string pattern;
-    std::vector<double> dits;
-    std::vector<double> dahs;
+    const double elementSpace = elementSpaceUnits_ * dit;
+    const double characterSpace = characterSpaceUnits_ * dit;
+
+    // Each mark is a dit or a dah, each space inside the character an element space or, where the sender
+    // closed up a character space, a character space. The cost of a choice is the square of the log ratio
+    // between the length and what the choice expects; a pattern that is no character costs kUnknownCost more.
+    // The cheapest reading over the most doubtful choices wins: plain keying reads as the lengths say, while
+    // a character space keyed short, or a dah keyed short, is read as meant where the plain reading makes no
+    // character.
+    const auto sq = [](double x) { return x * x; };
+    struct Choice {
+        std::array<double, 2> cost;  // of the first kind (dit, element space) and the second (dah, split)
+        bool second = false;
+        bool fixed = false;  // an outlier mark: a dah, not to be doubted
+    };
+    std::vector<Choice> choices;  // the marks, then the spaces
     for (const Mark& m : marks_) {
-        const bool dah = m.lengthMs > outlierMs || m.lengthMs >= thresholdMs;
-        pattern += dah ? '-' : '.';
-        if (m.lengthMs <= outlierMs)
-            (dah ? dahs : dits).push_back(m.lengthMs);
+        Choice c{{sq(std::log(m.lengthMs / dit)), sq(std::log(m.lengthMs / dah))}};
+        c.fixed = m.lengthMs > outlierMs;
+        c.second = c.fixed || c.cost[1] < c.cost[0];
+        choices.push_back(c);
     }
-    const std::optional<std::uint8_t> character = anyOutlier ? std::nullopt : CharacterForPattern(pattern);
+    for (double space : innerSpaces_) {
+        Choice c{{sq(std::log(space / elementSpace)), sq(std::log(space / characterSpace))}};
+        c.second = c.cost[1] < c.cost[0];
+        choices.push_back(c);
+    }
+    std::vector<std::size_t> doubtful;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (!choices[i].fixed)
+            doubtful.push_back(i);
+    }
+    std::stable_sort(doubtful.begin(), doubtful.end(), [&choices](std::size_t a, std::size_t b) {
+        return std::abs(choices[a].cost[0] - choices[a].cost[1]) < std::abs(choices[b].cost[0] - choices[b].cost[1]);
+    });
+    doubtful.resize(std::min(doubtful.size(), kDoubtfulChoices));
+
+    struct Piece {
+        std::string pattern;
+        bool outlier = false;
+        std::optional<std::uint8_t> character;
+    };
+    const auto read = [&](const std::vector<Choice>& c) {
+        std::vector<Piece> pieces(1);
+        for (std::size_t i = 0; i < n; ++i) {
+            pieces.back().pattern += c[i].second ? '-' : '.';
+            pieces.back().outlier = pieces.back().outlier || c[i].fixed;
+            if (i + 1 < n && c[n + i].second)
+                pieces.emplace_back();
+        }
+        for (Piece& p : pieces)
+            p.character = p.outlier ? std::nullopt : CharacterForPattern(p.pattern);
+        return pieces;
+    };
+    std::vector<Choice> best = choices;
+    double bestCost = 0.0;
+    for (std::size_t flips = 0; flips < (std::size_t{1} << doubtful.size()); ++flips) {
+        std::vector<Choice> c = choices;
+        for (std::size_t k = 0; k < doubtful.size(); ++k) {
+            if ((flips >> k) & 1U)
+                c[doubtful[k]].second = !c[doubtful[k]].second;
+        }
+        double cost = 0.0;
+        for (const Choice& choice : c)
+            cost += choice.cost[choice.second ? 1 : 0];
+        for (const Piece& p : read(c))
+            cost += p.character ? 0.0 : kUnknownCost;
+        if (flips == 0 || cost < bestCost) {
+            bestCost = cost;
+            best = std::move(c);
+        }
+    }
+    const std::vector<Piece> pieces = read(best);
 
     // Follow the sender, from characters read as characters only: garbage teaches nothing.
-    if (character) {
-        if (!dits.empty()) {
-            ditMs_ += kMarkFollow * (median(dits) - ditMs_);
-            if (!bothKinds && (dahMs_ < kMinDahRatio * ditMs_ || dahMs_ > kMaxDahRatio * ditMs_))
-                dahMs_ = kIdealDahRatio * ditMs_;
-        }
-        if (!dahs.empty()) {
-            dahMs_ += kMarkFollow * (median(dahs) - dahMs_);
-            if (!bothKinds && (dahMs_ < kMinDahRatio * ditMs_ || dahMs_ > kMaxDahRatio * ditMs_))
-                ditMs_ = dahMs_ / kIdealDahRatio;
-        }
-        dahMs_ = std::clamp(dahMs_, kMinDahRatio * ditMs_, kMaxDahRatio * ditMs_);
-        if (!innerSpaces_.empty()) {
-            const double units = std::clamp(median(innerSpaces_) / ditMs_, 0.3, 3.0);
-            elementSpaceUnits_ += kSpaceFollow * (units - elementSpaceUnits_);
-            characterSpaceUnits_ = std::max(characterSpaceUnits_, 1.5 * elementSpaceUnits_);
+    std::vector<double> dits;
+    std::vector<double> dahs;
+    std::vector<double> spaces;
+    {
+        std::size_t piece = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (pieces[piece].character && !best[i].fixed)
+                (best[i].second ? dahs : dits).push_back(marks_[i].lengthMs);
+            if (i + 1 < n) {
+                if (best[n + i].second)
+                    ++piece;
+                else if (pieces[piece].character)
+                    spaces.push_back(innerSpaces_[i]);
+            }
         }
     }
+    const bool bothKinds = !dits.empty() && !dahs.empty();
+    if (!dits.empty()) {
+        ditMs_ += kMarkFollow * (median(dits) - ditMs_);
+        if (!bothKinds && (dahMs_ < kMinDahRatio * ditMs_ || dahMs_ > kMaxDahRatio * ditMs_))
+            dahMs_ = kIdealDahRatio * ditMs_;
+    }
+    if (!dahs.empty()) {
+        dahMs_ += kMarkFollow * (median(dahs) - dahMs_);
+        if (!bothKinds && (dahMs_ < kMinDahRatio * ditMs_ || dahMs_ > kMaxDahRatio * ditMs_))
+            ditMs_ = dahMs_ / kIdealDahRatio;
+    }
+    dahMs_ = std::clamp(dahMs_, kMinDahRatio * ditMs_, kMaxDahRatio * ditMs_);
+    if (!spaces.empty()) {
+        const double units = std::clamp(median(spaces) / ditMs_, 0.3, 3.0);
+        elementSpaceUnits_ += kSpaceFollow * (units - elementSpaceUnits_);
+        characterSpaceUnits_ = std::max(characterSpaceUnits_, kMinCharacterSpaceRatio * elementSpaceUnits_);
+    }
 
-    for (std::size_t i = 0; i < marks_.size(); ++i) {
+    std::size_t piece = 0;
+    for (std::size_t i = 0; i < n; ++i) {
         const Mark& m = marks_[i];
-        elements_.push_back({pattern[i] == '-' ? ElementKind::Dah : ElementKind::Dit, m.startMs, m.lengthMs, ditMs_,
-                             m.lengthMs > outlierMs || !character});
-        if (i < innerSpaces_.size())
-            elements_.push_back(
-                {ElementKind::ElementSpace, m.startMs + m.lengthMs, innerSpaces_[i], ditMs_, !character});
+        const bool unknown = !pieces[piece].character;
+        elements_.push_back({best[i].second ? ElementKind::Dah : ElementKind::Dit, m.startMs, m.lengthMs, ditMs_,
+                             best[i].fixed || unknown});
+        if (i + 1 < n) {
+            const bool split = best[n + i].second;
+            elements_.push_back({split ? ElementKind::CharacterSpace : ElementKind::ElementSpace,
+                                 m.startMs + m.lengthMs, innerSpaces_[i], ditMs_, !split && unknown});
+            if (split)
+                ++piece;  // not learnt from: it was keyed shorter than the sender's character spaces
+        }
     }
     marks_.clear();
     innerSpaces_.clear();
     wordSpaceDue_ = true;
-    if (character)
-        append(std::string(1, static_cast<char>(*character)));
-    else
-        append(std::string(1, kUnknownOpen) + pattern + kUnknownClose);
+    for (const Piece& p : pieces) {
+        if (p.character)
+            append(std::string(1, static_cast<char>(*p.character)));
+        else
+            append(std::string(1, kUnknownOpen) + p.pattern + kUnknownClose);
+    }
 }
 
 void Decoder::clearText()

@@ -83,6 +83,7 @@ private:
     void acquire();  // the first measure of the sender, from the marks and spaces collected
     void endCharacter();
     void judgeSpace(double lengthMs, double startMs);
+    void learnSpace(double units, ElementKind kind);  // a character or word space [dit lengths]
     void append(std::string_view added);
     double characterThresholdMs() const;
     double wordThresholdMs() const;

@@ -38,12 +38,10 @@ void Keyer::setMode(KeyerMode mode)
     mode_ = mode;
     memory_ = {};
     if (mode_ == KeyerMode::Straight) {
-        // An iambic element in progress is finished by nobody in straight mode: end it where it stands.
-        if (phase_ == Phase::Mark)
-            emit(false, nowMs_);
+        // From here the tone follows the contacts: an iambic element in progress ends now unless a contact
+        // is held, in which case its tone goes on as the straight key's.
         phase_ = Phase::Idle;
-        if (std::any_of(down_.begin(), down_.end(), [](bool d) { return d; }))
-            emit(true, nowMs_);
+        emit(std::any_of(down_.begin(), down_.end(), [](bool d) { return d; }), nowMs_);
     }
 }
 
@@ -84,6 +82,7 @@ void Keyer::startElement(Element element, double atMs)
         memory_[paddleIndex(opposite)] = true;
     phase_ = Phase::Mark;
     phaseEndMs_ = atMs + (element == Element::Dit ? timing_.ditMs : timing_.dahMs);
+    spaceMs_ = timing_.spaceMs;  // the element's space is its own: a change of timing waits for the next
     emit(true, atMs);
 }
 
@@ -94,7 +93,7 @@ void Keyer::runTo(double timeMs)
         if (phase_ == Phase::Mark) {
             emit(false, at);
             phase_ = Phase::Space;
-            phaseEndMs_ = at + timing_.spaceMs;
+            phaseEndMs_ = at + spaceMs_;
         } else {
             const Element next = nextElement();
             if (next == Element::None)

@@ -61,7 +61,8 @@ class Keyer {
 public:
     explicit Keyer(KeyerMode mode = KeyerMode::IambicB, KeyerTiming timing = {});
 
-    // Both apply from the next element; a change of mode also forgets the memories.
+    // Both apply from the next element, except that in straight mode the tone follows the contacts at once; a
+    // change of mode also forgets the memories.
     void setMode(KeyerMode mode);
     void setTiming(const KeyerTiming& timing);
     KeyerMode mode() const { return mode_; }
@@ -101,6 +102,7 @@ private:
     Phase phase_ = Phase::Idle;
     Element last_ = Element::None;  // the element in progress or the last one sent
     double phaseEndMs_ = 0.0;
+    double spaceMs_ = 0.0;  // after the element in progress
     double nowMs_ = 0.0;
     bool keyed_ = false;
     std::vector<KeyingEdge> out_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace tavo::sending {
@@ -14,6 +15,8 @@ struct DebounceCase {
     std::vector<KeyEvent> raw;    // what the contacts reported
     std::vector<KeyEvent> taken;  // what the debouncer gives out by the end
 };
+
+void PrintTo(const DebounceCase& c, std::ostream* os) { *os << c.name; }
 
 class DebounceTable : public ::testing::TestWithParam<DebounceCase> {};
 
