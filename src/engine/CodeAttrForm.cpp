@@ -188,7 +188,9 @@ TCodeAttrForm::TCodeAttrForm(TimingState& timing, records::RunState& run, CodeEn
     setWindowTitle(QStringLiteral("Code Attributes"));
     setModal(false);
     buildControls();
-    setFixedSize(408, 429);
+    // The size it was drawn at, grown where the desktop's font is larger (a large system font for low vision)
+    // so that every label and button shows whole.
+    setFixedSize(QSize(408, 429).expandedTo(sizeHint()));
 }
 
 void TCodeAttrForm::buildControls()
@@ -206,7 +208,9 @@ void TCodeAttrForm::buildControls()
         }
         auto* edit = new QLineEdit(group);
         edit->setObjectName(QString::fromLatin1(rowSpec.name) + "Edit");
-        edit->setFixedSize(42, 22);
+        // The longest value in range ("1000", "10.0") whole in the font used.
+        edit->setFixedSize(QSize(42, 22).expandedTo(QSize(
+            edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8, edit->minimumSizeHint().height())));
         if (rowSpec.maxLength > 0)
             edit->setMaxLength(rowSpec.maxLength);
         auto* spinButton = new TSpinButton(group);
