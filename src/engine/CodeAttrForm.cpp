@@ -69,28 +69,28 @@ constexpr ModeChange kElements{Flag::Set, Flag::Set};
 constexpr ModeChange kGaps{Flag::Set, Flag::Keep};
 
 const std::array<RowSpec, 9> kRowSpecs{{
-    {"CodeSpeed", "Code speed (3-50) ................................", 3, 3, 50, &CodeAttributes::CodeSpeed, kSpeeds,
+    {"CodeSpeed", "Code sp&eed (3-50) ................................", 3, 3, 50, &CodeAttributes::CodeSpeed, kSpeeds,
      kSpeeds},
-    {"CharSpeed", "Character speed (10-50) .......................", 3, 10, 50, &CodeAttributes::CharSpeed, kSpeeds,
+    {"CharSpeed", "C&haracter speed (10-50) .......................", 3, 10, 50, &CodeAttributes::CharSpeed, kSpeeds,
      kSpeeds},
-    {"DelayForFastCPU", "Delay for fast CPU (1.0-10.0) ................", 0, 1, 10, nullptr, kNone, kNone},
+    {"DelayForFastCPU", "Dela&y for fast CPU (1.0-10.0) ................", 0, 1, 10, nullptr, kNone, kNone},
     {"FreqOfTone",
-     "Frequency of tone (100-1000) ...............",
+     "&Frequency of tone (100-1000) ...............",
      5,
      100,
      1000,
      &CodeAttributes::FreqOfTone,
      kNone,
      {Flag::Clear, Flag::Keep}},
-    {"DurationOfDots", "Duration of dots (10-500) ......................", 0, 10, 500, &CodeAttributes::DurationOfDots,
+    {"DurationOfDots", "D&uration of dots (10-500) ......................", 0, 10, 500, &CodeAttributes::DurationOfDots,
      kElements, kElements},
-    {"DurationOfDashes", "Duration of dashes (30-1500) ...............", 0, 30, 1500, &CodeAttributes::DurationOfDashes,
-     kElements, kElements},
-    {"PauseAfterDotsDashes", "Pause after dots/dashes (10-500) ........", 0, 10, 500,
+    {"DurationOfDashes", "Duration of d&ashes (30-1500) ...............", 0, 30, 1500,
+     &CodeAttributes::DurationOfDashes, kElements, kElements},
+    {"PauseAfterDotsDashes", "&Pause after dots/dashes (10-500) ........", 0, 10, 500,
      &CodeAttributes::PauseAfterDotsDashes, kElements, kElements},
-    {"PauseBetweenCharacters", "Pause between characters (20-4000) ...", 0, 20, 4000,
+    {"PauseBetweenCharacters", "Pause between cha&racters (20-4000) ...", 0, 20, 4000,
      &CodeAttributes::PauseBetweenCharacters, kGaps, kGaps},
-    {"PauseBetweenWords", "Pause between words (60-6000) ..........", 0, 60, 6000, &CodeAttributes::PauseBetweenWords,
+    {"PauseBetweenWords", "Pause between &words (60-6000) ..........", 0, 60, 6000, &CodeAttributes::PauseBetweenWords,
      kGaps, kGaps},
 }};
 
@@ -188,7 +188,9 @@ TCodeAttrForm::TCodeAttrForm(TimingState& timing, records::RunState& run, CodeEn
     setWindowTitle(QStringLiteral("Code Attributes"));
     setModal(false);
     buildControls();
-    setFixedSize(408, 429);
+    // The size it was drawn at, grown where the desktop's font is larger (a large system font for low vision)
+    // so that every label and button shows whole.
+    setFixedSize(QSize(408, 429).expandedTo(sizeHint()));
 }
 
 void TCodeAttrForm::buildControls()
@@ -206,11 +208,21 @@ void TCodeAttrForm::buildControls()
         }
         auto* edit = new QLineEdit(group);
         edit->setObjectName(QString::fromLatin1(rowSpec.name) + "Edit");
-        edit->setFixedSize(42, 22);
+        // The longest value in range ("1000", "10.0") whole in the font used.
+        edit->setFixedSize(QSize(42, 22).expandedTo(QSize(
+            edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8, edit->minimumSizeHint().height())));
         if (rowSpec.maxLength > 0)
             edit->setMaxLength(rowSpec.maxLength);
         auto* spinButton = new TSpinButton(group);
         spinButton->setObjectName(QString::fromLatin1(rowSpec.name) + "SpinButton");
+        // The label is the field's buddy, so that its access key reaches the field and a screen reader reads the
+        // field with its label and range (without the dotted leader).
+        label->setBuddy(edit);
+        QString spoken = label->text().remove(u'&');
+        spoken.truncate(spoken.lastIndexOf(u')') + 1);
+        edit->setAccessibleName(spoken);
+        spinButton->UpButton->setAccessibleName(QStringLiteral("Increase ") + spoken);
+        spinButton->DownButton->setAccessibleName(QStringLiteral("Decrease ") + spoken);
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
         grid->addWidget(spinButton, row, 2);

@@ -1,5 +1,7 @@
 #include "mainwindow/BevelPanel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -32,9 +34,45 @@ void bevel(QPainter& p, QRect& r, BevelPanel::Bevel kind, int width)
         frame3D(p, r, kShadow, kHighlight, width);
 }
 
+// A panel with a caption is text to assistive technology (the caption bar above the memo says what the window
+// is doing), one without is a pane.
+class AccessibleBevelPanel : public QAccessibleWidget {
+public:
+    explicit AccessibleBevelPanel(BevelPanel* panel) : QAccessibleWidget(panel) {}
+
+    QAccessible::Role role() const override
+    {
+        return panel()->caption().isEmpty() ? QAccessible::Pane : QAccessible::StaticText;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if ((t == QAccessible::Name || t == QAccessible::Value) && panel()->accessibleName().isEmpty())
+            return panel()->caption();
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    const BevelPanel* panel() const { return static_cast<const BevelPanel*>(widget()); }
+};
+
+QAccessibleInterface* accessibleBevelPanel(const QString& className, QObject* object)
+{
+    auto* panel = qobject_cast<BevelPanel*>(object);
+    if (panel == nullptr || className != QLatin1String(BevelPanel::staticMetaObject.className()))
+        return nullptr;
+    return new AccessibleBevelPanel(panel);
+}
+
 }  // namespace
 
-BevelPanel::BevelPanel(QWidget* parent, const Style& style) : QWidget(parent), style_(style) {}
+BevelPanel::BevelPanel(QWidget* parent, const Style& style) : QWidget(parent), style_(style)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&accessibleBevelPanel);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
 
 void BevelPanel::place(QWidget* child, int x, int y, int width, int height) const
 {
@@ -44,8 +82,15 @@ void BevelPanel::place(QWidget* child, int x, int y, int width, int height) cons
 
 void BevelPanel::setCaption(const QString& caption)
 {
+    if (caption == caption_)
+        return;
     caption_ = caption;
     update();
+    // A screen reader hears the new caption ("Randomly Generated Text", "Translate Text to Code").
+    QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&nameChanged);
+    QAccessibleValueChangeEvent valueChanged(this, caption);
+    QAccessible::updateAccessibility(&valueChanged);
 }
 
 void BevelPanel::setColor(const QColor& color)

@@ -11,6 +11,7 @@
 #include "platform/PixelFont.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -123,6 +124,7 @@ void TMainForm::buildPanels()
     Image1->setGeometry(2, 2, 41, 21);
     Image1->setScaledContents(true);
     Image1->setPixmap(pictures::programPicture(41, 21));
+    Image1->setAccessibleName(QString::fromLatin1(kProductName));
 
     Panel4 = new BevelPanel(Panel2, panelStyle(kSilver, Bevel::Lowered, Bevel::Lowered, 1, 1, true));
     Panel2->place(Panel4, 143, 9, 305, 24);
@@ -151,6 +153,10 @@ void TMainForm::buildPanels()
     display_->setBackground(platform::ValueOfColor(kSilver));
     display_->setTextColor(platform::ValueOfColor(Qt::black));
     Memo1->hide();
+    Memo1->installEventFilter(this);
+    Memo1->setAccessibleName(QStringLiteral("Text"));
+    Memo1->setAccessibleDescription(
+        QStringLiteral("The text to sound; while it sounds, each character is written here as it is heard"));
     // The memo's right-click menu is the window's popup menu, not the control's own.
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Memo1, &QWidget::customContextMenuRequested, this,
@@ -188,6 +194,10 @@ void TMainForm::buildButtons()
         make("MouseBitBtn", "", pictures::mouseGlyph(), "Click for information on popup menu.", {260, 5, 27, 23});
     CancelBitBtn =
         make("CancelBitBtn", "&Cancel", pictures::cancelGlyph(), "Cancel current operation", {361, 4, 81, 26});
+    // A glyph alone: assistive technology reads the name, and the hint as its description.
+    MouseBitBtn->setAccessibleName(QStringLiteral("Popup menu information"));
+    for (QPushButton* b : {StartBitBtn, PauseBitBtn, MouseBitBtn, CancelBitBtn})
+        b->setAccessibleDescription(b->toolTip());
     HelpBitBtn = make("HelpBitBtn", "He&lp", pictures::helpGlyph(), "Help on TAVO's main window", {450, 4, 81, 26});
     // A cancel-kind button answers the Escape key too.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -277,7 +287,12 @@ void TMainForm::addMemoText(const QString& text) { Memo1->addLineText(text); }
 QString TMainForm::memoWholeText() const { return Memo1->wholeText(); }
 bool TMainForm::memoModified() const { return Memo1->modified(); }
 void TMainForm::setMemoModified(bool modified) { Memo1->setModified(modified); }
-void TMainForm::setMemoVisible(bool visible) { Memo1->setVisible(visible); }
+void TMainForm::setMemoVisible(bool visible)
+{
+    Memo1->setVisible(visible);
+    if (!visible)
+        keepFocusInSight();
+}
 bool TMainForm::memoEnabled() const { return Memo1->isEnabled(); }
 void TMainForm::setMemoEnabled(bool enabled) { Memo1->setEnabled(enabled); }
 void TMainForm::focusMemo() { Memo1->setFocus(); }
@@ -289,7 +304,32 @@ void TMainForm::focusMemoAtStart()
 }
 
 void TMainForm::setCaption(const std::string& caption) { Panel4->setCaption(platform::toQString(caption)); }
-void TMainForm::setBlankPanelVisible(bool visible) { EditWindowBlankPanel->setVisible(visible); }
+void TMainForm::setBlankPanelVisible(bool visible)
+{
+    EditWindowBlankPanel->setVisible(visible);
+    if (visible)
+        keepFocusInSight();
+}
+
+void TMainForm::keepFocusInSight()
+{
+    // Hiding a control that holds the focus does not always move it on (not inside a handler that runs nested
+    // in a wait of the run, as Escape's does): it would stay in the covered memo, where a key typed, a Tab
+    // too, changes text that the user cannot see. The Cancel button is always there and enabled.
+    if (Memo1->hasFocus() || QApplication::focusWidget() == Memo1)
+        CancelBitBtn->setFocus(Qt::OtherFocusReason);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Whatever holds the focus, no key reaches the memo's text while the grey panel covers it.
+    if (watched == Memo1 && !memoShown() &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)) {
+        keepFocusInSight();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
 void TMainForm::setWindowCaption(const QString& caption) { setWindowTitle(caption); }
 void TMainForm::closeMainWindow() { close(); }
 

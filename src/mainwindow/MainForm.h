@@ -132,12 +132,15 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildPanels();
     void buildButtons();
     QPushButton* mainButton(Button button) const;
+    // Moves the focus out of the memo when the memo is hidden or covered.
+    void keepFocusInSight();
 
     platform::HelpEngine& help_;
     records::RunState& run_;

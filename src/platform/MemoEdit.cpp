@@ -67,6 +67,9 @@ MemoEdit::MemoEdit(QWidget* parent) : QPlainTextEdit(parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setScrollBars(ScrollBars::None);
+    // A screen reader names a scroll bar by what it scrolls.
+    horizontalScrollBar()->setAccessibleName(QStringLiteral("Horizontal scroll bar"));
+    verticalScrollBar()->setAccessibleName(QStringLiteral("Vertical scroll bar"));
 }
 
 QString MemoEdit::toDisplay(const QString& text)

@@ -195,6 +195,8 @@ void QtHelpEngine::ensureWindow()
     list_ = new QListWidget(splitter);
     browser_ = new QTextBrowser(splitter);
     browser_->setOpenLinks(false);
+    list_->setAccessibleName(QStringLiteral("Topics"));
+    browser_->setAccessibleName(QStringLiteral("Help topic"));
     splitter->setStretchFactor(1, 3);
     auto* layout = new QHBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);

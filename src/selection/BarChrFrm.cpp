@@ -80,6 +80,7 @@ QWidget* TBarChrFrm::buildBoxes()
         panel->setObjectName(QString::fromLatin1(names.panel));
         if (!OtherVariants(box).empty())
             panel->setToolTip(key);  // the variants show the same letter; the hint tells them apart
+        nameCharacter(*check, *panel, key, engine::BarredBoxPattern(box));
         BCCheckBox[at(box)] = check;
         Panel[at(box)] = panel;
 

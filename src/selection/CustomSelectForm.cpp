@@ -132,6 +132,7 @@ QWidget* TCustomSelectForm::buildBoxes()
         const QFont& font = prosign ? prosignFont : CustomBoxCode(i) == ParagraphCode ? paragraphFont : characterFont;
         auto* panel = new CharacterPanel(shows, font, prosign ? QSize(56, 28) : QSize(28, 28));
         panel->setObjectName(QString::fromLatin1(look.panel));
+        nameCharacter(*box, *panel, shows, PanelPattern(i));
         CustomChkBox[static_cast<std::size_t>(i)] = box;
         Panel[static_cast<std::size_t>(i)] = panel;
 

@@ -1,11 +1,14 @@
 #include "selection/SelectionDialog.h"
 
 #include "engine/CodeEngine.h"
+#include "platform/Accessibility.h"
 #include "platform/BitButton.h"
 #include "platform/DesktopWindows.h"
 #include "platform/HelpEngine.h"
 #include "platform/MessageBoxes.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -44,6 +47,36 @@ QFont patternFont()
     return f;
 }
 
+// A character panel is a button to assistive technology, with the press action of Space.
+class AccessiblePanel : public QAccessibleWidget {
+public:
+    explicit AccessiblePanel(CharacterPanel* panel) : QAccessibleWidget(panel, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            static_cast<CharacterPanel*>(widget())->press();
+    }
+    QStringList keyBindingsForAction(const QString& actionName) const override
+    {
+        return actionName == pressAction() ? QStringList{QStringLiteral("Space")} : QStringList{};
+    }
+};
+
+QAccessibleInterface* accessiblePanel(const QString& className, QObject* object)
+{
+    auto* panel = qobject_cast<CharacterPanel*>(object);
+    if (panel == nullptr || className != QLatin1String(CharacterPanel::staticMetaObject.className()))
+        return nullptr;
+    return new AccessiblePanel(panel);
+}
+
+bool isPressKey(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Space || event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
 }  // namespace
 
 CharacterPanel::CharacterPanel(const QString& text, const QFont& font, QSize size, QWidget* parent)
@@ -52,6 +85,12 @@ CharacterPanel::CharacterPanel(const QString& text, const QFont& font, QSize siz
     setFont(font);
     setAlignment(Qt::AlignCenter);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setFocusPolicy(Qt::StrongFocus);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&accessiblePanel);
+        return true;
+    }();
+    (void)factoryInstalled;
     // The size the dialogs were drawn for, grown where the font that fontconfig found for the family asked (a
     // Courier may be Liberation Mono, Nimbus Mono PS or DejaVu Sans Mono) needs more for the text and a line.
     const QFontMetrics metrics = fontMetrics();
@@ -81,6 +120,59 @@ void CharacterPanel::mouseReleaseEvent(QMouseEvent* event)
         released();
     if (clicked && rect().contains(event->position().toPoint()))
         clicked();
+}
+
+void CharacterPanel::press()
+{
+    if (pressed)
+        pressed();
+    release();
+    if (clicked)
+        clicked();
+}
+
+void CharacterPanel::release()
+{
+    if (released)
+        released();
+}
+
+void CharacterPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (!isPressKey(*event)) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A held key presses once, as a held mouse button does.
+    if (event->isAutoRepeat() || keyDown_)
+        return;
+    keyDown_ = true;
+    if (pressed)
+        pressed();
+}
+
+void CharacterPanel::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!isPressKey(*event) || event->isAutoRepeat() || !keyDown_) {
+        QLabel::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    keyDown_ = false;
+    release();
+    if (clicked)
+        clicked();
+}
+
+void CharacterPanel::focusOutEvent(QFocusEvent* event)
+{
+    // The key may go up elsewhere: the press ends with the focus, as the mouse's ends wherever it is released.
+    if (keyDown_) {
+        keyDown_ = false;
+        release();
+    }
+    QLabel::focusOutEvent(event);
 }
 
 SelectionDialog::SelectionDialog(const Texts& texts, CharacterSelection& selection, engine::CodeEngine& engine,
@@ -118,6 +210,7 @@ SelectionDialog::SelectionDialog(const Texts& texts, CharacterSelection& selecti
     DotDashPanel->setPalette(red);
     DotDashPanel->setAlignment(Qt::AlignCenter);
     DotDashPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    DotDashPanel->setAccessibleDescription(QStringLiteral("The pattern of the character pressed"));
     // Wide enough for the longest pattern, eight elements, in the font actually used (where it is not of fixed
     // pitch a dot and a dash differ); its place stays free while it is hidden.
     const QFontMetrics metrics = DotDashPanel->fontMetrics();
@@ -139,6 +232,20 @@ QCheckBox* SelectionDialog::makeBox(const QString& name, const char* objectName)
     box->setObjectName(QString::fromLatin1(objectName));
     box->setAccessibleName(name);
     return box;
+}
+
+QString SelectionDialog::SpokenName(const QString& character, std::string_view pattern)
+{
+    return character + QStringLiteral(", ") + platform::SpokenPattern(pattern);
+}
+
+void SelectionDialog::nameCharacter(QCheckBox& box, CharacterPanel& panel, const QString& character,
+                                    std::string_view pattern)
+{
+    const QString name = SpokenName(character, pattern);
+    box.setAccessibleName(name);
+    panel.setAccessibleName(name);
+    panel.setAccessibleDescription(QStringLiteral("Press to see and hear the pattern"));
 }
 
 QAction* SelectionDialog::addPopupItem(const char* caption, int helpTopic, bool checkable)
@@ -202,6 +309,7 @@ void SelectionDialog::ShowPattern(std::string_view pattern, bool soundOff)
 {
     DotDashPanel->setText(PatternText(pattern));
     DotDashPanel->show();
+    platform::Announce(*DotDashPanel, platform::SpokenPattern(pattern));
     // The engine's stopwatch runs while any of its waits is in progress, which is when something sounds.
     if (soundOff || engine_.StopWatch1().GetRunning())
         return;

@@ -31,8 +31,11 @@ void ShowInFront(QDialog& dialog, bool& placed);
 
 // The panel beside a selection box: it shows the box's character, and pressing on it shows and sounds the
 // character's pattern. Only the left button counts; the right one opens the dialog's popup menu. Its size is
-// fixed: `size`, or more where the font actually used needs it.
+// fixed: `size`, or more where the font actually used needs it. It takes the focus too, and Space or Enter
+// press it as the button does (held, it stays pressed); to assistive technology it is a button whose press
+// action does the same.
 class CharacterPanel : public QLabel {
+    Q_OBJECT
 public:
     CharacterPanel(const QString& text, const QFont& font, QSize size, QWidget* parent = nullptr);
 
@@ -40,9 +43,19 @@ public:
     std::function<void()> released;  // wherever the pointer is when the button goes up
     std::function<void()> clicked;   // released over the panel
 
+    // A press and release from the keyboard or assistive technology: pressed, then released and clicked.
+    void press();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void release();
+    bool keyDown_ = false;
 };
 
 // What the Custom Selection and Barred Characters dialogs share. Created once at start-up and afterwards
@@ -74,6 +87,8 @@ public:
 
     // The pattern as the dialogs write it: the middle dot for a dot, '-' for a dash.
     static QString PatternText(std::string_view pattern);
+    // What a screen reader says for a box and its panel: "K, dah dit dah".
+    static QString SpokenName(const QString& character, std::string_view pattern);
 
     QPushButton* OKBitBtn;
     QPushButton* CancelBitBtn;
@@ -96,6 +111,9 @@ protected:
 
     // A box without caption (its panel shows the character); `name` is its accessible name.
     QCheckBox* makeBox(const QString& name, const char* objectName);
+    // Names a box and its panel for assistive technology by the character and its pattern.
+    static void nameCharacter(QCheckBox& box, CharacterPanel& panel, const QString& character,
+                              std::string_view pattern);
     // An item of the popup menu; F1 on it opens `helpTopic` (none for 0). Separators stand between items.
     QAction* addPopupItem(const char* caption, int helpTopic, bool checkable);
     // Lays out `boxes` above DotDashPanel and the buttons, at a fixed size.

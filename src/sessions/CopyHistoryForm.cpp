@@ -42,6 +42,16 @@ QChartView* chartView(QChart* chart, QWidget* parent)
     return view;
 }
 
+// The plot is a picture: a screen reader reads its title and its values as text, on the view and on its
+// viewport, which takes the focus.
+void describe(QChartView& view, const QString& name, const QString& values)
+{
+    for (QWidget* w : {static_cast<QWidget*>(&view), view.viewport()}) {
+        w->setAccessibleName(name);
+        w->setAccessibleDescription(values);
+    }
+}
+
 }  // namespace
 
 TCopyHistoryForm::TCopyHistoryForm(platform::HelpEngine& help, QWidget* parent) : QWidget(parent, Qt::Window)
@@ -149,6 +159,11 @@ void TCopyHistoryForm::plotAccuracy(const std::vector<HistoryEntry>& entries, bo
         lowest = std::min(lowest, entries[i].totals.accuracy());
     }
     AccuracySeries->replace(points);
+    QStringList values;
+    for (const QPointF& point : points)
+        values.append(tr("copy %1: %2 %").arg(static_cast<int>(point.x())).arg(point.y(), 0, 'f', 1));
+    describe(*AccuracyChart, accuracyChart_->title(),
+             values.isEmpty() ? tr("No scored copy") : values.join(QStringLiteral("; ")));
     AccuracyPoints->replace(points);
     // From a round ten below the lowest score, so that progress between good scores shows.
     const int bottom = std::max(0, static_cast<int>((lowest - 5.0) / 10.0) * 10);
@@ -189,6 +204,11 @@ void TCopyHistoryForm::plotWeakest(const std::vector<HistoryEntry>& entries)
     rateAxis_->setTickCount(top / 10 + 1);
     WeakCharacters->clear();
     WeakCharacters->append(characters);
+    QStringList values;
+    for (qsizetype i = 0; i < characters.size(); ++i)
+        values.append(tr("%1: %2 %").arg(characters[i]).arg(rates[i], 0, 'f', 1));
+    describe(*WeakChart, WeakChart->chart()->title(),
+             values.isEmpty() ? tr("No character missed") : values.join(QStringLiteral("; ")));
 }
 
 }  // namespace tavo::sessions

@@ -72,10 +72,13 @@ TCopyScoreForm::TCopyScoreForm(platform::HelpEngine& help, QWidget* parent) : QW
     AlignmentView = new QTextBrowser(splitter);
     AlignmentView->setLineWrapMode(QTextEdit::NoWrap);
     AlignmentView->setToolTip(tr("Red: copied wrong. Orange: missed. Blue: typed but not sent."));
+    AlignmentView->setAccessibleName(tr("Sent and copied text, lined up"));
+    AlignmentView->setAccessibleDescription(AlignmentView->toolTip());
     CharacterTable = new QTableWidget(0, 7, splitter);
     CharacterTable->setHorizontalHeaderLabels(
         {tr("Character"), tr("Sent"), tr("Right"), tr("Missed"), tr("Wrong"), tr("Error rate"), tr("Copied as")});
     CharacterTable->verticalHeader()->hide();
+    CharacterTable->setAccessibleName(tr("Characters sent and how they were copied"));
     CharacterTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CharacterTable->horizontalHeader()->setStretchLastSection(true);
     splitter->setStretchFactor(0, 3);

@@ -126,6 +126,8 @@ void TKBForm::buildControls()
     CpyWithKBMemo->setWordWrap(true);
     CpyWithKBMemo->setScrollBars(ScrollBars::None);
     CpyWithKBMemo->setText(" ");
+    CpyWithKBMemo->setAccessibleName(QStringLiteral("Keyboard copy"));
+    CpyWithKBMemo->setAccessibleDescription(QStringLiteral("Type here what you hear"));
     CpyWithKBMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(CpyWithKBMemo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { showPopup(CpyWithKBMemo->mapToGlobal(pos)); });

@@ -86,7 +86,13 @@ TEST_F(CodeAttrFixture, OpensWithTheStartUpTiming)
     TCodeAttrForm& f = open();
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.windowTitle(), "Code Attributes");
-    EXPECT_EQ(f.size(), QSize(408, 429));
+    // The size it was drawn at; a large system font makes it larger (EveryControlFitsTheClientArea).
+    if (qEnvironmentVariableIsSet("TAVO_TEST_FONT_SCALE")) {
+        EXPECT_GE(f.width(), 408);
+        EXPECT_GE(f.height(), 429);
+    } else {
+        EXPECT_EQ(f.size(), QSize(408, 429));
+    }
     EXPECT_EQ(fields(f), (Fields{"3", "13", "1.0", "600", "79", "237", "79", "2735", "4103"}));
     EXPECT_FALSE(charSpeedGreyed(f));
     EXPECT_EQ(timing.DialogAttributes, timing.Live);

@@ -4,6 +4,7 @@
 #include "records/TextBuffer.h"
 #include "selection/RandomText.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -226,6 +227,60 @@ TEST_F(SelectionDialogsFixture, APreviewShowsThePatternAndSoundsIt200MsLater)
         EXPECT_TRUE(shownBeforeSound);
         EXPECT_TRUE(hiddenAfterRelease) << "released while it sounds";
         EXPECT_EQ(rig.world.tone.edges.front().frequency, engine::CodeEngine::PitchForFrequency(600));
+    }
+}
+
+// Screen readers name each box and panel by its character and pattern; the panel is a button that Space (or
+// Enter, or the press action of assistive technology) presses as the mouse does: the pattern is shown,
+// announced and, 200 ms later, sounded.
+TEST_F(SelectionDialogsFixture, PanelsAreNamedAndPressedFromTheKeyboard)
+{
+    EXPECT_EQ(customBox('k')->accessibleName(), "K, dah dit dah");
+    EXPECT_EQ(customPanel('k')->accessibleName(), "K, dah dit dah");
+    EXPECT_EQ(customPanel(ProsignSK)->accessibleName(), "<SK>, dit dit dit dah dit dah");
+    EXPECT_EQ(barredBox(BoxS2)->accessibleName(), "S2, dit dit dit dah dah dah");
+    std::vector<const CharacterPanel*> panels(custom.Panel.begin(), custom.Panel.end());
+    panels.insert(panels.end(), barred.Panel.begin(), barred.Panel.end());
+    for (const CharacterPanel* panel : panels) {
+        EXPECT_EQ(panel->focusPolicy(), Qt::StrongFocus) << panel->objectName().toStdString();
+        EXPECT_FALSE(panel->accessibleName().isEmpty()) << panel->objectName().toStdString();
+    }
+    QAccessibleInterface* asButton = QAccessible::queryAccessibleInterface(customPanel('k'));
+    ASSERT_NE(asButton, nullptr);
+    EXPECT_EQ(asButton->role(), QAccessible::Button);
+
+    const QString dot(QChar(0x00B7));
+    struct Case {
+        const char* name;
+        std::function<void(CharacterPanel*)> press;  // up to the end of the sound
+        std::function<void(CharacterPanel*)> release;
+    };
+    const Case cases[] = {
+        {"Space", [](CharacterPanel* p) { QTest::keyPress(p, Qt::Key_Space); },
+         [](CharacterPanel* p) { QTest::keyRelease(p, Qt::Key_Space); }},
+        {"Enter", [](CharacterPanel* p) { QTest::keyPress(p, Qt::Key_Return); },
+         [](CharacterPanel* p) { QTest::keyRelease(p, Qt::Key_Return); }},
+        {"press action",
+         [](CharacterPanel* p) {
+             QAccessible::queryAccessibleInterface(p)->actionInterface()->doAction(
+                 QAccessibleActionInterface::pressAction());
+         },
+         [](CharacterPanel*) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.custom.Open();
+        CharacterPanel* k = rig.customPanel('k');
+        k->setFocus();
+        rig.world.clock.advanceTo(1.0);
+        c.press(k);
+        EXPECT_EQ(rig.custom.DotDashPanel->text(), "-" + dot + "-");
+        EXPECT_EQ(rig.marks(), (Marks{{1200, 237}, {1516, 79}, {1674, 237}}));
+        // What the announcement says: the pattern panel's name, as a screen reader reads it.
+        EXPECT_EQ(rig.custom.DotDashPanel->accessibleName(), "dah dit dah");
+        c.release(k);
+        EXPECT_FALSE(rig.custom.DotDashPanel->isVisible());
     }
 }
 

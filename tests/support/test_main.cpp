@@ -1,10 +1,12 @@
 #include <QApplication>
+#include <QFont>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +69,29 @@ bool pinFonts(const char* name, const QTemporaryDir& dir, QString& why)
     return false;
 }
 
+// Qt's offscreen platform has one screen of 800 x 600 device pixels, whatever the scale factor: at
+// QT_SCALE_FACTOR 2 a window of 500 pixels no longer fits its 400 x 300, and the window system clamps where it
+// may be placed. Under a scale factor the tests get a screen of the same 800 x 600 logical pixels instead (an
+// offscreen configuration file), so that they lay out and place windows alike at every scale.
+bool keepScreenSizeAtScale(const QTemporaryDir& dir)
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const double scale =
+        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+    if (platform == nullptr || std::strcmp(platform, "offscreen") != 0 || scale <= 0.0 || scale == 1.0)
+        return true;
+    const QString conf = QStringLiteral("{\"screens\": [{\"name\": \"tests\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                                        "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n")
+                             .arg(std::ceil(800 * scale))
+                             .arg(std::ceil(600 * scale));
+    QFile file(dir.filePath(QStringLiteral("screen.json")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(conf.toUtf8()) < 0)
+        return false;
+    file.close();
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file.fileName()).toLocal8Bit().constData(), 1);
+    return true;
+}
+
 // Every test is skipped, with the reason, when the font set asked for cannot be had.
 class MissingFonts : public ::testing::Environment {
 public:
@@ -101,7 +126,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s; the tests use the fonts installed\n", argv[0], qPrintable(why));
     }
 
+    if (!keepScreenSizeAtScale(dataHome))
+        return 1;
     QApplication app(argc, argv);
+    // A large system font, as a desktop set for low vision gives every window: TAVO_TEST_FONT_SCALE times the
+    // default font (points), for the layout tests to run under.
+    if (qEnvironmentVariableIsSet("TAVO_TEST_FONT_SCALE")) {
+        QFont large = QApplication::font();
+        large.setPointSizeF(large.pointSizeF() * qEnvironmentVariable("TAVO_TEST_FONT_SCALE").toDouble());
+        QApplication::setFont(large);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     if (!pinned && asked != nullptr)
         ::testing::AddGlobalTestEnvironment(new MissingFonts(why));

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+
+class QWidget;
+
+namespace tavo::platform {
+
+// A pattern as a screen reader should say it: '.' "dit", '-' "dah", separated by spaces ("dah dit dah").
+QString SpokenPattern(std::string_view pattern);
+
+// Tells assistive technology (a screen reader) that `text` has appeared in `where`: the control's accessible
+// name becomes the text, which is what a screen reader reads of it, and a name-change and an alert event go
+// out. Qt 6.4 has no announcement event of its own; these two are what its AT-SPI bridge passes on.
+void Announce(QWidget& where, const QString& text);
+
+}  // namespace tavo::platform

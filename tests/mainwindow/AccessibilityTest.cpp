@@ -1,0 +1,160 @@
+#include "ProgramFixture.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/MainMenus.h"
+#include "sessions/KBForm.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tavo::mainwindow {
+namespace {
+
+// What a screen reader would meet without a name: every control of `window` shown now that takes the focus or
+// offers an action (a press), by its role and its path of object names.
+void collectNameless(QAccessibleInterface* node, const QString& path, std::vector<std::string>& out)
+{
+    if (node == nullptr || !node->isValid())
+        return;
+    const QAccessible::State state = node->state();
+    if (state.invisible || state.offscreen)
+        return;
+    const QObject* object = node->object();
+    const QString here = path + u'/' +
+                         (object == nullptr                ? QStringLiteral("?")
+                          : object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
+                                                           : object->objectName());
+    bool acts = state.focusable;
+    if (const QAccessibleActionInterface* actions = node->actionInterface()) {
+        for (const QString& action : actions->actionNames())
+            acts = acts || action != QAccessibleActionInterface::setFocusAction();
+    }
+    // An empty cell of a table is content, not a control: the table and its headers name it.
+    if (acts && node->role() != QAccessible::Cell && node->text(QAccessible::Name).trimmed().isEmpty())
+        out.push_back(here.toStdString() + " (role 0x" + QString::number(node->role(), 16).toStdString() + ")");
+    for (int i = 0; i < node->childCount(); ++i)
+        collectNameless(node->child(i), here, out);
+}
+
+std::vector<std::string> namelessControls(QWidget& window)
+{
+    std::vector<std::string> out;
+    collectNameless(QAccessible::queryAccessibleInterface(&window), window.windowTitle(), out);
+    return out;
+}
+
+// Every item of the menu bar that opens something and changes nothing else.
+void collectOpeners(const QMenu* menu, std::vector<QAction*>& out)
+{
+    static const std::set<QString> kLeaveOut{"Exit1", "Text1", "Keyboard1", "OSShell1", "MainMenuoff1", "New1"};
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isEnabled() || kLeaveOut.count(a->objectName()) != 0)
+            continue;
+        if (a->menu() != nullptr)
+            collectOpeners(a->menu(), out);
+        else
+            out.push_back(a);
+    }
+}
+
+struct AccessibilityTest : ProgramFixture {
+    AccessibilityTest() { program.run({}); }
+
+    // Chooses `item` and walks every window it leaves open; a modal one is walked and closed from inside.
+    void chooseAndWalk(QAction* item)
+    {
+        QTimer modal;
+        modal.setInterval(0);
+        QObject::connect(&modal, &QTimer::timeout, [this, &modal] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                walk(*w);
+                w->close();
+                modal.stop();
+            }
+        });
+        modal.start();
+        item->trigger();
+        modal.stop();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && qobject_cast<QMenu*>(w) == nullptr)
+                walk(*w);
+    }
+    void walk(QWidget& window)
+    {
+        walked.insert(window.windowTitle().toStdString());
+        for (const std::string& control : namelessControls(window))
+            nameless.insert(control);
+    }
+
+    std::set<std::string> walked;
+    std::set<std::string> nameless;
+};
+
+// A screen reader reads every control of every window by its name: buttons that show a glyph alone, the memos,
+// the fields of Code Attributes, the character boxes and panels of the selection dialogs.
+TEST_F(AccessibilityTest, EveryControlOfEveryWindowThatTheMenusOpenHasAName)
+{
+    std::vector<QAction*> items;
+    for (QAction* top : form().menuBar()->actions())
+        collectOpeners(top->menu(), items);
+    ASSERT_GT(items.size(), 20u);
+    walk(form());
+    // The Keyboard Copy window opens with a run while Options > Keyboard Copy is checked.
+    form().showCopyWindow();
+    for (QAction* item : items) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        chooseAndWalk(item);
+    }
+    // A run copied in the Keyboard Copy window opens the Copy Score window as it ends; the window's own menu
+    // opens the Copy History window.
+    sessions::TKBForm& copy = *program.keyboardCopyWindow();
+    form().menus().item("KeyboardCopy1")->trigger();
+    form().Memo1->setPlainText(QStringLiteral("EE"));
+    world.pump.atMs(100, [&copy] { copy.CpyWithKBMemo->insertPlainText(QStringLiteral("E")); });
+    chooseAndWalk(form().menus().item("Text1"));
+    for (QAction* item : copy.PopupMenu1->actions())
+        if (!item->isSeparator() && item->menu() == nullptr && item->isEnabled() && item->text().contains(u"Cop"))
+            chooseAndWalk(item);
+
+    for (const char* title :
+         {"Zarelo", "Keyboard Copy", "Code Attributes", "Standard - Group Selection", "Standard - Custom Selection",
+          "Barred Characters - Uppercase", "Copy History", "Copy Score", "About TAVO"})
+        EXPECT_EQ(walked.count(title), 1u) << title << " was not opened";
+    std::string list;
+    for (const std::string& control : nameless)
+        list += "\n  " + control;
+    EXPECT_TRUE(nameless.empty()) << "controls without a name:" << list;
+    std::string opened;
+    for (const std::string& title : walked)
+        opened += "\n  " + title;
+    std::printf("windows walked:%s\n", opened.c_str());
+}
+
+TEST_F(ProgramFixture, EscapeDuringARunTakesTheFocusOutOfTheCoveredMemo)
+{
+    world.pump.atMs(300, [this] {
+        QApplication::setActiveWindow(&form());
+        form().Memo1->setFocus();
+        QTest::keyClick(form().Memo1, Qt::Key_Escape);
+    });
+    program.run({lesson});
+    EXPECT_FALSE(form().memoShown());
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_NE(focus, form().Memo1);
+    // Nothing typed now reaches the text the grey panel hides, wherever the focus is.
+    QTest::keyClick(focus != nullptr ? focus : &form(), Qt::Key_Tab);
+    QTest::keyClick(form().Memo1, Qt::Key_X);
+    EXPECT_EQ(form().memoWholeText(), "AB\nC\n");
+}
+
+}  // namespace
+}  // namespace tavo::mainwindow
