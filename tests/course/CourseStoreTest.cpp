@@ -1,15 +1,13 @@
 #include "course/Course.h"
 
 #include "sessions/CopyHistory.h"
+#include "support/ProgramsAtOnce.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tavo::course {
 namespace {
@@ -125,31 +123,19 @@ TEST_F(CourseStoreTest, EachChangeAppliesToTheFileAsItStands)
 TEST_F(CourseStoreTest, TwoProgramsRecordingAtOnceLoseNothing)
 {
     constexpr int kEach = 25;
-    std::vector<pid_t> writers;
-    for (int w = 0; w < 2; ++w) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::alarm(120);  // a writer that hangs ends the test rather than holding it
-            Course mine = course(std::chrono::seconds(60));
-            bool ok = mine.load().empty();
-            for (int i = 0; i < kEach; ++i) {
-                LessonOutcome outcome = LessonOutcome::Again;
-                // The first program passes lesson 1 each time; the second practises it below the mark and sets
-                // the minutes, which the first never touches.
-                ok = mine.recordLesson(1, w == 0 ? 95.0 : 50.0, outcome).empty() && ok;
-                if (w == 1)
-                    ok = mine.setMinutes(10 + i % 3).empty() && ok;
-            }
-            ::_exit(ok ? 0 : 1);
+    test::RunProgramsAtOnce(2, [this](int w) {
+        Course mine = course(std::chrono::seconds(60));
+        bool ok = mine.load().empty();
+        for (int i = 0; i < kEach; ++i) {
+            LessonOutcome outcome = LessonOutcome::Again;
+            // The first program passes lesson 1 each time; the second practises it below the mark and sets the
+            // minutes, which the first never touches.
+            ok = mine.recordLesson(1, w == 0 ? 95.0 : 50.0, outcome).empty() && ok;
+            if (w == 1)
+                ok = mine.setMinutes(10 + i % 3).empty() && ok;
         }
-        writers.push_back(pid);
-    }
-    for (const pid_t pid : writers) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    }
+        return ok;
+    });
     Course c = course();
     ASSERT_EQ(c.load(), "");
     ASSERT_TRUE(c.state().results.contains(1));
