@@ -28,8 +28,8 @@ struct KeyedElement {
 // ('[' and ']' have no pattern of their own, so the marker cannot be taken for sent text).
 inline constexpr char kUnknownOpen = '[';
 inline constexpr char kUnknownClose = ']';
-// A character longer than this many elements is garbage: it is shown as a marker at once and decoding starts
-// afresh with the next mark.
+// A character that reaches this many marks is garbage: it is judged at once (a marker, unless it reads as
+// characters run together) and decoding starts afresh with the next mark.
 inline constexpr std::size_t kMaxCharacterElements = 12;
 
 // Reads text from keying: marks and spaces, from the keyer's edges or a straight key's, with no speed given.
@@ -51,8 +51,8 @@ inline constexpr std::size_t kMaxCharacterElements = 12;
 // between characters and longer ones between words) is read as it is meant once a word gap has been seen.
 // A character ends when the space after its last mark passes the character threshold (the text shows it
 // then: advanceTo() in the silence), and a word space is written when the silence passes the word threshold.
-// A pattern the code table does not know is shown as a marker; a character with more than
-// kMaxCharacterElements elements is cut off there.
+// A pattern the code table does not know is shown as a marker; a character is cut off once it reaches
+// kMaxCharacterElements marks.
 class Decoder {
 public:
     Decoder();
