@@ -1,10 +1,5 @@
 #include "sessions/CopyHistory.h"
 
-#include "documents/TextFile.h"
-#include "platform/Cp1252.h"
-#include "platform/FileLock.h"
-#include "platform/FileSystem.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -296,13 +291,6 @@ QByteArray bytesOf(const HistoryData& data)
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-std::string message(const QString& text) { return platform::fromQString(text); }
-
-// A file's name in a message, as every box names files.
-std::string named(const QString& path) { return platform::QuotedName(documents::TextToPath(path)); }
-
-const char* const kNotSaved = "\r\nScores are not saved while the program runs.";
-
 }  // namespace
 
 double HistorySummary::Totals::accuracy() const
@@ -399,19 +387,11 @@ QByteArray CopyHistoryBytes(HistoryData& data)
 }
 
 CopyHistory::CopyHistory(QString path, std::function<QDateTime()> now, std::chrono::milliseconds lockWait)
-    : path_(std::move(path)), now_(std::move(now)), lockWait_(lockWait)
+    : KeptFile(std::move(path),
+               {QStringLiteral("copy history"), QStringLiteral("scores"), QStringLiteral("the score"),
+                QStringLiteral("a new history begins")},
+               kMaxHistoryBytes, std::move(now), lockWait)
 {
-    if (path_.isEmpty())
-        block("There is no folder for the copy history: neither HOME nor the user database names a home "
-              "folder." +
-              std::string(kNotSaved));
-}
-
-std::string CopyHistory::block(std::string reason)
-{
-    blocked_ = true;
-    blockedReason_ = std::move(reason);
-    return blockedReason_;
 }
 
 void CopyHistory::applyPending()
@@ -426,75 +406,25 @@ void CopyHistory::applyPending()
     }
 }
 
-std::string CopyHistory::load()
+void CopyHistory::startEmpty()
 {
-    if (blocked_)
-        return blockedReason_;
-    if (!QFileInfo(QFileInfo(path_).absolutePath()).isDir()) {
-        data_ = {};
-        applyPending();
-        return {};
-    }
-    // Reading alone needs no lock (a writer replaces the file whole), but setting a damaged file aside does:
-    // another program may just have replaced it with a sound one.
-    platform::FileLock lock(RecordsLockPath(path_));
-    const bool locked = lock.acquire(lockWait_);
-    return readFile(locked, lock.reason());
+    data_ = {};
+    applyPending();
 }
 
-std::string CopyHistory::readFile(bool maySetAside, const std::string& whyNot)
+KeptFile::Parse CopyHistory::parse(const QByteArray& bytes, QString& reason)
 {
-    const platform::RegularFileRead file = platform::ReadRegularFile(documents::TextToPath(path_), kMaxHistoryBytes);
-    ParsedHistory parsed;
-    switch (file.status) {
-    case platform::RegularFileRead::Status::Missing:
-        data_ = {};
-        applyPending();
-        return {};
-    case platform::RegularFileRead::Status::NotOpened:
-    case platform::RegularFileRead::Status::ReadFailed:
-        return block(platform::WithReason("Cannot read the copy history " + named(path_) + ".", file.reason) +
-                     kNotSaved);
-    case platform::RegularFileRead::Status::TooLarge:
-        parsed.reason = QStringLiteral("it is larger than any copy history");
-        break;
-    case platform::RegularFileRead::Status::Ok: parsed = ParseCopyHistory(file.bytes); break;
-    }
+    ParsedHistory parsed = ParseCopyHistory(bytes);
     switch (parsed.kind) {
     case ParsedHistory::Kind::History:
         data_ = std::move(parsed.data);
         applyPending();
-        return {};
-    case ParsedHistory::Kind::Newer:
-        return block("The copy history " + named(path_) +
-                     " was written by a newer version of the program and is left as it is." + kNotSaved);
+        return Parse::Ok;
+    case ParsedHistory::Kind::Newer: return Parse::Newer;
     case ParsedHistory::Kind::NotHistory: break;
     }
-    if (!maySetAside) {
-        data_ = {};
-        applyPending();
-        return platform::WithReason("The copy history " + named(path_) + " cannot be read (" + message(parsed.reason) +
-                                        "), and is left as it is for now.",
-                                    whyNot);
-    }
-    return setAside(parsed.reason);
-}
-
-std::string CopyHistory::setAside(const QString& reason)
-{
-    const QString stem = path_ + QStringLiteral(".damaged-") + now_().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = stem;
-    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-        aside = stem + QStringLiteral("-%1").arg(n);
-    QFile file(path_);
-    if (!file.rename(aside))
-        return block("The copy history " + named(path_) + " cannot be read (" + message(reason) +
-                     ") and could not be renamed: " + message(file.errorString()) +
-                     ".\r\nIt is left as it is, and scores are not saved while the program runs.");
-    data_ = {};
-    applyPending();
-    return "The copy history " + named(path_) + " cannot be read (" + message(reason) + ").\r\nIt was kept as " +
-           named(aside) + ", and a new history begins.";
+    reason = parsed.reason;
+    return Parse::NotOne;
 }
 
 std::string CopyHistory::record(const HistoryEntry& entry)
@@ -505,42 +435,7 @@ std::string CopyHistory::record(const HistoryEntry& entry)
         *same = entry;
     else
         pending_.push_back(entry);
-    if (blocked_) {
-        applyPending();
-        pending_.clear();
-        return blockedReason_;
-    }
-
-    const QString folder = QFileInfo(path_).absolutePath();
-    const auto cannotSave = [&](std::string notice, const std::string& failure) {
-        applyPending();
-        if (!notice.empty())
-            notice += "\r\n\r\n";
-        return notice + platform::WithReason("Cannot save the copy history " + named(path_) +
-                                                 " now; the score is kept and saved with the next one.",
-                                             failure);
-    };
-    if (!QDir().mkpath(folder))
-        return cannotSave({}, "The folder " + named(folder) + " cannot be made.");
-    platform::FileLock lock(RecordsLockPath(path_));
-    if (!lock.acquire(lockWait_))
-        return cannotSave({}, lock.reason());
-    std::string notice = readFile(true, {});
-    if (blocked_) {
-        applyPending();
-        pending_.clear();
-        return notice;
-    }
-    const std::string failure = documents::WriteFileAtomically(documents::TextToPath(path_), CopyHistoryBytes(data_));
-    if (!failure.empty())
-        return cannotSave(notice, failure);
-    pending_.clear();
-    return notice;
-}
-
-QString RecordsLockPath(const QString& fileInFolder)
-{
-    return QFileInfo(fileInFolder).absolutePath() + QStringLiteral("/records.lock");
+    return save();
 }
 
 QString CopyHistoryPathFor(const QString& xdgDataHome, const QString& home, const QString& userDatabaseHome)

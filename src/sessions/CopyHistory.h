@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sessions/CopyScore.h"
+#include "sessions/KeptFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -91,30 +92,18 @@ void CompactHistory(HistoryData& data, int keptEntries = kKeptEntries, int keptS
 QByteArray CopyHistoryBytes(HistoryData& data);
 
 // The scored copies of every session in a small JSON file of the user's data folder (never in the options
-// file). Each change takes the folder's lock (RecordsLockPath), reads the file again, so two programs running at
-// once add to the same history, and replaces it whole (a temporary file renamed over it).
-//
-// A file that is not a history (damaged, cut short, edited by hand, of the wrong shape, too large to be one) is
-// never overwritten or lost: it is renamed aside to "<name>.damaged-<yyyyMMdd-hhmmss>" and a new history
-// starts. A file that cannot be read (no regular file, no permission), or cannot be set aside, or that a newer
-// version of the program wrote, is left alone and nothing is written over it while the program runs; the
-// entries of this run are then kept in memory only. A score that cannot be saved now (the lock is held too
-// long, the write fails) is kept and saved with the next. Every such event is reported through the messages
-// that load() and record() return.
-class CopyHistory {
+// file), kept safe as KeptFile says: two programs running at once add to the same history, a damaged file is
+// set aside, and a score that cannot be saved now is saved with the next.
+class CopyHistory : public KeptFile {
 public:
     // `now` gives the time for the name of a file set aside; `lockWait` is how long a change waits for another
     // program to release the lock. An empty `path` is a history that has no place: nothing is read or written.
     CopyHistory(QString path, std::function<QDateTime()> now, std::chrono::milliseconds lockWait = kLockWait);
 
-    const QString& path() const { return path_; }
     const std::vector<HistoryEntry>& entries() const { return data_.entries; }
     const std::vector<HistorySummary>& summaries() const { return data_.summaries; }
     const HistoryData& data() const { return data_; }
 
-    // Reads the file; a missing file is an empty history. A message for the user (Windows-1252), empty when
-    // all went well.
-    std::string load();
     // Adds `entry`, replacing one of the same time, and writes the history. A message as load() gives.
     std::string record(const HistoryEntry& entry);
 
@@ -123,23 +112,16 @@ public:
     static constexpr std::chrono::milliseconds kLockWait{3000};
 
 private:
-    // A file that is not a history is set aside only under the lock; else `whyNot` says why it is left.
-    std::string readFile(bool maySetAside, const std::string& whyNot);
-    std::string setAside(const QString& reason);
-    std::string block(std::string reason);
+    Parse parse(const QByteArray& bytes, QString& reason) override;
+    void startEmpty() override;
+    void keepLatest() override { applyPending(); }  // entries replace those of their time: applying twice is once
+    void clearPending() override { pending_.clear(); }
+    QByteArray bytes() override { return CopyHistoryBytes(data_); }
     void applyPending();
 
-    QString path_;
-    std::function<QDateTime()> now_;
-    std::chrono::milliseconds lockWait_;
     HistoryData data_;
     std::vector<HistoryEntry> pending_;  // recorded, not yet in the file
-    bool blocked_ = false;               // the file must not be written over
-    std::string blockedReason_;
 };
-
-// The lock that guards the program's files in the folder of `fileInFolder` (see platform::FileLock).
-QString RecordsLockPath(const QString& fileInFolder);
 
 // Where the history lives: "zarelo/copy-history.json" in the user's data folder. The folder is $XDG_DATA_HOME
 // when that is an absolute path (a relative one is ignored, as the XDG rules ask), else ~/.local/share of the

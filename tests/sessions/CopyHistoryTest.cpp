@@ -1,6 +1,7 @@
 #include "sessions/CopyHistory.h"
 
 #include "sessions/WeakCharacters.h"
+#include "support/ProgramsAtOnce.h"
 
 #include <QDir>
 #include <QFile>
@@ -427,28 +428,16 @@ TEST_F(CopyHistoryTest, ADamagedFileIsSetAsideOnlyUnderTheLock)
 TEST_F(CopyHistoryTest, TwoProgramsScoringAtOnceLoseNoScore)
 {
     constexpr int kEach = 40;
-    std::vector<pid_t> writers;
-    for (int w = 0; w < 2; ++w) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::alarm(120);  // a writer that hangs ends the test rather than holding it
-            CopyHistory mine(
-                path(), [this] { return now; }, std::chrono::seconds(60));
-            bool ok = true;
-            for (int i = 0; i < kEach; ++i) {
-                const QDateTime t = QDateTime::fromString("2025-03-01T00:00:00Z", Qt::ISODate).addSecs(w * 1000 + i);
-                ok = mine.record(HistoryEntryOf(*ScoreCopy("E\n", QStringLiteral("E")), t)).empty() && ok;
-            }
-            ::_exit(ok ? 0 : 1);
+    test::RunProgramsAtOnce(2, [this](int w) {
+        CopyHistory mine(
+            path(), [this] { return now; }, std::chrono::seconds(60));
+        bool ok = true;
+        for (int i = 0; i < kEach; ++i) {
+            const QDateTime t = QDateTime::fromString("2025-03-01T00:00:00Z", Qt::ISODate).addSecs(w * 1000 + i);
+            ok = mine.record(HistoryEntryOf(*ScoreCopy("E\n", QStringLiteral("E")), t)).empty() && ok;
         }
-        writers.push_back(pid);
-    }
-    for (const pid_t pid : writers) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    }
+        return ok;
+    });
     ASSERT_EQ(history.load(), "");
     EXPECT_EQ(history.entries().size(), 2u * kEach);
 }

@@ -1,6 +1,7 @@
 #include "sessions/RecordsFile.h"
 
 #include "sessions/CopyHistory.h"
+#include "support/ProgramsAtOnce.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,9 +9,6 @@
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 
@@ -157,25 +155,13 @@ TEST_F(RecordsFileTest, AFailedWriteKeepsTheChangeOnce)
 TEST_F(RecordsFileTest, TwoProgramsChangingAtOnceLoseNothing)
 {
     constexpr int kEach = 40;
-    std::vector<pid_t> writers;
-    for (int w = 0; w < 2; ++w) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::alarm(120);  // a writer that hangs ends the test rather than holding it
-            RecordsFile mine = file(std::chrono::seconds(60));
-            bool ok = true;
-            for (int i = 0; i < kEach; ++i)
-                ok = mine.change(append(w * 1000 + i)).empty() && ok;
-            ::_exit(ok ? 0 : 1);
-        }
-        writers.push_back(pid);
-    }
-    for (const pid_t pid : writers) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    }
+    test::RunProgramsAtOnce(2, [this](int w) {
+        RecordsFile mine = file(std::chrono::seconds(60));
+        bool ok = true;
+        for (int i = 0; i < kEach; ++i)
+            ok = mine.change(append(w * 1000 + i)).empty() && ok;
+        return ok;
+    });
     RecordsFile f = file();
     ASSERT_EQ(f.load(), "");
     EXPECT_EQ(tallies(f).size(), 2 * kEach);
