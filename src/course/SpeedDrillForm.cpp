@@ -47,13 +47,12 @@ QSpinBox* spinBox(const records::AttributeRange& range, const QString& suffix, Q
 }  // namespace
 
 TSpeedDrillForm::TSpeedDrillForm(platform::Services& services, engine::CodeEngine& engine, records::TimingState& timing,
-                                 const records::RunState& run, SpeedDrillHistory& history, Sources sources,
-                                 QWidget* parent)
+                                 SpeedDrillHistory& history, Sources sources, QWidget* parent)
     : QWidget(parent, Qt::Window),
       services_(services),
       history_(history),
       sources_(std::move(sources)),
-      sounder_(engine, timing, run),
+      sounder_(engine, timing),
       timing_(timing)
 {
     setWindowTitle(QString::fromLatin1(kCaption));

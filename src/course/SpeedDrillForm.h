@@ -23,9 +23,8 @@ namespace tavo::platform {
 struct Services;
 }
 namespace tavo::records {
-struct RunState;
 struct TimingState;
-}  // namespace tavo::records
+}
 namespace tavo::engine {
 class CodeEngine;
 }
@@ -50,8 +49,7 @@ public:
     };
 
     TSpeedDrillForm(platform::Services& services, engine::CodeEngine& engine, records::TimingState& timing,
-                    const records::RunState& run, SpeedDrillHistory& history, Sources sources,
-                    QWidget* parent = nullptr);
+                    SpeedDrillHistory& history, Sources sources, QWidget* parent = nullptr);
     ~TSpeedDrillForm() override;
 
     // Shows the window in front, with the history read again.

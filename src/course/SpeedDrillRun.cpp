@@ -4,19 +4,15 @@
 #include "engine/CodeEngine.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "records/RunState.h"
 
 #include <cstdint>
 #include <utility>
 
 namespace tavo::course {
 
-DrillSounder::DrillSounder(engine::CodeEngine& engine, records::TimingState& timing, const records::RunState& run)
-    : engine_(engine), timing_(timing), run_(run)
+DrillSounder::DrillSounder(engine::CodeEngine& engine, records::TimingState& timing) : engine_(engine), timing_(timing)
 {
 }
-
-bool DrillSounder::stopped() const { return stopped_ || run_.Cancelled; }
 
 bool DrillSounder::busy() const { return engine_.StopWatch1().GetRunning(); }
 

@@ -12,9 +12,6 @@ namespace tavo::platform {
 class Clock;
 class EventPump;
 }  // namespace tavo::platform
-namespace tavo::records {
-struct RunState;
-}
 namespace tavo::engine {
 class CodeEngine;
 }
@@ -27,20 +24,20 @@ namespace tavo::course {
 // Code Attributes while an item sounds, those are kept.
 class DrillSounder {
 public:
-    DrillSounder(engine::CodeEngine& engine, records::TimingState& timing, const records::RunState& run);
+    DrillSounder(engine::CodeEngine& engine, records::TimingState& timing);
 
-    // Sounds `item` (Windows-1252) at `wpm`; returns when it has sounded, or early once stop() or the program's
-    // cancel asks (checked before each character).
+    // Sounds `item` (Windows-1252) at `wpm`; returns when it has sounded, or early once stop() asks (checked
+    // before each character). The runs' Cancelled flag is no stop: Cancel and the Edit menu leave it set while
+    // the program is idle.
     void sound(std::string_view item, int wpm);
     void stop() { stopped_ = true; }
-    bool stopped() const;
+    bool stopped() const { return stopped_; }
     // True while the engine sounds (an item, a text, a key, a preview): no item may start inside it.
     bool busy() const;
 
 private:
     engine::CodeEngine& engine_;
     records::TimingState& timing_;
-    const records::RunState& run_;
     bool stopped_ = false;
 };
 

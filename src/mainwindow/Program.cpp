@@ -306,8 +306,8 @@ void Program::SpeedDrill1Click()
         sources.settings = [] { return platform::OpenUserSettings(); };
         sources.seed = [] { return QRandomGenerator::global()->generate(); };
         sources.now = [] { return QDateTime::currentDateTime(); };
-        speedDrillForm_ = new course::TSpeedDrillForm(services_, *engine_, records_.timing, records_.run,
-                                                      *speedDrillHistory_, std::move(sources), mainForm_.get());
+        speedDrillForm_ = new course::TSpeedDrillForm(services_, *engine_, records_.timing, *speedDrillHistory_,
+                                                      std::move(sources), mainForm_.get());
     }
     speedDrillForm_->Open();
 }
@@ -353,6 +353,8 @@ void Program::onMainWindowClosing()
     shutdown_.shut();
     records_.run.Cancelled = true;
     records_.run.Paused = false;
+    if (speedDrillForm_ != nullptr)
+        speedDrillForm_->StopClick();
     for (QWidget* window : std::initializer_list<QWidget*>{kbForm_, barredForm_, customForm_, speedDrillForm_}) {
         if (window != nullptr)
             window->hide();

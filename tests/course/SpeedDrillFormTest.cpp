@@ -4,7 +4,6 @@
 #include "course/SpeedDrillPlot.h"
 #include "engine/CodeEngine.h"
 #include "records/CodeAttributes.h"
-#include "records/RunState.h"
 #include "support/FakeServices.h"
 
 #include <QComboBox>
@@ -52,7 +51,7 @@ protected:
     }
     std::unique_ptr<TSpeedDrillForm> makeForm()
     {
-        auto form = std::make_unique<TSpeedDrillForm>(world.services, engine, timing, runState, history, sources());
+        auto form = std::make_unique<TSpeedDrillForm>(world.services, engine, timing, history, sources());
         form->show();
         return form;
     }
@@ -80,7 +79,6 @@ protected:
     test::FakeWorld world;
     records::CodeAttributes user;
     records::TimingState timing;
-    records::RunState runState;
     engine::CodeEngine engine{world.clock, world.pump, world.tone, timing.Live};
     SpeedDrillHistory history{dir.filePath(QStringLiteral("speed-drill.json")), [] { return QDateTime(); }};
     DrillWordList words{{"ME"}, {}};

@@ -2,7 +2,6 @@
 
 #include "engine/CodeEngine.h"
 #include "records/CodeAttributes.h"
-#include "records/RunState.h"
 #include "support/VirtualTime.h"
 
 #include <gtest/gtest.h>
@@ -69,9 +68,8 @@ protected:
     test::RecordingTone tone{clock};
     records::CodeAttributes user;
     records::TimingState timing;
-    records::RunState runState;
     engine::CodeEngine engine{clock, pump, tone, timing.Live};
-    DrillSounder sounder{engine, timing, runState};
+    DrillSounder sounder{engine, timing};
 
     std::vector<double> soundingAt;
     std::vector<int> speeds;

@@ -1,6 +1,7 @@
 #include "ProgramFixture.h"
 #include "course/SpeedDrillForm.h"
 
+#include <QComboBox>
 #include <QPushButton>
 
 #include <cstdlib>
@@ -53,6 +54,23 @@ TEST_F(SpeedDrillMenuTest, TrainSpeedDrillAndItsPopupTwinOpenTheOneWindowWhoseBu
     form().menus().twin("SpeedDrill1")->trigger();
     EXPECT_EQ(program.speedDrillWindow(), window);
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(SpeedDrillMenuTest, TheDrillSoundsWhateverTheRunsCancelFlagSaysAndStopsWhenTheProgramCloses)
+{
+    form().menus().item("SpeedDrill1")->trigger();
+    course::TSpeedDrillForm& window = *program.speedDrillWindow();
+    program.records().run.Cancelled = true;  // as Cancel and the Edit menu leave it while the program is idle
+    window.ListBox->setCurrentIndex(window.ListBox->findText(QStringLiteral("Callsigns")));
+    const records::CodeAttributes user = program.records().timing.Live;
+    window.StartClick();
+    EXPECT_TRUE(window.run().running());
+    EXPECT_TRUE(soundedAfter(-1.0)) << "the first callsign sounded";
+    EXPECT_EQ(program.records().timing.Live, user);
+
+    form().close();
+    EXPECT_FALSE(window.run().running()) << "no item comes after the program has closed";
+    EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace
