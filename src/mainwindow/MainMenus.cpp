@@ -114,6 +114,8 @@ std::vector<MenuEntry> optionsItems(Names n)
                                             checkItem(n("WordWrap1", "WordWrap2"), "&Word Wrap", 0, true)};
     return {checkItem(n("KeyboardCopy1", "KeyboardCopy2"), "&Keyboard Copy", 51),
             separator(),
+            checkItem(n("ScreenReaderSpeech1", "ScreenReaderSpeech2"), "Screen &Reader Speech", 150),
+            separator(),
             item(n("Codeattributes1", "Codeattributes2"), "Code &Attributes...", 24),
             separator(),
             submenu(n("CodeGeneration1", "Codegeneration2"), "Code &Generation...", 25, codeGeneration),

@@ -12,8 +12,10 @@
 #include "mainwindow/Shutdown.h"
 #include "mainwindow/WindowOptions.h"
 #include "platform/HelpEngine.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Printer.h"
 #include "platform/Services.h"
+#include "platform/UserSettings.h"
 #include "selection/BarChrFrm.h"
 #include "selection/CodeGenerationMenu.h"
 #include "selection/CustomSelectForm.h"
@@ -33,6 +35,13 @@
 #include <QPushButton>
 
 namespace tavo::mainwindow {
+namespace {
+
+const QString kScreenReaderSpeechKey = QStringLiteral("Accessibility/ScreenReaderSpeech");
+const char* const kSpeechNotSaved =
+    "Could not save Screen Reader Speech in your configuration file; it holds until the program ends.";
+
+}  // namespace
 
 Program::Program(platform::Services& services, Shutdown& shutdown, DisplayDialogs& dialogs, Hooks hooks)
     : services_(services), shutdown_(shutdown), dialogs_(dialogs), hooks_(std::move(hooks))
@@ -142,7 +151,26 @@ void Program::createWindows()
         [this](const std::vector<std::uint8_t>& codes) { customForm_->ProposeBoxes(codes); });
     kbForm_->setScoringHooks([this] { copyScoring_->ScoreCopyClick(); }, [this] { copyScoring_->CopyHistoryClick(); });
     connectCommands();
+    setScreenReaderSpeech(platform::OpenUserSettings()->value(kScreenReaderSpeechKey, false).toBool());
     connectButtons();
+}
+
+void Program::setScreenReaderSpeech(bool on)
+{
+    mainForm_->menus().setCheckedBoth("ScreenReaderSpeech1", on);
+    mainForm_->setSpeakEcho(on);
+    copyScoring_->setAnnounceScores(on);
+}
+
+void Program::ScreenReaderSpeech1Click()
+{
+    const bool on = !mainForm_->speakEcho();
+    setScreenReaderSpeech(on);
+    const std::unique_ptr<QSettings> settings = platform::OpenUserSettings();
+    settings->setValue(kScreenReaderSpeechKey, on);
+    settings->sync();
+    if (settings->status() != QSettings::NoError)
+        services_.boxes.error(kSpeechNotSaved);
 }
 
 void Program::connectCommands()
@@ -186,6 +214,7 @@ void Program::connectCommands()
     m.onChosen("KeyboardCopy1", [this, &m] {
         sessions::KeyboardCopy1Click(*m.item("KeyboardCopy1"), *m.twin("KeyboardCopy1"), records_.run);
     });
+    m.onChosen("ScreenReaderSpeech1", [this] { ScreenReaderSpeech1Click(); });
     m.onChosen("Codeattributes1", [this] { codeAttributes_->Codeattributes1Click(); });
     m.onChosen("StandardGroupSelection1", [this] { codeGeneration_->StandardGroupSelection1Click(); });
     m.onChosen("StandardCustomSelection1", [this] { codeGeneration_->StandardCustomSelection1Click(); });

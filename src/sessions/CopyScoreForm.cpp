@@ -1,5 +1,6 @@
 #include "sessions/CopyScoreForm.h"
 
+#include "platform/Accessibility.h"
 #include "platform/DesktopWindows.h"
 #include "sessions/PractiseBar.h"
 #include "sessions/WeakCharacters.h"
@@ -109,6 +110,14 @@ void TCopyScoreForm::showScore(const CopyScore& score, const QString& about)
     AlignmentView->setHtml(AlignmentHtml(AlignedRows(score.alignment)));
     fillTable(score);
     platform::BringToFront(*this);
+    if (announceScore)
+        platform::Announce(*AccuracyLabel, tr("%1. Sent %2, right %3, missed %4, wrong %5, extra %6.")
+                                               .arg(AccuracyLabel->text())
+                                               .arg(t.sent)
+                                               .arg(t.correct)
+                                               .arg(t.missed)
+                                               .arg(t.wrong)
+                                               .arg(t.extra));
 }
 
 QString TCopyScoreForm::AlignmentHtml(const std::vector<AlignedRow>& rows)

@@ -49,6 +49,8 @@ public:
     // (TCustomSelectForm::ProposeBoxes). Until it is given, practising is not offered.
     using ProposeCustom = std::function<void(const std::vector<std::uint8_t>& codes)>;
     void setCustomSelection(ProposeCustom propose);
+    // Whether the Copy Score window also says each score to a screen reader.
+    void setAnnounceScores(bool on);
 
     // The windows, once shown.
     TCopyScoreForm* scoreWindow() const;
@@ -69,6 +71,7 @@ private:
     QWidget* windowParent_;
     ProposeCustom proposeCustom_;
     QPointer<TCopyScoreForm> scoreForm_;
+    bool announceScores_ = false;
     QPointer<TCopyHistoryForm> historyForm_;
     int recordedRun_ = 0;  // the run whose entry the history holds from this program, and its time
     QDateTime recordedTime_;

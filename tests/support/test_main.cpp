@@ -114,6 +114,8 @@ int main(int argc, char** argv)
     if (!dataHome.isValid())
         return 1;
     setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
+    // The user's configuration file too (zarelo.conf).
+    setenv("XDG_CONFIG_HOME", (dataHome.path() + QStringLiteral("/config")).toLocal8Bit().constData(), 1);
 
     const char* asked = std::getenv("TAVO_TEST_FONTS");
     const char* fonts = asked != nullptr && *asked != '\0' ? asked : "liberation";
