@@ -80,6 +80,8 @@ TCopyScoreForm::TCopyScoreForm(platform::HelpEngine& help, QWidget* parent) : QW
         {tr("Character"), tr("Sent"), tr("Right"), tr("Missed"), tr("Wrong"), tr("Error rate"), tr("Copied as")});
     CharacterTable->verticalHeader()->hide();
     CharacterTable->setAccessibleName(tr("Characters sent and how they were copied"));
+    platform::NameScrollBars(*AlignmentView, AlignmentView->accessibleName());
+    platform::NameScrollBars(*CharacterTable, CharacterTable->accessibleName());
     CharacterTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CharacterTable->horizontalHeader()->setStretchLastSection(true);
     splitter->setStretchFactor(0, 3);
