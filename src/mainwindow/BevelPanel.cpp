@@ -82,10 +82,9 @@ void BevelPanel::place(QWidget* child, int x, int y, int width, int height) cons
 
 void BevelPanel::setCaption(const QString& caption)
 {
-    if (caption == caption_)
-        return;
     caption_ = caption;
     update();
+    setAccessibleName(QString());  // what was announced through the panel gives way to the caption
     // A screen reader hears the new caption ("Randomly Generated Text", "Translate Text to Code").
     QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&nameChanged);

@@ -3,6 +3,7 @@
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/MenuHelp.h"
 #include "mainwindow/Pictures.h"
+#include "platform/Accessibility.h"
 #include "platform/Cp1252.h"
 #include "platform/HelpEngine.h"
 #include "platform/HelpKey.h"
@@ -282,7 +283,13 @@ std::vector<records::MemoLine> TMainForm::memoLines() const
         out.push_back({std::move(line.text), line.continues});
     return out;
 }
-void TMainForm::appendMemoText(const QString& text) { Memo1->appendText(text); }
+void TMainForm::appendMemoText(const QString& text)
+{
+    Memo1->appendText(text);
+    // The echo comes as the character is heard; a line end or a space is nothing to say.
+    if (speakEcho_ && !text.trimmed().isEmpty())
+        platform::Announce(*Panel4, text);
+}
 void TMainForm::addMemoText(const QString& text) { Memo1->addLineText(text); }
 QString TMainForm::memoWholeText() const { return Memo1->wholeText(); }
 bool TMainForm::memoModified() const { return Memo1->modified(); }

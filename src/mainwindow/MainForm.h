@@ -129,6 +129,10 @@ public:
 
     // The memo is shown, rather than covered by the blank panel.
     bool memoShown() const;
+    // Train > Screen Reader Speech: each character the run echoes is also said to a screen reader, through
+    // the caption bar (which gives its caption back when the caption next changes).
+    void setSpeakEcho(bool on) { speakEcho_ = on; }
+    bool speakEcho() const { return speakEcho_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -150,6 +154,7 @@ private:
     QPointer<sessions::TKBForm> kbForm_;
     std::function<void()> statusCheck_;
     std::function<void()> closeHandler_;
+    bool speakEcho_ = false;
 };
 
 }  // namespace tavo::mainwindow

@@ -76,7 +76,8 @@ std::vector<MenuEntry> translateItems(Names n)
     return {checkItem("Text1", "&Text", 20), separator(), checkItem("Keyboard1", "&Keyboard", 21)};
 }
 
-// The course, its drills and the band: a menu of its own, added after the menus of the original program.
+// The course, its drills, the band and the screen reader's speech: a menu of its own, added after the menus of the
+// original program, which stay as they are.
 std::vector<MenuEntry> trainItems(Names n)
 {
     return {item(n("Course1", "Course2"), "&Course...", 101),
@@ -84,7 +85,9 @@ std::vector<MenuEntry> trainItems(Names n)
             item(n("SpeedDrill1", "SpeedDrill2"), "&Speed Drill...", 121),
             item(n("Progress1", "Progress2"), "&Progress...", 102),
             separator(),
-            item(n("BandConditions1", "BandConditions2"), "&Band Conditions...", 131)};
+            item(n("BandConditions1", "BandConditions2"), "&Band Conditions...", 131),
+            separator(),
+            checkItem(n("ScreenReaderSpeech1", "ScreenReaderSpeech2"), "Screen &Reader Speech", 150)};
 }
 
 std::vector<MenuEntry> editItems(Names n)

@@ -19,6 +19,7 @@
 #include "mainwindow/Shutdown.h"
 #include "mainwindow/WindowOptions.h"
 #include "platform/HelpEngine.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Printer.h"
 #include "platform/Services.h"
 #include "platform/UserSettings.h"
@@ -45,6 +46,13 @@
 #include <random>
 
 namespace tavo::mainwindow {
+namespace {
+
+const QString kScreenReaderSpeechKey = QStringLiteral("Accessibility/ScreenReaderSpeech");
+const char* const kSpeechNotSaved =
+    "Could not save Screen Reader Speech in your configuration file; it holds until the program ends.";
+
+}  // namespace
 
 Program::Program(platform::Services& services, Shutdown& shutdown, DisplayDialogs& dialogs, Hooks hooks)
     : services_(services), shutdown_(shutdown), dialogs_(dialogs), hooks_(std::move(hooks))
@@ -176,6 +184,7 @@ void Program::createWindows()
     kbForm_->setScoringHooks([this] { copyScoring_->ScoreCopyClick(); }, [this] { copyScoring_->CopyHistoryClick(); });
     createCourse();
     connectCommands();
+    setScreenReaderSpeech(platform::OpenUserSettings()->value(kScreenReaderSpeechKey, false).toBool());
     connectButtons();
 }
 
@@ -223,6 +232,24 @@ void Program::createCourse()
     copyScoring_->setScoredHook([this](const sessions::CopyScore& score) { courseCommands_->Scored(score); });
 }
 
+void Program::setScreenReaderSpeech(bool on)
+{
+    mainForm_->menus().setCheckedBoth("ScreenReaderSpeech1", on);
+    mainForm_->setSpeakEcho(on);
+    copyScoring_->setAnnounceScores(on);
+}
+
+void Program::ScreenReaderSpeech1Click()
+{
+    const bool on = !mainForm_->speakEcho();
+    setScreenReaderSpeech(on);
+    const std::unique_ptr<QSettings> settings = platform::OpenUserSettings();
+    settings->setValue(kScreenReaderSpeechKey, on);
+    settings->sync();
+    if (settings->status() != QSettings::NoError)
+        services_.boxes.error(kSpeechNotSaved);
+}
+
 void Program::connectCommands()
 {
     MainMenus& m = mainForm_->menus();
@@ -264,6 +291,7 @@ void Program::connectCommands()
     m.onChosen("KeyboardCopy1", [this, &m] {
         sessions::KeyboardCopy1Click(*m.item("KeyboardCopy1"), *m.twin("KeyboardCopy1"), records_.run);
     });
+    m.onChosen("ScreenReaderSpeech1", [this] { ScreenReaderSpeech1Click(); });
     m.onChosen("Codeattributes1", [this] { codeAttributes_->Codeattributes1Click(); });
     m.onChosen("BandConditions1", [this] { bandConditions_->BandConditions1Click(); });
     m.onChosen("Course1", [this] { courseCommands_->Course1Click(); });

@@ -123,6 +123,11 @@ private:
     void createWindows();
     void createCourse();
     void connectCommands();
+    // Train > Screen Reader Speech: the run's echo and the copy scores said to a screen reader. Kept in the
+    // user's configuration (group "Accessibility"), off unless the user turns it on, so that speech does not
+    // cover the code.
+    void setScreenReaderSpeech(bool on);
+    void ScreenReaderSpeech1Click();
     void Print1Click();
     void SpeedDrill1Click();
     void connectButtons();

@@ -1,6 +1,8 @@
 #include "platform/Accessibility.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QScrollBar>
 #include <QStringList>
 #include <QWidget>
 
@@ -12,6 +14,12 @@ QString SpokenPattern(std::string_view pattern)
     for (char element : pattern)
         words.append(element == '.' ? QStringLiteral("dit") : QStringLiteral("dah"));
     return words.join(u' ');
+}
+
+void NameScrollBars(QAbstractScrollArea& area, const QString& what)
+{
+    area.horizontalScrollBar()->setAccessibleName(what + QStringLiteral(", horizontal scroll bar"));
+    area.verticalScrollBar()->setAccessibleName(what + QStringLiteral(", vertical scroll bar"));
 }
 
 void Announce(QWidget& where, const QString& text)

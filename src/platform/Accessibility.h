@@ -4,12 +4,17 @@
 
 #include <string_view>
 
+class QAbstractScrollArea;
 class QWidget;
 
 namespace tavo::platform {
 
 // A pattern as a screen reader should say it: '.' "dit", '-' "dah", separated by spaces ("dah dit dah").
 QString SpokenPattern(std::string_view pattern);
+
+// Names the scroll bars of a scroll area (a memo, a list, a table) by what they scroll, for a screen reader
+// meets them once the content overflows.
+void NameScrollBars(QAbstractScrollArea& area, const QString& what);
 
 // Tells assistive technology (a screen reader) that `text` has appeared in `where`: the control's accessible
 // name becomes the text, which is what a screen reader reads of it, and a name-change and an alert event go

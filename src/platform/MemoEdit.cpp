@@ -1,5 +1,6 @@
 #include "platform/MemoEdit.h"
 
+#include "platform/Accessibility.h"
 #include "platform/Cp1252.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -68,8 +69,7 @@ MemoEdit::MemoEdit(QWidget* parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setScrollBars(ScrollBars::None);
     // A screen reader names a scroll bar by what it scrolls.
-    horizontalScrollBar()->setAccessibleName(QStringLiteral("Horizontal scroll bar"));
-    verticalScrollBar()->setAccessibleName(QStringLiteral("Vertical scroll bar"));
+    NameScrollBars(*this, QStringLiteral("Text"));
 }
 
 QString MemoEdit::toDisplay(const QString& text)

@@ -1,5 +1,6 @@
 #include "platform/QtHelpEngine.h"
 
+#include "platform/Accessibility.h"
 #include "platform/DesktopWindows.h"
 
 #include <QCoreApplication>
@@ -197,6 +198,8 @@ void QtHelpEngine::ensureWindow()
     browser_->setOpenLinks(false);
     list_->setAccessibleName(QStringLiteral("Topics"));
     browser_->setAccessibleName(QStringLiteral("Help topic"));
+    NameScrollBars(*list_, list_->accessibleName());
+    NameScrollBars(*browser_, browser_->accessibleName());
     splitter->setStretchFactor(1, 3);
     auto* layout = new QHBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);

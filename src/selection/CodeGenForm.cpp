@@ -6,6 +6,8 @@
 #include "platform/MessageBoxes.h"
 #include "selection/SelectionDialog.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -46,7 +48,52 @@ QGroupBox* groupOf(const char* title, std::initializer_list<QWidget*> members, Q
     return box;
 }
 
+class AccessibleLevelButton : public QAccessibleWidget {
+public:
+    explicit AccessibleLevelButton(LevelButton* button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return QString(button()->text()).remove(u'&');
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            button()->click();
+    }
+
+private:
+    LevelButton* button() const { return static_cast<LevelButton*>(widget()); }
+};
+
+QAccessibleInterface* accessibleLevelButton(const QString& className, QObject* object)
+{
+    auto* button = qobject_cast<LevelButton*>(object);
+    if (button == nullptr || className != QLatin1String(LevelButton::staticMetaObject.className()))
+        return nullptr;
+    return new AccessibleLevelButton(button);
+}
+
 }  // namespace
+
+LevelButton::LevelButton(const QString& text, QWidget* parent) : QRadioButton(text, parent)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&accessibleLevelButton);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
 
 GroupFields GroupFields::from(const CharacterSelection& s)
 {
@@ -83,20 +130,20 @@ TCodeGenForm::TCodeGenForm(CharacterSelection& selection, platform::MessageBoxes
 
 void TCodeGenForm::buildControls()
 {
-    RandomCharBtn = new QRadioButton(QStringLiteral("Random characters"));
-    CharFromKeybdBtn = new QRadioButton(QStringLiteral("Characters from keyboard"));
-    LetterCheckBox = new QCheckBox(QStringLiteral("Letters"));
-    NumberCheckBox = new QCheckBox(QStringLiteral("Numbers"));
-    PunctuationCheckBox = new QCheckBox(QStringLiteral("Punctuation"));
-    NoPunctuationBtn = new QRadioButton(QStringLiteral("None"));
-    CompletePunctuationBtn = new QRadioButton(QStringLiteral("Complete"));
-    AbbrevPunctuationBtn = new QRadioButton(QStringLiteral("Abbreviated"));
+    RandomCharBtn = new QRadioButton(QStringLiteral("&Random characters"));
+    CharFromKeybdBtn = new QRadioButton(QStringLiteral("Characters from &keyboard"));
+    LetterCheckBox = new QCheckBox(QStringLiteral("Le&tters"));
+    NumberCheckBox = new QCheckBox(QStringLiteral("&Numbers"));
+    PunctuationCheckBox = new QCheckBox(QStringLiteral("P&unctuation"));
+    NoPunctuationBtn = new LevelButton(QStringLiteral("Non&e"));
+    CompletePunctuationBtn = new LevelButton(QStringLiteral("Co&mplete"));
+    AbbrevPunctuationBtn = new LevelButton(QStringLiteral("A&bbreviated"));
     NoProsignBtn = new QRadioButton(QStringLiteral("None"));
     CompleteProsignBtn = new QRadioButton(QStringLiteral("Complete"));
-    AbbrevProsignBtn = new QRadioButton(QStringLiteral("Abbreviated"));
+    AbbrevProsignBtn = new QRadioButton(QStringLiteral("Abbre&viated"));
     SpeakerRadioButton = new QRadioButton(QStringLiteral("PC speaker"));
     SoundCardRadioButton = new QRadioButton(QStringLiteral("Sound card"));
-    NoPauseCheckBox = new QCheckBox(QStringLiteral("Don't pause for unrecognized characters"));
+    NoPauseCheckBox = new QCheckBox(QStringLiteral("&Don't pause for unrecognized characters"));
     const QStyle* st = style();
     OKBitBtn = platform::makeBitButton("&OK", kButtonHint, st->standardIcon(QStyle::SP_DialogOkButton), this);
     CancelBitBtn =
@@ -108,6 +155,11 @@ void TCodeGenForm::buildControls()
     // exclusiveness is kept by hand.
     for (QRadioButton* b : {NoPunctuationBtn, CompletePunctuationBtn, AbbrevPunctuationBtn})
         b->setAutoExclusive(false);
+    // The same captions stand under Punctuation and Prosigns: the description tells a screen reader which.
+    for (QRadioButton* b : {NoPunctuationBtn, CompletePunctuationBtn, AbbrevPunctuationBtn})
+        b->setAccessibleDescription(QStringLiteral("Punctuation level"));
+    for (QRadioButton* b : {NoProsignBtn, CompleteProsignBtn, AbbrevProsignBtn})
+        b->setAccessibleDescription(QStringLiteral("Prosign level"));
     SpeakerRadioButton->setChecked(true);
     SpeakerRadioButton->setEnabled(false);
     SoundCardRadioButton->setEnabled(false);

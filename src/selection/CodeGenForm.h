@@ -3,6 +3,7 @@
 #include "records/CharacterSelection.h"
 
 #include <QDialog>
+#include <QRadioButton>
 
 #include <functional>
 
@@ -11,7 +12,6 @@ class QCheckBox;
 class QGroupBox;
 class QMenu;
 class QPushButton;
-class QRadioButton;
 
 namespace tavo::platform {
 class HelpEngine;
@@ -19,6 +19,15 @@ class MessageBoxes;
 }  // namespace tavo::platform
 
 namespace tavo::selection {
+
+// A punctuation level button: a radio button whose exclusiveness the dialog keeps by hand (all three may be
+// clear for a moment). Qt would expose such a button as a check box; to assistive technology it is the radio
+// button it looks like.
+class LevelButton : public QRadioButton {
+    Q_OBJECT
+public:
+    explicit LevelButton(const QString& text, QWidget* parent = nullptr);
+};
 
 // The eight fields of CharacterSelection that the Group Selection dialog edits.
 struct GroupFields {

@@ -1,5 +1,6 @@
 #include "sessions/CopyScoreForm.h"
 
+#include "platform/Accessibility.h"
 #include "platform/DesktopWindows.h"
 #include "sessions/PractiseBar.h"
 #include "sessions/WeakCharacters.h"
@@ -79,6 +80,8 @@ TCopyScoreForm::TCopyScoreForm(platform::HelpEngine& help, QWidget* parent) : QW
         {tr("Character"), tr("Sent"), tr("Right"), tr("Missed"), tr("Wrong"), tr("Error rate"), tr("Copied as")});
     CharacterTable->verticalHeader()->hide();
     CharacterTable->setAccessibleName(tr("Characters sent and how they were copied"));
+    platform::NameScrollBars(*AlignmentView, AlignmentView->accessibleName());
+    platform::NameScrollBars(*CharacterTable, CharacterTable->accessibleName());
     CharacterTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CharacterTable->horizontalHeader()->setStretchLastSection(true);
     splitter->setStretchFactor(0, 3);
@@ -109,6 +112,14 @@ void TCopyScoreForm::showScore(const CopyScore& score, const QString& about)
     AlignmentView->setHtml(AlignmentHtml(AlignedRows(score.alignment)));
     fillTable(score);
     platform::BringToFront(*this);
+    if (announceScore)
+        platform::Announce(*AccuracyLabel, tr("%1. Sent %2, right %3, missed %4, wrong %5, extra %6.")
+                                               .arg(AccuracyLabel->text())
+                                               .arg(t.sent)
+                                               .arg(t.correct)
+                                               .arg(t.missed)
+                                               .arg(t.wrong)
+                                               .arg(t.extra));
 }
 
 QString TCopyScoreForm::AlignmentHtml(const std::vector<AlignedRow>& rows)

@@ -26,6 +26,8 @@ public:
 
     // `about` says which run was scored and how it ended.
     void showScore(const CopyScore& score, const QString& about);
+    // The score is also said to a screen reader as the window shows it (Train > Screen Reader Speech).
+    bool announceScore = false;
 
     static constexpr int kHelpTopic = 60;
     static constexpr const char* kCaption = "Copy Score";

@@ -57,10 +57,18 @@ void CopyScoring::setCustomSelection(ProposeCustom propose)
             bar->setPractise([this](int n) { PractiseWeakCharactersClick(n); });
 }
 
+void CopyScoring::setAnnounceScores(bool on)
+{
+    announceScores_ = on;
+    if (scoreForm_)
+        scoreForm_->announceScore = on;
+}
+
 TCopyScoreForm& CopyScoring::scoreForm()
 {
     if (!scoreForm_) {
         scoreForm_ = new TCopyScoreForm(help_, windowParent_);
+        scoreForm_->announceScore = announceScores_;
         scoreForm_->Buttons->setOwn([this] { CopyHistoryClick(); });
         if (proposeCustom_)
             scoreForm_->Buttons->setPractise([this](int n) { PractiseWeakCharactersClick(n); });

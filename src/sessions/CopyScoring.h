@@ -50,6 +50,8 @@ public:
     // (TCustomSelectForm::ProposeBoxes). Until it is given, practising is not offered.
     using ProposeCustom = std::function<void(const std::vector<std::uint8_t>& codes)>;
     void setCustomSelection(ProposeCustom propose);
+    // Whether the Copy Score window also says each score to a screen reader.
+    void setAnnounceScores(bool on);
 
     // Told of every copy scored and kept in the history (a course lesson takes its result from it).
     void setScoredHook(std::function<void(const CopyScore&)> scored) { scored_ = std::move(scored); }
@@ -74,6 +76,7 @@ private:
     ProposeCustom proposeCustom_;
     std::function<void(const CopyScore&)> scored_;
     QPointer<TCopyScoreForm> scoreForm_;
+    bool announceScores_ = false;
     QPointer<TCopyHistoryForm> historyForm_;
     int recordedRun_ = 0;  // the run whose entry the history holds from this program, and its time
     QDateTime recordedTime_;

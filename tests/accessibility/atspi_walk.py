@@ -271,6 +271,8 @@ def main():
                     break
                 time.sleep(0.1)
             time.sleep(0.3)
+            opened = {name_of(w) for w in shown_windows(app)} - before
+            print("%s: %s" % (" > ".join(trail), ", ".join(sorted(opened)) or "no new window"))
             walk_all()
             for w in shown_windows(app):
                 state = states(w)

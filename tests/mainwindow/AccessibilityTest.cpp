@@ -1,13 +1,16 @@
 #include "ProgramFixture.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainMenus.h"
+#include "platform/UserSettings.h"
 #include "sessions/KBForm.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QFile>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -66,7 +69,12 @@ void collectOpeners(const QMenu* menu, std::vector<QAction*>& out)
     }
 }
 
-struct AccessibilityTest : ProgramFixture {
+// Each test starts from a user without a configuration file (the program reads it as it starts).
+struct NoUserSettings {
+    NoUserSettings() { QFile::remove(platform::UserSettingsPath()); }
+};
+
+struct AccessibilityTest : NoUserSettings, ProgramFixture {
     AccessibilityTest() { program.run({}); }
 
     // Chooses `item` and walks every window it leaves open; a modal one is walked and closed from inside.
@@ -137,6 +145,44 @@ TEST_F(AccessibilityTest, EveryControlOfEveryWindowThatTheMenusOpenHasAName)
     for (const std::string& title : walked)
         opened += "\n  " + title;
     std::printf("windows walked:%s\n", opened.c_str());
+}
+
+// The caption bar is text to a screen reader, read by its caption. With Train > Screen Reader Speech checked
+// (off at first, kept in the user's configuration) each character the run echoes is said through it, and the
+// caption comes back when the run ends.
+TEST_F(AccessibilityTest, TheCaptionIsTextAndScreenReaderSpeechSaysTheEcho)
+{
+    const auto spoken = [this] {
+        return QAccessible::queryAccessibleInterface(form().Panel4)->text(QAccessible::Name).toStdString();
+    };
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form().Panel4)->role(), QAccessible::StaticText);
+    EXPECT_EQ(spoken(), "TAVO");
+    EXPECT_FALSE(checked("ScreenReaderSpeech1"));
+    std::vector<std::string> heard;
+    for (bool speech : {false, true}) {
+        SCOPED_TRACE(speech);
+        if (speech) {
+            form().menus().item("ScreenReaderSpeech1")->trigger();
+            EXPECT_TRUE(checked("ScreenReaderSpeech1"));
+            EXPECT_TRUE(form().menus().twin("ScreenReaderSpeech1")->isChecked());
+            QSettings saved(platform::UserSettingsPath(), QSettings::IniFormat);
+            EXPECT_TRUE(saved.value("Accessibility/ScreenReaderSpeech").toBool());
+        }
+        heard.clear();
+        form().Memo1->setPlainText(QStringLiteral("EE"));
+        const double start = world.clock.now();  // [s]
+        world.pump.at(start + 0.15, [&] { heard.push_back(spoken()); });
+        world.pump.at(start + 0.45, [&] { heard.push_back(spoken()); });
+        form().menus().item("Text1")->trigger();
+        const std::vector<std::string> expected =
+            speech ? std::vector<std::string>{"E", "E"} : std::vector<std::string>(2, "Translate Text to Code");
+        EXPECT_EQ(heard, expected);
+        EXPECT_EQ(spoken(), "TAVO");
+    }
+    form().menus().item("ScreenReaderSpeech1")->trigger();
+    EXPECT_FALSE(QSettings(platform::UserSettingsPath(), QSettings::IniFormat)
+                     .value("Accessibility/ScreenReaderSpeech")
+                     .toBool());
 }
 
 TEST_F(ProgramFixture, EscapeDuringARunTakesTheFocusOutOfTheCoveredMemo)

@@ -4,6 +4,7 @@
 #include "support/FakeServices.h"
 #include "SelectionTestDoubles.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -79,6 +80,30 @@ TEST_F(GroupSelectionFixture, EveryControlFitsTheDialog)
     }
     if (const char* dir = std::getenv("TAVO_SCREENSHOT_DIR")) {
         EXPECT_TRUE(f.grab().save(QString::fromLocal8Bit(dir) + "/group-selection.png"));
+    }
+}
+
+// The punctuation levels look like radio buttons and are radio buttons to a screen reader too, though their
+// exclusiveness is kept by hand; the same captions under Punctuation and Prosigns are told apart by their
+// descriptions.
+TEST_F(GroupSelectionFixture, LevelButtonsAreRadioButtonsToAScreenReader)
+{
+    TCodeGenForm& f = open();
+    struct Case {
+        QRadioButton* button;
+        const char* description;
+    };
+    const Case cases[] = {
+        {f.NoPunctuationBtn, "Punctuation level"},     {f.CompletePunctuationBtn, "Punctuation level"},
+        {f.AbbrevPunctuationBtn, "Punctuation level"}, {f.NoProsignBtn, "Prosign level"},
+        {f.CompleteProsignBtn, "Prosign level"},       {f.AbbrevProsignBtn, "Prosign level"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->text().toStdString());
+        QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(c.button);
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(seen->role(), QAccessible::RadioButton);
+        EXPECT_EQ(seen->text(QAccessible::Description), c.description);
     }
 }
 

@@ -245,6 +245,16 @@ TEST_F(SelectionDialogsFixture, PanelsAreNamedAndPressedFromTheKeyboard)
         EXPECT_EQ(panel->focusPolicy(), Qt::StrongFocus) << panel->objectName().toStdString();
         EXPECT_FALSE(panel->accessibleName().isEmpty()) << panel->objectName().toStdString();
     }
+    // Tab goes from a box to its panel, then to the next box.
+    const auto nextFocus = [](QWidget* w) {
+        do
+            w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus);
+        return w;
+    };
+    EXPECT_EQ(nextFocus(customBox('k')), customPanel('k'));
+    EXPECT_EQ(nextFocus(customPanel('k')), customBox('l'));
+    EXPECT_EQ(nextFocus(barredBox(BoxS1)), barredPanel(BoxS1));
     QAccessibleInterface* asButton = QAccessible::queryAccessibleInterface(customPanel('k'));
     ASSERT_NE(asButton, nullptr);
     EXPECT_EQ(asButton->role(), QAccessible::Button);

@@ -115,6 +115,20 @@ TEST_F(CopyScoringTest, TheCopyIsScoredWhenTheRunEndsAndAgainOnRequest)
     EXPECT_TRUE(world.boxes.shown.empty());
 }
 
+// With Screen Reader Speech on, the score is also said as the window shows it; off, the label is read as shown.
+TEST_F(CopyScoringTest, TheScoreIsSaidToAScreenReaderOnlyWhenAsked)
+{
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        scoring.setAnnounceScores(on);
+        typeAt(world.clock.now() * 1000 + 100, QStringLiteral("paris pars"));
+        runText(QStringLiteral("PARIS PARIS"));
+        ASSERT_NE(scoring.scoreWindow(), nullptr);
+        EXPECT_EQ(scoring.scoreWindow()->AccuracyLabel->accessibleName(),
+                  on ? QStringLiteral("Accuracy 90.0 %. Sent 10, right 9, missed 1, wrong 0, extra 0.") : QString());
+    }
+}
+
 // The text sent is what the run passed to the senders: exactly what sounded, up to the cancel.
 TEST_F(CopyScoringTest, ACancelledRunIsScoredUpToWhereItStopped)
 {
