@@ -196,10 +196,16 @@ void TBandConditionsForm::buildControls()
     table->addWidget(new QLabel(QStringLiteral("Text"), this), 0, kStationNumbers + 1, Qt::AlignBottom);
     for (int station = 0; station < 3; ++station) {
         table->addWidget(new QLabel(QStringLiteral("Station %1").arg(station + 1), this), station + 1, 0);
-        for (int column = 0; column < kStationNumbers; ++column)
-            table->addWidget(edits_[Station1Offset + station * kStationNumbers + column], station + 1, column + 1);
+        for (int column = 0; column < kStationNumbers; ++column) {
+            // A field of the table has no label of its own: a screen reader names it by its row and column.
+            const int n = Station1Offset + station * kStationNumbers + column;
+            edits_[n]->setAccessibleName(QStringLiteral("Station %1 ").arg(station + 1) +
+                                         labelText(headers[static_cast<std::size_t>(column)], numbers[n]).toLower());
+            table->addWidget(edits_[n], station + 1, column + 1);
+        }
         auto* text = new QComboBox(this);
         text->setObjectName(QStringLiteral("Station%1Text").arg(station + 1));
+        text->setAccessibleName(QStringLiteral("Station %1 text").arg(station + 1));
         for (InterferingStation::Text t : kTexts)
             text->addItem(QString::fromLatin1(StationTextCaption(t)));
         stationText_[static_cast<std::size_t>(station)] = text;

@@ -119,7 +119,9 @@ TCourseForm::TCourseForm(platform::HelpEngine& help, Actions actions, QWidget* p
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     // The characters last: a late lesson's list is long, and the results must stay in sight.
     LessonTable = table({tr("Lesson"), tr("New"), tr("Best"), tr("Last"), tr("Date"), tr("Characters")}, splitter);
+    LessonTable->setAccessibleName(tr("Lessons"));
     CharacterTable = table({tr("Character"), tr("Pattern"), tr("Sent"), tr("Right"), tr("Accuracy")}, splitter);
+    CharacterTable->setAccessibleName(tr("Learned characters"));
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
 
@@ -247,6 +249,7 @@ TProgressForm::TProgressForm(platform::HelpEngine& help, QWidget* parent) : QWid
     CourseLabel = new QLabel(this);
     CourseLabel->setWordWrap(true);
     CharacterTable = table({tr("Character"), tr("Pattern"), tr("Sent"), tr("Right"), tr("Accuracy")}, this);
+    CharacterTable->setAccessibleName(tr("Learned characters"));
     auto* buttons = new QHBoxLayout;
     CloseBtn = new QPushButton(tr("&Close"), this);
     HelpBtn = helpButton(this, help, kHelpTopic);

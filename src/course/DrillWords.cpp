@@ -108,4 +108,12 @@ DrillWordList DrillWords(const char* fileName)
     return ReadDrillWords(QFile::encodeName(*path).toStdString());
 }
 
+std::vector<std::string> StationWords()
+{
+    std::vector<std::string> words = DrillWords(kWordsFile).words;
+    const std::vector<std::string> abbreviations = DrillWords(kAbbreviationsFile).words;
+    words.insert(words.end(), abbreviations.begin(), abbreviations.end());
+    return words;
+}
+
 }  // namespace tavo::course

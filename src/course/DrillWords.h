@@ -24,6 +24,10 @@ struct DrillWordList {
 // help file is: $TAVO_DATA_DIR, beside the program, its "data" folder, ../share/tavo.
 DrillWordList DrillWords(const char* fileName);
 
+// The words of both lists, for the band's other stations to send; a list that cannot be read adds nothing (the
+// stations then send their own few words).
+std::vector<std::string> StationWords();
+
 // The list in the file `path`. One word a line; blank lines and lines that begin with '#' are passed over. A
 // word is at most kMaxWordLength characters, without spaces; letters are taken in either case. A line that
 // breaks these rules is left out, and the message names the first such line.

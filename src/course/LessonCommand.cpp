@@ -1,6 +1,7 @@
 #include "course/LessonCommand.h"
 
 #include "course/Course.h"
+#include "course/DrillWords.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "sessions/StartupRecords.h"
@@ -75,7 +76,7 @@ sessions::LessonTextResult MakeHeadlessLesson(const documents::HeadlessRequest& 
 
 int RunHeadlessCommand(const documents::Parameters& words)
 {
-    return sessions::RunHeadlessCommand(words, MakeHeadlessLesson);
+    return sessions::RunHeadlessCommand(words, MakeHeadlessLesson, StationWords);
 }
 
 }  // namespace tavo::course

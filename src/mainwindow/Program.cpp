@@ -4,6 +4,7 @@
 #include "conditions/LiveConditions.h"
 #include "course/Course.h"
 #include "course/CourseCommands.h"
+#include "course/DrillWords.h"
 #include "course/CharacterDrillForm.h"
 #include "course/SpeedDrillForm.h"
 #include "course/SpeedDrillHistory.h"
@@ -139,7 +140,7 @@ void Program::createWindows()
                                                                       services_, mainForm_.get());
     // Live sounding goes through the committed conditions; the preview sounds its call through the edited ones,
     // then hands the committed ones back.
-    liveConditions_ = std::make_unique<conditions::LiveConditions>(*engine_, services_.tone);
+    liveConditions_ = std::make_unique<conditions::LiveConditions>(*engine_, services_.tone, course::StationWords());
     bandConditions_ = std::make_unique<conditions::BandConditionsCommand>(
         services_.boxes, services_.help,
         conditions::BandConditionsHooks{

@@ -89,7 +89,7 @@ std::string clash(const documents::HeadlessRequest& request)
 bool IsHeadlessCommand(const documents::Parameters& words) { return documents::IsHeadless(words); }
 
 int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, std::ostream& err, bool errIsTerminal,
-                       const LessonTextMaker& lessons)
+                       const LessonTextMaker& lessons, const StationWords& stationWords)
 {
     const documents::HeadlessParse parse = documents::ParseHeadless(words);
     if (!parse.error.empty()) {
@@ -157,7 +157,7 @@ int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, st
     // The render checks its parameters, and reads a text of the user's own, before the practice text is
     // written: a chained command that cannot finish writes nothing.
     const bool textIsGenerated = request.generateOut && platform::SameFile(request.text.front(), *request.generateOut);
-    RenderRequest render{*request.renderOut, request.text, request.sampleRate, errIsTerminal, textIsGenerated, {}};
+    RenderRequest render{*request.renderOut, request.text, request.sampleRate, errIsTerminal, textIsGenerated, {}, {}};
     if (request.savedConditions || !request.conditionChanges.empty()) {
         conditions::BandConditions band;
         if (request.savedConditions) {
@@ -172,18 +172,22 @@ int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, st
             change(band);
         // --seed N gives the band a seed of its own that is never 0 (0 would ask for a fresh one).
         band.seed = request.seed ? (std::uint64_t{1} << 32) | *request.seed : 0;
-        if (band.anyOn())
+        if (band.anyOn()) {
             render.conditions = conditions::FixedSeed(band);
+            if (stationWords && band.interference.on)
+                render.stationWords = stationWords();
+        }
     }
     return RenderText(render, records, boxes, out, err, generate);
 }
 
-int RunHeadlessCommand(const documents::Parameters& words, const LessonTextMaker& lessons)
+int RunHeadlessCommand(const documents::Parameters& words, const LessonTextMaker& lessons,
+                       const StationWords& stationWords)
 {
     // A render stopped with Ctrl-C (or by a shutdown, or a closed terminal) must not leave a temporary file of
     // up to gigabytes beside its sound file.
     platform::ReplacingFile::RemoveTemporaryFilesOnSignals();
-    return RunHeadlessCommand(words, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, lessons);
+    return RunHeadlessCommand(words, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, lessons, stationWords);
 }
 
 }  // namespace tavo::sessions

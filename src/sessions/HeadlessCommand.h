@@ -9,6 +9,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace tavo::sessions {
 
@@ -40,13 +41,18 @@ struct LessonTextResult {
 using LessonTextMaker =
     std::function<LessonTextResult(const documents::HeadlessRequest&, std::uint32_t seed, const StartupRecords&)>;
 
+// The words the band's other stations may send in a render (the drill lists, a layer above); none: their own.
+using StationWords = std::function<std::vector<std::string>()>;
+
 // Runs the command and returns the process's exit status: 0 when done. Summaries go to `out`, messages to
 // `err`; progress is shown on `err` when `errIsTerminal`. Steps run in order: --generate first, then --render;
 // each output file is complete or untouched.
 // `lessons` makes --lesson's text; without it --lesson is refused.
 int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, std::ostream& err,
-                       bool errIsTerminal = false, const LessonTextMaker& lessons = {});
+                       bool errIsTerminal = false, const LessonTextMaker& lessons = {},
+                       const StationWords& stationWords = {});
 // The same on the process's standard streams.
-int RunHeadlessCommand(const documents::Parameters& words, const LessonTextMaker& lessons = {});
+int RunHeadlessCommand(const documents::Parameters& words, const LessonTextMaker& lessons = {},
+                       const StationWords& stationWords = {});
 
 }  // namespace tavo::sessions

@@ -99,7 +99,7 @@ int RenderText(const RenderRequest& request, StartupRecords& records, ConsoleBox
     // The band: the same mixer as the live sound, and the sender's hand in the engine.
     std::optional<conditions::Fist> fist;
     if (request.conditions) {
-        opened.output->setMixer(conditions::MixerFactory(*request.conditions));
+        opened.output->setMixer(conditions::MixerFactory(*request.conditions, request.stationWords));
         fist = conditions::MainFist(*request.conditions);
         if (fist)
             engine.setElementTiming(&*fist);

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavo::sessions {
 
@@ -21,6 +22,7 @@ struct RenderRequest {
     bool textIsGenerated = false;  // FILE is written by `generate` below, and read only after it
     // The band the sound goes through, its seed fixed; nothing: the clean tone, as without band conditions.
     std::optional<conditions::BandConditions> conditions;
+    std::vector<std::string> stationWords;  // what the other stations may send besides their own few words
 };
 
 // --render: applies `text` as the start-up command line would, loads the file with the same reader and sounds

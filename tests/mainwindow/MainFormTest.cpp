@@ -211,9 +211,8 @@ TEST_F(MainFormFixture, MenusHoldTheirItemsInOrderWithTheirSeparators)
         {"Translate1", "Text1,-,Keyboard1"},
         {"Train1", "Course1,CharDrill1,SpeedDrill1,Progress1,-,BandConditions1,-,ScreenReaderSpeech1"},
         {"Edit1", "Undo1,-,Cut1,Copy1,Paste1,Delete1,-,SelectAll1"},
-        {"Options1",
-         "KeyboardCopy1,-,Codeattributes1,-,CodeGeneration1,-,CodeWindow1,-,MainMenuoff1,-,"
-         "LoadOptions1,-,SaveOptions1"},
+        {"Options1", "KeyboardCopy1,-,Codeattributes1,-,CodeGeneration1,-,CodeWindow1,-,MainMenuoff1,-,"
+                     "LoadOptions1,-,SaveOptions1"},
         {"CodeGeneration1", "StandardGroupSelection1,-,StandardCustomSelection1,-,BarredCharactersUppercase1,-,"
                             "EuropeanLatin1,-,Esperanto1"},
         {"CodeWindow1", "Fonts1,-,Color1,-,Scrollbars1,-,WordWrap1"},
@@ -222,9 +221,8 @@ TEST_F(MainFormFixture, MenusHoldTheirItemsInOrderWithTheirSeparators)
         {"Translate2", "Text2,-,Keyboard2"},
         {"Train2", "Course2,CharDrill2,SpeedDrill2,Progress2,-,BandConditions2,-,ScreenReaderSpeech2"},
         {"Edit2", "Edit3,-,Undo2,-,Cut2,Copy2,Paste2,Delete2,-,SelectAll2"},
-        {"Options2",
-         "KeyboardCopy2,-,Codeattributes2,-,Codegeneration2,-,Codewindow2,-,MainMenuoff2,-,"
-         "LoadOptions2,-,Saveoptions2"},
+        {"Options2", "KeyboardCopy2,-,Codeattributes2,-,Codegeneration2,-,Codewindow2,-,MainMenuoff2,-,"
+                     "LoadOptions2,-,Saveoptions2"},
         {"Codegeneration2", "StandardGroupSelection2,-,StandardCustomSelection2,-,BarredCharactersUppercase2,-,"
                             "EuropeLatin1,-,Esperanto2"},
         {"Codewindow2", "Fonts2,-,Colors1,-,Scrollbars2,-,WordWrap2"},

@@ -981,7 +981,11 @@ TEST(HeadlessCommand, ARenderStoppedByASignalLeavesNoTemporaryFile)
         rlimit limit = old;
         limit.rlim_cur = std::min<rlim_t>(old.rlim_cur, rlim_t{1} << 30);
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::vector<std::string> words{TAVO_PROGRAM, "--render", "out.wav", "long.txt", "/S:3", "--rate=8000"};
+        // Noise and other stations make the render several times slower (the clean tone renders at thousands of
+        // times real time), so that it is still writing when the signal comes, however busy the machine: the
+        // size limit above must stay a guard and never be reached.
+        std::vector<std::string> words{TAVO_PROGRAM, "--render", "out.wav", "long.txt", "/S:3",   "--rate=8000",
+                                       "--snr",      "10",       "--qrm",   "3",        "--seed", "1"};
         std::vector<char*> argv;
         for (std::string& w : words)
             argv.push_back(w.data());
