@@ -11,14 +11,14 @@ namespace tavo::conditions {
 // saved settings, the window), never clamped in silence.
 struct NoiseSettings {
     bool on = false;
-    double snrDb = 10.0;          // -10 .. +30: tone power while keyed (peak^2 / 2) over noise power in the band
-    double bandwidthHz = 500.0;   // 100 .. 2400: the simulated receiver filter, centred on the tone
+    double snrDb = 10.0;         // -10 .. +30: tone power while keyed (peak^2 / 2) over noise power in the band
+    double bandwidthHz = 500.0;  // 100 .. 2400: the simulated receiver filter, centred on the tone
 };
 
 struct FadingSettings {
     bool on = false;
-    double rateHz = 0.2;   // 0.05 .. 2
-    double depthDb = 10.0; // 0 .. 30
+    double rateHz = 0.2;    // 0.05 .. 2
+    double depthDb = 10.0;  // 0 .. 30
 };
 
 struct StaticSettings {
@@ -45,8 +45,8 @@ struct InterferenceSettings {
 struct FistSettings {
     bool on = false;
     enum class Profile { Custom, StraightKey, Bug } profile = Profile::Custom;
-    double jitterPercent = 10.0;    // 0 .. 50: standard deviation of each element's length, % of its ideal length
-    double dahWeight = 3.0;         // 2 .. 4.5: dah length in dits
+    double jitterPercent = 10.0;         // 0 .. 50: standard deviation of each element's length, % of its ideal length
+    double dahWeight = 3.0;              // 2 .. 4.5: dah length in dits
     double spaceVariancePercent = 10.0;  // 0 .. 50: standard deviation of spaces, % of their ideal length
 };
 
