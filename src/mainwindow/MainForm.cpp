@@ -250,7 +250,7 @@ void TMainForm::About1Click()
 void TMainForm::setMainMenuOff(bool off)
 {
     hide();
-    for (const char* menu : {"File1", "Translate1", "Edit1", "Options1", "Help1"})
+    for (const char* menu : {"File1", "Translate1", "Train1", "Edit1", "Options1", "Help1"})
         menus_->item(menu)->setVisible(!off);
     menuBar()->setVisible(!off);
     setWindowFlag(Qt::FramelessWindowHint, off);

@@ -127,6 +127,12 @@ std::vector<MenuEntry> optionsItems(Names n)
             item(n("SaveOptions1", "Saveoptions2"), "&Save Options...", 29)};
 }
 
+std::vector<MenuEntry> trainItems(Names n)
+{
+    return {item(n("SendPractice1", "SendPractice2"), "Send &Practice...", 141),
+            item(n("EchoDrill1", "EchoDrill2"), "&Echo Drill...", 142)};
+}
+
 std::vector<MenuEntry> helpItems(Names n)
 {
     return {item(n("Contents1", "Contents2"), "&Contents", 31), separator(), item(n("About1", "About2"), "&About", 32)};
@@ -136,7 +142,9 @@ std::vector<MenuEntry> topMenus(Names n)
 {
     MenuEntry file = submenu(n("File1", "File2"), "&File", 10, fileItems(n));
     file.hint = "New - Open";
-    return {file, submenu(n("Translate1", "Translate2"), "&Translate", 19, translateItems(n)),
+    return {file,
+            submenu(n("Translate1", "Translate2"), "&Translate", 19, translateItems(n)),
+            submenu(n("Train1", "Train2"), "T&rain", 100, trainItems(n)),
             submenu(n("Edit1", "Edit2"), "&Edit", 22, editItems(n)),
             submenu(n("Options1", "Options2"), "&Options", 23, optionsItems(n)),
             submenu(n("Help1", "Help2"), "&Help", 30, helpItems(n))};

@@ -14,11 +14,13 @@
 #include "platform/HelpEngine.h"
 #include "platform/Printer.h"
 #include "platform/Services.h"
+#include "platform/UserSettings.h"
 #include "selection/BarChrFrm.h"
 #include "selection/CodeGenerationMenu.h"
 #include "selection/CustomSelectForm.h"
 #include "selection/NewText.h"
 #include "selection/SelectionDialogs.h"
+#include "sending/SendingWindows.h"
 #include "sessions/CopyHistory.h"
 #include "sessions/CopyScoring.h"
 #include "sessions/KBForm.h"
@@ -141,6 +143,11 @@ void Program::createWindows()
     copyScoring_->setCustomSelection(
         [this](const std::vector<std::uint8_t>& codes) { customForm_->ProposeBoxes(codes); });
     kbForm_->setScoringHooks([this] { copyScoring_->ScoreCopyClick(); }, [this] { copyScoring_->CopyHistoryClick(); });
+    // The echo drill's prompts: the course's learned characters and the drill word list, wired where those
+    // parts are built (course::Course::learnedCharacters, course::DrillWords).
+    sending_ =
+        std::make_unique<sending::SendingWindows>(services_, records_.timing.Live, *engine_, *sender_,
+                                                  sending::EchoSources{}, platform::OpenUserSettings, mainForm_.get());
     connectCommands();
     connectButtons();
 }
@@ -190,6 +197,8 @@ void Program::connectCommands()
     m.onChosen("StandardGroupSelection1", [this] { codeGeneration_->StandardGroupSelection1Click(); });
     m.onChosen("StandardCustomSelection1", [this] { codeGeneration_->StandardCustomSelection1Click(); });
     m.onChosen("BarredCharactersUppercase1", [this] { codeGeneration_->BarredCharactersUppercase1Click(); });
+    m.onChosen("SendPractice1", [this] { sending_->SendPractice1Click(); });
+    m.onChosen("EchoDrill1", [this] { sending_->EchoDrill1Click(); });
     m.onChosen("LoadOptions1", [this] { options_->LoadOptions1Click(); });
     m.onChosen("SaveOptions1", [this] { options_->SaveOptions1Click(); });
 

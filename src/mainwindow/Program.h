@@ -44,6 +44,9 @@ class QtColorChooser;
 class CopyHistory;
 class CopyScoring;
 }  // namespace tavo::sessions
+namespace tavo::sending {
+class SendingWindows;
+}
 
 namespace tavo::mainwindow {
 
@@ -129,6 +132,7 @@ private:
     std::unique_ptr<EditCommands> edit_;
     std::unique_ptr<sessions::CopyHistory> copyHistory_;
     std::unique_ptr<sessions::CopyScoring> copyScoring_;
+    std::unique_ptr<sending::SendingWindows> sending_;
     // Children of the main window too, created at start-up and only shown and hidden afterwards.
     selection::TBarChrFrm* barredForm_ = nullptr;
     selection::TCustomSelectForm* customForm_ = nullptr;

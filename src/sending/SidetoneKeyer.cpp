@@ -161,7 +161,9 @@ void SidetoneKeyer::armAt(double ms)
     if (!armed_.empty() && *armed_.begin() <= ms)
         return;
     armed_.insert(ms);
-    pump_.callAt(ms / 1000.0, [this, ms, alive = std::weak_ptr<bool>(alive_)] {
+    // A microsecond late: ms / 1000 read back as milliseconds can fall short of ms (1005 ms comes back as
+    // 1004.9999999999999), and a timer that finds its deadline not yet reached would arm itself again for ever.
+    pump_.callAt((ms + 0.001) / 1000.0, [this, ms, alive = std::weak_ptr<bool>(alive_)] {
         const std::shared_ptr<bool> still = alive.lock();
         if (!still || !*still)
             return;

@@ -62,8 +62,8 @@ TEST_F(MainFormFixture, StartsInTheIdleView)
     EXPECT_FALSE(form->PauseBitBtn->isEnabled());
     EXPECT_TRUE(form->CancelBitBtn->isEnabled());
     EXPECT_TRUE(form->HelpBitBtn->isEnabled());
-    for (const char* menu :
-         {"File1", "Translate1", "Edit1", "Options1", "Help1", "File2", "Translate2", "Edit2", "Options2", "Help2"})
+    for (const char* menu : {"File1", "Translate1", "Train1", "Edit1", "Options1", "Help1", "File2", "Translate2",
+                             "Train2", "Edit2", "Options2", "Help2"})
         EXPECT_TRUE(item(menu)->isEnabled()) << menu;
     EXPECT_FALSE(item("Text1")->isChecked());
     EXPECT_FALSE(item("Keyboard1")->isChecked());
@@ -170,6 +170,9 @@ TEST_F(MainFormFixture, EveryMenuItemHasItsCaptionShortcutAndHelpTopic)
         {"MainMenuoff1", "&Main Menu Off", "", 27},
         {"LoadOptions1", "&Load Options...", "", 28},
         {"SaveOptions1", "&Save Options...", "", 29},
+        {"Train1", "T&rain", "", 100},
+        {"SendPractice1", "Send &Practice...", "", 141},
+        {"EchoDrill1", "&Echo Drill...", "", 142},
         {"Help1", "&Help", "", 30},
         {"Contents1", "&Contents", "", 31},
         {"About1", "&About", "", 32},
@@ -209,6 +212,7 @@ TEST_F(MainFormFixture, MenusHoldTheirItemsInOrderWithTheirSeparators)
         {"CodeGeneration1", "StandardGroupSelection1,-,StandardCustomSelection1,-,BarredCharactersUppercase1,-,"
                             "EuropeanLatin1,-,Esperanto1"},
         {"CodeWindow1", "Fonts1,-,Color1,-,Scrollbars1,-,WordWrap1"},
+        {"Train1", "SendPractice1,EchoDrill1"},
         {"Help1", "Contents1,-,About1"},
         {"File2", "New2,-,Open2,-,Save2,Saveas2,-,Print2,Printsetup2,-,OSshell2,-,Exit2"},
         {"Translate2", "Text2,-,Keyboard2"},
@@ -218,6 +222,7 @@ TEST_F(MainFormFixture, MenusHoldTheirItemsInOrderWithTheirSeparators)
         {"Codegeneration2", "StandardGroupSelection2,-,StandardCustomSelection2,-,BarredCharactersUppercase2,-,"
                             "EuropeLatin1,-,Esperanto2"},
         {"Codewindow2", "Fonts2,-,Colors1,-,Scrollbars2,-,WordWrap2"},
+        {"Train2", "SendPractice2,EchoDrill2"},
         {"Help2", "Contents2,-,About2"},
     };
     for (const auto& c : cases) {
@@ -225,11 +230,11 @@ TEST_F(MainFormFixture, MenusHoldTheirItemsInOrderWithTheirSeparators)
         ASSERT_NE(m, nullptr) << c.menu;
         EXPECT_EQ(layoutOf(m), c.layout) << c.menu;
     }
-    EXPECT_EQ(layoutOf(form->PopupMenu1()), "File2,-,Translate2,-,Edit2,-,Options2,-,Help2");
+    EXPECT_EQ(layoutOf(form->PopupMenu1()), "File2,-,Translate2,-,Train2,-,Edit2,-,Options2,-,Help2");
     std::string bar;
     for (const QAction* a : form->menuBar()->actions())
         bar += a->objectName().toStdString() + ' ';
-    EXPECT_EQ(bar, "File1 Translate1 Edit1 Options1 Help1 ");
+    EXPECT_EQ(bar, "File1 Translate1 Train1 Edit1 Options1 Help1 ");
 }
 
 TEST_F(MainFormFixture, ThePopupDiffersOnlyWhereItShould)
