@@ -83,6 +83,7 @@ void FistPlot::paintEvent(QPaintEvent*)
         p.drawText(QRect(left, 0, panelWidth, top), Qt::AlignCenter,
                    QString::fromLatin1(ElementKindCaption(k)) + QStringLiteral(" (%1)").arg(f.count));
         p.setPen(palette().color(QPalette::Mid));
+        p.setBrush(Qt::NoBrush);
         p.drawRect(panel.adjusted(0, 0, -1, -1));
         // Each panel shows the lengths up to twice its ideal (word spaces up to 12 dit lengths).
         const double spanUnits = std::min(kBins * kBinUnits, std::max(2.0, f.idealUnits * 2.0));
