@@ -226,8 +226,8 @@ QString KeyingSettingsPanel::inputsText() const
                        .arg(platform::KeyBindingName(m.ditKey), platform::KeyBindingName(m.dahKey),
                             platform::KeyBindingName(m.straightKey), platform::MouseButtonName(m.ditButton),
                             platform::MouseButtonName(m.dahButton));
-    if (session_.mode() == KeyerMode::Straight)
-        text += tr(" In straight-key mode every contact keys the tone.");
+    text += session_.mode() == KeyerMode::Straight ? tr(" In straight-key mode every contact keys the tone.")
+                                                   : tr(" The straight key keys in straight-key mode only.");
     return text;
 }
 
