@@ -164,13 +164,18 @@ TEST_F(EchoDrillTest, KeyingWhileThePromptSoundsIsIgnored)
 {
     form->KindBox->setCurrentIndex(0);
     const double soundStart = w.clock.now();
-    // A paddle pressed while the prompt sounds: the engine alone keys the tone meanwhile.
+    // The key pressed while the prompt sounds: the engine alone keys the tone meanwhile.
     w.pump.at(soundStart + 0.02,
               [this] { test::SendKey(*form->PadLabel, QEvent::KeyPress, Qt::Key_Shift, test::kShiftL); });
-    w.pump.at(soundStart + 0.03,
+    w.pump.at(soundStart + 0.04,
               [this] { test::SendKey(*form->PadLabel, QEvent::KeyRelease, Qt::Key_Shift, test::kShiftL); });
     form->NextClick();
-    EXPECT_TRUE(form->session().idle());
+    w.pump.waitUntil(w.clock.now() + 1.0);
+    const std::size_t elements = engine::StandardPattern(static_cast<std::uint8_t>(form->prompt()[0]))->size();
+    std::size_t ons = 0;
+    for (const auto& edge : w.tone.edges)
+        ons += edge.on ? 1 : 0;
+    EXPECT_EQ(ons, elements) << "the prompt " << form->prompt() << " and a mark keyed into it";
     EXPECT_EQ(form->session().decoder().text(), "");
 }
 
