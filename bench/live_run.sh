@@ -9,6 +9,7 @@
 #        PAUSE=1 measures Pause instead: "TTTT", Pause clicked while the second dash sounds, then Cancel.
 #        KEEP=1 keeps the recordings and logs (their directory is printed).
 #        KEYBOARD=1 also runs keyboard_latency on the same server (live output, then silent).
+#        SIDETONE=1 also runs sidetone_latency on the same server (live output, then silent).
 #        STALL_MS=n stops each sounding process for n ms, 4 s after its start (as a stalled machine would).
 # Exit status 77 (skipped) when the sound server's tools are missing.
 
@@ -128,4 +129,8 @@ fi
 if [ "${KEYBOARD:-0}" = 1 ] && [ -x "$build/bench/keyboard_latency" ]; then
     "$build/bench/keyboard_latency" live
     "$build/bench/keyboard_latency" silent
+fi
+if [ "${SIDETONE:-0}" = 1 ] && [ -x "$build/bench/sidetone_latency" ]; then
+    "$build/bench/sidetone_latency" live
+    "$build/bench/sidetone_latency" silent
 fi
