@@ -28,24 +28,31 @@ struct KeyedElement {
 // ('[' and ']' have no pattern of their own, so the marker cannot be taken for sent text).
 inline constexpr char kUnknownOpen = '[';
 inline constexpr char kUnknownClose = ']';
-// A character longer than this many elements is garbage: it is shown as a marker at once and decoding starts
-// afresh with the next mark.
+// A character that reaches this many marks is garbage: it is judged at once (a marker, unless it reads as
+// characters run together) and decoding starts afresh with the next mark.
 inline constexpr std::size_t kMaxCharacterElements = 12;
 
 // Reads text from keying: marks and spaces, from the keyer's edges or a straight key's, with no speed given.
 //
-// Marks: a character's marks are judged together when it ends. Where they hold both kinds (the longest at
-// least twice the shortest) they split at the widest ratio between neighbours; where they are all of one kind,
-// they are dits or dahs by which of the sender's measured dit and dah lengths they lie nearer (by ratio). The
-// measured lengths follow the sender's character by character, so a change of speed is followed within a
+// The sender is first measured from the first six marks (or what came before 2 s of silence); until then
+// nothing is shown. Then:
+// Marks: a character's marks (and the spaces between them) are judged together when it ends, against the
+// sender's measured dit and dah drawn toward what the character itself shows (its two kinds of mark, or the
+// spaces between its marks). Each mark is a dit or a dah, and each space inside the character an element space
+// or a character space keyed short, whichever its length lies nearer by ratio; of the six most doubtful
+// choices every combination is weighed, and a reading that makes no character costs as much as a length off
+// by a factor of e. So plain keying reads as its lengths say, and a short dah or a closed-up character space
+// is read as meant where the plain reading makes no character. The measured lengths follow the sender
+// character by character (from characters that made sense only), so a change of speed is followed within a
 // character or two, and long dahs (a bug's) are dahs. A mark held far longer than a dah is no element.
 // Spaces: element, character and word spaces are told apart by thresholds between the sender's own measured
 // spaces (geometric means), in dit lengths; the character and word spaces are measured from the latest long
-// spaces, split where they fall into two groups, so that Farnsworth spacing (long gaps between characters
-// and longer ones between words) is read as it is meant once a word gap has been seen.
+// spaces, split where they fall into two groups that widen the spacing, so that Farnsworth spacing (long gaps
+// between characters and longer ones between words) is read as it is meant once a word gap has been seen.
 // A character ends when the space after its last mark passes the character threshold (the text shows it
 // then: advanceTo() in the silence), and a word space is written when the silence passes the word threshold.
-// A pattern the code table does not know is shown as a marker; a character with too many elements is cut off.
+// A pattern the code table does not know is shown as a marker; a character is cut off once it reaches
+// kMaxCharacterElements marks.
 class Decoder {
 public:
     Decoder();

@@ -30,14 +30,12 @@ std::string format(const char* pattern, double a, double b = 0.0)
 FistReport AnalyseFist(std::span<const KeyedElement> elements)
 {
     FistReport report;
-    // The unit: what the marks and element spaces amount to together, each counted at its ideal length.
-    double totalMs = 0.0;
-    double totalUnits = 0.0;
+    // The unit: the median of every mark's and element space's length over its ideal, so that one fault (long
+    // dahs, clipped spaces) is measured against the rest of the fist and does not shift every other figure.
+    std::vector<double> perUnit;
     for (const KeyedElement& e : elements) {
-        if (!e.outlier && isMarkOrElementSpace(e.kind)) {
-            totalMs += e.lengthMs;
-            totalUnits += kIdealUnits[index(e.kind)];
-        }
+        if (!e.outlier && isMarkOrElementSpace(e.kind))
+            perUnit.push_back(e.lengthMs / kIdealUnits[index(e.kind)]);
     }
     // Each character's own speed: its marks and element spaces over their ideal units.
     std::vector<double> characterUnits;
@@ -63,11 +61,13 @@ FistReport AnalyseFist(std::span<const KeyedElement> elements)
     report.characters = static_cast<int>(characterUnits.size());
     for (std::size_t k = 0; k < kElementKinds; ++k)
         report.elements[k].idealUnits = kIdealUnits[k];
-    if (totalUnits <= 0.0) {
+    if (perUnit.empty()) {
         report.advice.emplace_back("Send a few characters to have your fist measured.");
         return report;
     }
-    report.unitMs = totalMs / totalUnits;
+    const auto middle = perUnit.begin() + static_cast<std::ptrdiff_t>(perUnit.size() / 2);
+    std::nth_element(perUnit.begin(), middle, perUnit.end());
+    report.unitMs = *middle;
     report.speedWpm = 1200.0 / report.unitMs;
 
     std::array<double, kElementKinds> sum{};

@@ -38,10 +38,11 @@ struct FistReport {
     std::vector<std::string> advice;  // short sentences, the most important first (Windows-1252)
 };
 
-// The fist figures of the judged elements (Decoder::elements()). The unit is what the marks and element spaces
-// amount to together (dits 1, dahs 3, element spaces 1), so a fist whose dits are all long is told so rather
-// than taken as a slower one; character and word spaces are measured in that unit. Outliers are left out.
-// With fewer than kMinCharacters characters there is too little to judge: the advice says so.
+// The fist figures of the judged elements (Decoder::elements()). The unit is the median of every mark's and
+// element space's length over its ideal (dits 1, dahs 3, element spaces 1), so a fist whose dahs are all long is
+// told so rather than taken as a slower one with short dits and spaces; character and word spaces are measured
+// in that unit. Outliers are left out. With fewer than kMinCharacters characters there is too little to judge:
+// the advice says so.
 inline constexpr int kMinCharacters = 5;
 FistReport AnalyseFist(std::span<const KeyedElement> elements);
 

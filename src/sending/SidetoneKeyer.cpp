@@ -82,9 +82,11 @@ bool SidetoneKeyer::idle() const
 
 bool SidetoneKeyer::keyed() const { return keyer_.keyed(); }
 
-void SidetoneKeyer::run()
+void SidetoneKeyer::run(double dueMs)
 {
-    const double now = nowMs();
+    // A timer runs once the clock has reached its deadline; the deadline itself counts as reached, whatever
+    // the conversion between seconds and milliseconds rounded.
+    const double now = std::max(nowMs(), dueMs);
     keyer_.setTiming(KeyerTimingFor(live_, weight_));
     // The debounced changes and the keyer's own deadlines in time order: the keyer runs to each change before
     // taking it, and no further than a change still being debounced, which may yet be dated before.
@@ -93,7 +95,7 @@ void SidetoneKeyer::run()
         keyer_.input(change);
     }
     hand(keyer_.advanceTo(debouncer_.settledUntil(now)));
-    arm();
+    arm(now);
 }
 
 void SidetoneKeyer::hand(const std::vector<KeyingEdge>& edges)
@@ -142,9 +144,10 @@ void SidetoneKeyer::handOne(const KeyingEdge& edge, bool startSchedule)
         listener_(edge);
 }
 
-void SidetoneKeyer::arm()
+void SidetoneKeyer::arm(double atLeastMs)
 {
-    const double now = nowMs();
+    // As run() took it: a deadline just run must not look as if it were still to come.
+    const double now = std::max(nowMs(), atLeastMs);
     std::optional<double> next = debouncer_.nextDeadline();
     // A keyer deadline already due waits for the change being debounced (it cannot run past it).
     if (const std::optional<double> keyerNext = keyer_.nextDeadline(); keyerNext && (*keyerNext > now || !next))
@@ -161,14 +164,12 @@ void SidetoneKeyer::armAt(double ms)
     if (!armed_.empty() && *armed_.begin() <= ms)
         return;
     armed_.insert(ms);
-    // A microsecond late: ms / 1000 read back as milliseconds can fall short of ms (1005 ms comes back as
-    // 1004.9999999999999), and a timer that finds its deadline not yet reached would arm itself again for ever.
-    pump_.callAt((ms + 0.001) / 1000.0, [this, ms, alive = std::weak_ptr<bool>(alive_)] {
+    pump_.callAt(ms / 1000.0, [this, ms, alive = std::weak_ptr<bool>(alive_)] {
         const std::shared_ptr<bool> still = alive.lock();
         if (!still || !*still)
             return;
         armed_.erase(ms);
-        run();
+        run(ms);
     });
 }
 

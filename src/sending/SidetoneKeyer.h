@@ -79,10 +79,10 @@ public:
     static constexpr double kNewScheduleAfterMs = 1000.0;
 
 private:
-    void run();  // everything due by now
+    void run(double dueMs = 0.0);  // everything due by now, or by `dueMs` [program ms] if later
     void hand(const std::vector<KeyingEdge>& edges);
     void handOne(const KeyingEdge& edge, bool startSchedule);
-    void arm();  // the timer for the next deadline
+    void arm(double atLeastMs = 0.0);  // the timer for the next deadline, the present taken as at least there
     void armAt(double ms);
     double nowMs() const;
 
