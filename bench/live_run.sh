@@ -11,6 +11,7 @@
 #        KEYBOARD=1 also runs keyboard_latency on the same server (live output, then silent).
 #        live_run sound's --band turns every band condition that changes samples on (noise, fading, static,
 #        three other stations): the CPU figures are then the band's; its edges are not compared (the noise).
+#        SIDETONE=1 also runs sidetone_latency on the same server (live output, then silent).
 #        STALL_MS=n stops each sounding process for n ms, 4 s after its start (as a stalled machine would).
 # Exit status 77 (skipped) when the sound server's tools are missing.
 
@@ -130,4 +131,8 @@ fi
 if [ "${KEYBOARD:-0}" = 1 ] && [ -x "$build/bench/keyboard_latency" ]; then
     "$build/bench/keyboard_latency" live
     "$build/bench/keyboard_latency" silent
+fi
+if [ "${SIDETONE:-0}" = 1 ] && [ -x "$build/bench/sidetone_latency" ]; then
+    "$build/bench/sidetone_latency" live
+    "$build/bench/sidetone_latency" silent
 fi

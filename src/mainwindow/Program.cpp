@@ -29,6 +29,7 @@
 #include "selection/CustomSelectForm.h"
 #include "selection/NewText.h"
 #include "selection/SelectionDialogs.h"
+#include "sending/SendingWindows.h"
 #include "sessions/CopyHistory.h"
 #include "sessions/CopyScoring.h"
 #include "sessions/KBForm.h"
@@ -184,6 +185,16 @@ void Program::createWindows()
         [this](const std::vector<std::uint8_t>& codes) { customForm_->ProposeBoxes(codes); });
     kbForm_->setScoringHooks([this] { copyScoring_->ScoreCopyClick(); }, [this] { copyScoring_->CopyHistoryClick(); });
     createCourse();
+    // The echo drill's prompts: the characters of the lessons reached (prosigns and the paragraph sign, which
+    // the course keeps as control codes, have no single key to echo) and the drill word list.
+    sending::EchoSources echo{[this] {
+                                  std::string learned = course_->learnedCharacters();
+                                  std::erase_if(learned, [](char c) { return static_cast<unsigned char>(c) < 32; });
+                                  return learned;
+                              },
+                              [] { return course::DrillWords(course::kWordsFile).words; }};
+    sending_ = std::make_unique<sending::SendingWindows>(services_, records_.timing.Live, *engine_, *sender_,
+                                                         std::move(echo), platform::OpenUserSettings, mainForm_.get());
     connectCommands();
     setScreenReaderSpeech(platform::OpenUserSettings()->value(kScreenReaderSpeechKey, false).toBool());
     connectButtons();
@@ -300,6 +311,8 @@ void Program::connectCommands()
     m.onChosen("StandardGroupSelection1", [this] { codeGeneration_->StandardGroupSelection1Click(); });
     m.onChosen("StandardCustomSelection1", [this] { codeGeneration_->StandardCustomSelection1Click(); });
     m.onChosen("BarredCharactersUppercase1", [this] { codeGeneration_->BarredCharactersUppercase1Click(); });
+    m.onChosen("SendPractice1", [this] { sending_->SendPractice1Click(); });
+    m.onChosen("EchoDrill1", [this] { sending_->EchoDrill1Click(); });
     m.onChosen("LoadOptions1", [this] { options_->LoadOptions1Click(); });
     m.onChosen("SaveOptions1", [this] { options_->SaveOptions1Click(); });
 

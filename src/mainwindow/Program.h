@@ -56,6 +56,9 @@ class CharacterDrillForm;
 class SpeedDrillHistory;
 class TSpeedDrillForm;
 }  // namespace tavo::course
+namespace tavo::sending {
+class SendingWindows;
+}
 
 namespace tavo::mainwindow {
 
@@ -160,6 +163,7 @@ private:
     std::unique_ptr<sessions::CopyScoring> copyScoring_;
     std::unique_ptr<course::Course> course_;
     std::unique_ptr<course::CourseCommands> courseCommands_;
+    std::unique_ptr<sending::SendingWindows> sending_;
     // Children of the main window too, created at start-up and only shown and hidden afterwards.
     selection::TBarChrFrm* barredForm_ = nullptr;
     selection::TCustomSelectForm* customForm_ = nullptr;

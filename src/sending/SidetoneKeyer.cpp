@@ -95,7 +95,7 @@ void SidetoneKeyer::run(double dueMs)
         keyer_.input(change);
     }
     hand(keyer_.advanceTo(debouncer_.settledUntil(now)));
-    arm();
+    arm(now);
 }
 
 void SidetoneKeyer::hand(const std::vector<KeyingEdge>& edges)
@@ -144,9 +144,10 @@ void SidetoneKeyer::handOne(const KeyingEdge& edge, bool startSchedule)
         listener_(edge);
 }
 
-void SidetoneKeyer::arm()
+void SidetoneKeyer::arm(double atLeastMs)
 {
-    const double now = nowMs();
+    // As run() took it: a deadline just run must not look as if it were still to come.
+    const double now = std::max(nowMs(), atLeastMs);
     std::optional<double> next = debouncer_.nextDeadline();
     // A keyer deadline already due waits for the change being debounced (it cannot run past it).
     if (const std::optional<double> keyerNext = keyer_.nextDeadline(); keyerNext && (*keyerNext > now || !next))

@@ -82,7 +82,7 @@ private:
     void run(double dueMs = 0.0);  // everything due by now, or by `dueMs` [program ms] if later
     void hand(const std::vector<KeyingEdge>& edges);
     void handOne(const KeyingEdge& edge, bool startSchedule);
-    void arm();  // the timer for the next deadline
+    void arm(double atLeastMs = 0.0);  // the timer for the next deadline, the present taken as at least there
     void armAt(double ms);
     double nowMs() const;
 

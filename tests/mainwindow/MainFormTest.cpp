@@ -152,6 +152,8 @@ TEST_F(MainFormFixture, EveryMenuItemHasItsCaptionShortcutAndHelpTopic)
         {"SpeedDrill1", "&Speed Drill...", "", 121},
         {"Progress1", "&Progress...", "", 102},
         {"BandConditions1", "&Band Conditions...", "", 131},
+        {"SendPractice1", "Send &Practice...", "", 141},
+        {"EchoDrill1", "&Echo Drill...", "", 142},
         {"Edit1", "&Edit", "", 22},
         {"Undo1", "&Undo", "Ctrl+Z", 42},
         {"Cut1", "C&ut", "Ctrl+X", 44},
@@ -209,7 +211,8 @@ TEST_F(MainFormFixture, MenusHoldTheirItemsInOrderWithTheirSeparators)
     const Case cases[] = {
         {"File1", "New1,-,Open1,-,Save1,SaveAs1,-,Print1,PrintSetup1,-,OSShell1,-,Exit1"},
         {"Translate1", "Text1,-,Keyboard1"},
-        {"Train1", "Course1,CharDrill1,SpeedDrill1,Progress1,-,BandConditions1,-,ScreenReaderSpeech1"},
+        {"Train1",
+         "Course1,CharDrill1,SpeedDrill1,Progress1,-,BandConditions1,-,SendPractice1,EchoDrill1,-,ScreenReaderSpeech1"},
         {"Edit1", "Undo1,-,Cut1,Copy1,Paste1,Delete1,-,SelectAll1"},
         {"Options1", "KeyboardCopy1,-,Codeattributes1,-,CodeGeneration1,-,CodeWindow1,-,MainMenuoff1,-,"
                      "LoadOptions1,-,SaveOptions1"},
@@ -219,7 +222,8 @@ TEST_F(MainFormFixture, MenusHoldTheirItemsInOrderWithTheirSeparators)
         {"Help1", "Contents1,-,About1"},
         {"File2", "New2,-,Open2,-,Save2,Saveas2,-,Print2,Printsetup2,-,OSshell2,-,Exit2"},
         {"Translate2", "Text2,-,Keyboard2"},
-        {"Train2", "Course2,CharDrill2,SpeedDrill2,Progress2,-,BandConditions2,-,ScreenReaderSpeech2"},
+        {"Train2",
+         "Course2,CharDrill2,SpeedDrill2,Progress2,-,BandConditions2,-,SendPractice2,EchoDrill2,-,ScreenReaderSpeech2"},
         {"Edit2", "Edit3,-,Undo2,-,Cut2,Copy2,Paste2,Delete2,-,SelectAll2"},
         {"Options2", "KeyboardCopy2,-,Codeattributes2,-,Codegeneration2,-,Codewindow2,-,MainMenuoff2,-,"
                      "LoadOptions2,-,Saveoptions2"},

@@ -1,0 +1,258 @@
+#include "sending/EchoDrillForm.h"
+
+#include "engine/CharacterSender.h"
+#include "engine/CodeEngine.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/DesktopWindows.h"
+#include "platform/EventPump.h"
+#include "platform/HelpEngine.h"
+#include "platform/HelpKey.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Services.h"
+#include "selection/RandomSource.h"
+#include "sending/KeyingInputs.h"
+#include "sending/SendingRecords.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tavo::sending {
+
+TEchoDrillForm::TEchoDrillForm(platform::Services& services, const records::CodeAttributes& live,
+                               engine::CodeEngine& engine, engine::CharacterSender& sender,
+                               platform::SerialKeys& serial, SettingsOpener openSettings, SendingRecords& records,
+                               EchoSources sources, std::uint32_t seed, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      services_(services),
+      engine_(engine),
+      sender_(sender),
+      records_(records),
+      session_(std::make_unique<SendingSession>(services.clock, services.pump, services.tone, live)),
+      prompts_(std::move(sources),
+               [random = std::make_shared<selection::RandomSource>(seed)](std::uint32_t n) { return random->Draw(n); })
+{
+    setObjectName(QStringLiteral("EchoDrillForm"));
+    setWindowTitle(QString::fromLatin1(kCaption));
+    inputs_ = new KeyingInputs(
+        services.clock, serial, services.boxes,
+        [this](const platform::ContactEdge& e) {
+            if (!playing_)
+                session_->contact(e);
+        },
+        [this] { session_->releaseAll(); }, this);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(tr("Send &me:"), this));
+    KindBox = new QComboBox(this);
+    KindBox->setObjectName(QStringLiteral("KindBox"));
+    KindBox->addItems({tr("Characters"), tr("Groups"), tr("Words")});
+    KindBox->setFocusPolicy(Qt::NoFocus);
+    top->addWidget(KindBox);
+    GoOnBox = new QCheckBox(tr("&Go on by itself"), this);
+    GoOnBox->setObjectName(QStringLiteral("GoOnBox"));
+    GoOnBox->setChecked(true);
+    GoOnBox->setFocusPolicy(Qt::NoFocus);
+    top->addWidget(GoOnBox);
+    top->addStretch();
+    layout->addLayout(top);
+
+    PromptLabel = new QLabel(tr("Choose Next to hear the first prompt."), this);
+    PromptLabel->setObjectName(QStringLiteral("PromptLabel"));
+    layout->addWidget(PromptLabel);
+    AnswerMemo = new QPlainTextEdit(this);
+    AnswerMemo->setObjectName(QStringLiteral("AnswerMemo"));
+    AnswerMemo->setReadOnly(true);
+    AnswerMemo->setFocusPolicy(Qt::NoFocus);
+    AnswerMemo->setAccessibleName(tr("Your answer as decoded"));
+    AnswerMemo->setFont(QFont(QStringLiteral("Courier"), 14));
+    AnswerMemo->setMaximumHeight(70);
+    layout->addWidget(AnswerMemo);
+    ResultLabel = new QLabel(this);
+    ResultLabel->setObjectName(QStringLiteral("ResultLabel"));
+    layout->addWidget(ResultLabel);
+    ScoreLabel = new QLabel(this);
+    ScoreLabel->setObjectName(QStringLiteral("ScoreLabel"));
+    layout->addWidget(ScoreLabel);
+
+    PadLabel = new QLabel(this);
+    PadLabel->setObjectName(QStringLiteral("KeyPad"));
+    PadLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PadLabel->setWordWrap(true);
+    PadLabel->setMinimumHeight(60);
+    PadLabel->setFocusPolicy(Qt::StrongFocus);
+    PadLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(PadLabel);
+    Settings = new KeyingSettingsPanel(*session_, *inputs_, services.boxes, std::move(openSettings), this);
+    layout->addWidget(Settings);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        buttons->addWidget(b);
+        return b;
+    };
+    NextButton = button("NextButton", tr("&Next"));
+    RepeatButton = button("RepeatButton", tr("&Repeat"));
+    CheckButton = button("CheckButton", tr("C&heck"));
+    buttons->addStretch();
+    HelpButton = button("HelpButton", tr("&Help"));
+    CloseButton = button("CloseButton", tr("Close"));
+    layout->addLayout(buttons);
+
+    connect(NextButton, &QPushButton::clicked, this, [this] { NextClick(); });
+    connect(RepeatButton, &QPushButton::clicked, this, [this] { RepeatClick(); });
+    connect(CheckButton, &QPushButton::clicked, this, [this] { CheckClick(); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { services_.help.showTopic(kHelpTopic); });
+    connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
+    platform::InstallHelpKey(*this, services.help, kHelpTopic);
+
+    session_->textAdded = [this](std::string_view added) {
+        AnswerMemo->moveCursor(QTextCursor::End);
+        AnswerMemo->insertPlainText(platform::toQString(added));
+        // A word space after something keyed ends the answer.
+        if (waiting_ && added.find(' ') != std::string_view::npos && !EchoNormal(session_->decoder().text()).empty())
+            score();
+    };
+    Settings->changed = [this] { PadLabel->setText(Settings->inputsText()); };
+    inputs_->serialEnded = [this] { Settings->refresh(); };
+    inputs_->watch(*this, *PadLabel);
+    RepeatButton->setEnabled(false);
+    CheckButton->setEnabled(false);
+    showScore();
+    resize(760, 480);
+}
+
+TEchoDrillForm::~TEchoDrillForm()
+{
+    session_->textAdded = {};
+    session_->stop();
+}
+
+void TEchoDrillForm::open()
+{
+    const bool wasVisible = isVisible();
+    if (!wasVisible)
+        Settings->load();
+    show();
+    platform::BringToFront(*this);
+    PadLabel->setFocus();
+    if (!wasVisible && !inputs_->map().serial.port.empty() && !inputs_->serialOpen()) {
+        const std::string message = inputs_->openSerial();
+        Settings->refresh();
+        if (!message.empty())
+            services_.boxes.error(message);
+    }
+}
+
+void TEchoDrillForm::NextClick()
+{
+    if (playing_)
+        return;
+    const EchoPrompt drawn = prompts_.next(static_cast<EchoKind>(KindBox->currentIndex()));
+    if (drawn.text.empty()) {
+        services_.boxes.information(drawn.whyNot, kHelpTopic);
+        return;
+    }
+    prompt_ = drawn.text;
+    sound();
+}
+
+void TEchoDrillForm::RepeatClick()
+{
+    if (!playing_ && !prompt_.empty())
+        sound();
+}
+
+void TEchoDrillForm::sound()
+{
+    ++generation_;
+    // The tone output keys one thing at a time: the sidetone falls silent before the engine sounds.
+    session_->stop();
+    playing_ = true;
+    waiting_ = false;
+    PromptLabel->setText(tr("Listen..."));
+    ResultLabel->clear();
+    NextButton->setEnabled(false);
+    RepeatButton->setEnabled(false);
+    CheckButton->setEnabled(false);
+    for (std::size_t i = 0; i < prompt_.size(); ++i) {
+        if (i > 0)
+            engine_.CharacterGap();
+        sender_.SendStandardCharacter(static_cast<std::uint8_t>(prompt_[i]));
+    }
+    playing_ = false;
+    session_->clear();
+    AnswerMemo->clear();
+    waiting_ = true;
+    PromptLabel->setText(tr("Key it back."));
+    NextButton->setEnabled(true);
+    RepeatButton->setEnabled(true);
+    CheckButton->setEnabled(true);
+}
+
+void TEchoDrillForm::CheckClick()
+{
+    if (waiting_)
+        score();
+}
+
+void TEchoDrillForm::score()
+{
+    waiting_ = false;
+    const std::string answer = EchoNormal(session_->decoder().text());
+    const bool correct = EchoMatches(prompt_, answer);
+    ++answered_;
+    if (correct)
+        ++right_;
+    PromptLabel->setText(tr("It was: %1").arg(platform::toQString(prompt_)));
+    ResultLabel->setText(correct          ? tr("Right!")
+                         : answer.empty() ? tr("Nothing was keyed.")
+                                          : tr("You keyed %1.").arg(platform::toQString(answer)));
+    CheckButton->setEnabled(false);
+    showScore();
+    const auto kind = static_cast<EchoKind>(KindBox->currentIndex());
+    const std::string message = records_.addEcho(
+        {QDateTime::currentDateTime(), EchoKindName(kind), prompt_, answer, correct, session_->decoder().speedWpm()});
+    if (!message.empty())
+        services_.boxes.error(message);
+    if (GoOnBox->isChecked() && isVisible()) {
+        const std::uint64_t generation = generation_;
+        services_.pump.callAt(services_.clock.now() + kNextAfter,
+                              [self = std::weak_ptr<TEchoDrillForm*>(self_), generation] {
+                                  const auto alive = self.lock();
+                                  if (alive && (*alive)->generation_ == generation && (*alive)->isVisible())
+                                      (*alive)->NextClick();
+                              });
+    }
+}
+
+void TEchoDrillForm::showScore()
+{
+    ScoreLabel->setText(
+        answered_ == 0
+            ? tr("No answers yet.")
+            : tr("%1 of %2 right (%3 %)").arg(right_).arg(answered_).arg(100.0 * right_ / answered_, 0, 'f', 0));
+}
+
+void TEchoDrillForm::closeEvent(QCloseEvent* event)
+{
+    ++generation_;
+    waiting_ = false;
+    session_->stop();
+    inputs_->closeSerial();
+    QWidget::closeEvent(event);
+}
+
+}  // namespace tavo::sending

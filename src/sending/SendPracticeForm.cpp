@@ -1,0 +1,486 @@
+#include "sending/SendPracticeForm.h"
+
+#include "documents/TextFile.h"
+#include "platform/Cp1252.h"
+#include "platform/DesktopWindows.h"
+#include "platform/FileDialogs.h"
+#include "platform/HelpEngine.h"
+#include "platform/HelpKey.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Services.h"
+#include "sending/FistPlot.h"
+#include "sending/KeyingInputs.h"
+#include "sending/SendingRecords.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace tavo::sending {
+
+namespace {
+
+constexpr std::array<KeyerMode, 3> kModes = {KeyerMode::Straight, KeyerMode::IambicA, KeyerMode::IambicB};
+const char* const kModeNames[] = {"Straight", "IambicA", "IambicB"};
+const char* const kModeCaptions[] = {"Straight key", "Iambic A", "Iambic B"};
+
+QComboBox* LineBox(QWidget* parent, const char* name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    for (platform::ModemLine line :
+         {platform::ModemLine::Cts, platform::ModemLine::Dsr, platform::ModemLine::Dcd, platform::ModemLine::Ri})
+        box->addItem(QString::fromLatin1(platform::ModemLineName(line)), static_cast<int>(line));
+    return box;
+}
+
+QComboBox* ButtonBox(QWidget* parent, const char* name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::NoButton})
+        box->addItem(platform::MouseButtonName(b), static_cast<int>(b));
+    return box;
+}
+
+}  // namespace
+
+KeyerPreferences LoadKeyerPreferences(QSettings& settings)
+{
+    KeyerPreferences p;
+    settings.beginGroup(QStringLiteral("Sending"));
+    const QString mode = settings.value(QStringLiteral("KeyerMode")).toString();
+    for (std::size_t i = 0; i < kModes.size(); ++i)
+        if (mode.compare(QLatin1String(kModeNames[i]), Qt::CaseInsensitive) == 0)
+            p.mode = kModes[i];
+    bool ok = false;
+    const double weight = settings.value(QStringLiteral("Weight")).toDouble(&ok);
+    if (ok && weight >= kMinWeight && weight <= kMaxWeight)
+        p.weight = weight;
+    settings.endGroup();
+    return p;
+}
+
+void SaveKeyerPreferences(QSettings& settings, const KeyerPreferences& preferences)
+{
+    settings.beginGroup(QStringLiteral("Sending"));
+    for (std::size_t i = 0; i < kModes.size(); ++i)
+        if (kModes[i] == preferences.mode)
+            settings.setValue(QStringLiteral("KeyerMode"), QLatin1String(kModeNames[i]));
+    settings.setValue(QStringLiteral("Weight"), preferences.weight);
+    settings.endGroup();
+}
+
+KeyingSettingsPanel::KeyingSettingsPanel(SendingSession& session, KeyingInputs& inputs, platform::MessageBoxes& boxes,
+                                         SettingsOpener openSettings, QWidget* parent)
+    : QWidget(parent), session_(session), inputs_(inputs), boxes_(boxes), openSettings_(std::move(openSettings))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* keyer = new QGroupBox(tr("Keyer"), this);
+    auto* keyerForm = new QFormLayout(keyer);
+    ModeBox = new QComboBox(keyer);
+    ModeBox->setObjectName(QStringLiteral("ModeBox"));
+    for (const char* caption : kModeCaptions)
+        ModeBox->addItem(QString::fromLatin1(caption));
+    keyerForm->addRow(tr("&Mode:"), ModeBox);
+    WeightBox = new QDoubleSpinBox(keyer);
+    WeightBox->setObjectName(QStringLiteral("WeightBox"));
+    // The step below the least weight stands for the Code Attributes' own dash.
+    WeightBox->setRange(kMinWeight - 0.1, kMaxWeight);
+    WeightBox->setSingleStep(0.1);
+    WeightBox->setDecimals(1);
+    WeightBox->setSpecialValueText(tr("Code Attributes"));
+    WeightBox->setToolTip(tr("Dah/dit ratio; the speed is the code speed of Code Attributes"));
+    keyerForm->addRow(tr("&Weight (dah/dit):"), WeightBox);
+    layout->addWidget(keyer);
+
+    auto* keys = new QGroupBox(tr("Keys and mouse"), this);
+    auto* keysForm = new QFormLayout(keys);
+    auto keyButton = [&](const char* name) {
+        auto* b = new QPushButton(keys);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    DitKeyButton = keyButton("DitKeyButton");
+    DahKeyButton = keyButton("DahKeyButton");
+    StraightKeyButton = keyButton("StraightKeyButton");
+    keysForm->addRow(tr("Dit paddle key:"), DitKeyButton);
+    keysForm->addRow(tr("Dah paddle key:"), DahKeyButton);
+    keysForm->addRow(tr("Straight key:"), StraightKeyButton);
+    DitButtonBox = ButtonBox(keys, "DitButtonBox");
+    DahButtonBox = ButtonBox(keys, "DahButtonBox");
+    auto* mouse = new QHBoxLayout;
+    mouse->addWidget(new QLabel(tr("dit"), keys));
+    mouse->addWidget(DitButtonBox);
+    mouse->addWidget(new QLabel(tr("dah"), keys));
+    mouse->addWidget(DahButtonBox);
+    keysForm->addRow(tr("Mouse buttons:"), mouse);
+    layout->addWidget(keys);
+
+    auto* serial = new QGroupBox(tr("Serial key"), this);
+    auto* serialForm = new QFormLayout(serial);
+    PortEdit = new QLineEdit(serial);
+    PortEdit->setObjectName(QStringLiteral("PortEdit"));
+    PortEdit->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
+    serialForm->addRow(tr("&Port:"), PortEdit);
+    SerialDitBox = LineBox(serial, "SerialDitBox");
+    SerialDahBox = LineBox(serial, "SerialDahBox");
+    SerialStraightBox = LineBox(serial, "SerialStraightBox");
+    auto* lines = new QHBoxLayout;
+    lines->addWidget(new QLabel(tr("dit"), serial));
+    lines->addWidget(SerialDitBox);
+    lines->addWidget(new QLabel(tr("dah"), serial));
+    lines->addWidget(SerialDahBox);
+    lines->addWidget(new QLabel(tr("key"), serial));
+    lines->addWidget(SerialStraightBox);
+    serialForm->addRow(tr("Lines:"), lines);
+    SerialButton = new QPushButton(serial);
+    SerialButton->setObjectName(QStringLiteral("SerialButton"));
+    SerialButton->setAutoDefault(false);
+    serialForm->addRow(QString(), SerialButton);
+    layout->addWidget(serial);
+
+    connect(ModeBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (showing_ || index < 0)
+            return;
+        session_.setMode(kModes[static_cast<std::size_t>(index)]);
+        saveKeyer();
+    });
+    connect(WeightBox, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        if (showing_)
+            return;
+        session_.setWeight(value < kMinWeight ? kRecordWeight : value);
+        saveKeyer();
+    });
+    using Map = platform::KeyInputMap;
+    connect(DitKeyButton, &QPushButton::clicked, this, [this] { captureKey(DitKeyButton, &Map::ditKey); });
+    connect(DahKeyButton, &QPushButton::clicked, this, [this] { captureKey(DahKeyButton, &Map::dahKey); });
+    connect(StraightKeyButton, &QPushButton::clicked, this,
+            [this] { captureKey(StraightKeyButton, &Map::straightKey); });
+    auto buttonChanged = [this](QComboBox* box, Qt::MouseButton Map::*member) {
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box, member] {
+            if (showing_)
+                return;
+            Map map = inputs_.map();
+            map.*member = static_cast<Qt::MouseButton>(box->currentData().toInt());
+            apply(map);
+        });
+    };
+    buttonChanged(DitButtonBox, &Map::ditButton);
+    buttonChanged(DahButtonBox, &Map::dahButton);
+    auto lineChanged = [this](QComboBox* box, platform::ModemLine platform::SerialKeySettings::*member) {
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box, member] {
+            if (showing_)
+                return;
+            Map map = inputs_.map();
+            map.serial.*member = static_cast<platform::ModemLine>(box->currentData().toInt());
+            apply(map);
+        });
+    };
+    lineChanged(SerialDitBox, &platform::SerialKeySettings::dit);
+    lineChanged(SerialDahBox, &platform::SerialKeySettings::dah);
+    lineChanged(SerialStraightBox, &platform::SerialKeySettings::straight);
+    connect(SerialButton, &QPushButton::clicked, this, [this] { toggleSerial(); });
+}
+
+void KeyingSettingsPanel::load()
+{
+    std::string message;
+    platform::KeyInputMap map;
+    KeyerPreferences keyer;
+    if (auto settings = openSettings_()) {
+        map = platform::LoadKeyInputMap(*settings, message);
+        keyer = LoadKeyerPreferences(*settings);
+    }
+    session_.setMode(keyer.mode);
+    session_.setWeight(keyer.weight);
+    const std::string reopened = inputs_.setMap(map);
+    show(map);
+    if (!message.empty())
+        boxes_.error(message);
+    if (!reopened.empty())
+        boxes_.error(reopened);
+}
+
+void KeyingSettingsPanel::refresh() { show(inputs_.map()); }
+
+QString KeyingSettingsPanel::inputsText() const
+{
+    const platform::KeyInputMap& m = inputs_.map();
+    QString text = tr("Key here. Keys: %1 dit, %2 dah, %3 straight key. Mouse over this pad: %4 dit, %5 dah.")
+                       .arg(platform::KeyBindingName(m.ditKey), platform::KeyBindingName(m.dahKey),
+                            platform::KeyBindingName(m.straightKey), platform::MouseButtonName(m.ditButton),
+                            platform::MouseButtonName(m.dahButton));
+    text += session_.mode() == KeyerMode::Straight ? tr(" In straight-key mode every contact keys the tone.")
+                                                   : tr(" The straight key keys in straight-key mode only.");
+    return text;
+}
+
+void KeyingSettingsPanel::show(const platform::KeyInputMap& map)
+{
+    showing_ = true;
+    for (std::size_t i = 0; i < kModes.size(); ++i)
+        if (kModes[i] == session_.mode())
+            ModeBox->setCurrentIndex(static_cast<int>(i));
+    WeightBox->setValue(session_.weight() < kMinWeight ? WeightBox->minimum() : session_.weight());
+    DitKeyButton->setText(platform::KeyBindingName(map.ditKey));
+    DahKeyButton->setText(platform::KeyBindingName(map.dahKey));
+    StraightKeyButton->setText(platform::KeyBindingName(map.straightKey));
+    DitButtonBox->setCurrentIndex(DitButtonBox->findData(static_cast<int>(map.ditButton)));
+    DahButtonBox->setCurrentIndex(DahButtonBox->findData(static_cast<int>(map.dahButton)));
+    PortEdit->setText(QString::fromStdString(map.serial.port));
+    SerialDitBox->setCurrentIndex(SerialDitBox->findData(static_cast<int>(map.serial.dit)));
+    SerialDahBox->setCurrentIndex(SerialDahBox->findData(static_cast<int>(map.serial.dah)));
+    SerialStraightBox->setCurrentIndex(SerialStraightBox->findData(static_cast<int>(map.serial.straight)));
+    SerialButton->setText(inputs_.serialOpen() ? tr("&Close Port") : tr("&Open Port"));
+    showing_ = false;
+    if (changed)
+        changed();
+}
+
+void KeyingSettingsPanel::apply(const platform::KeyInputMap& map)
+{
+    const std::string message = inputs_.setMap(map);
+    if (auto settings = openSettings_())
+        platform::SaveKeyInputMap(*settings, map);
+    show(map);
+    if (!message.empty())
+        boxes_.error(message);
+}
+
+void KeyingSettingsPanel::saveKeyer()
+{
+    if (auto settings = openSettings_())
+        SaveKeyerPreferences(*settings, {session_.mode(), session_.weight()});
+    if (changed)
+        changed();
+}
+
+void KeyingSettingsPanel::captureKey(QPushButton* button, platform::KeyBinding platform::KeyInputMap::*binding)
+{
+    button->setText(tr("Press a key (Esc: keep)"));
+    inputs_.captureNextKey([this, binding](const platform::KeyBinding& key) {
+        platform::KeyInputMap map = inputs_.map();
+        map.*binding = key;
+        apply(map);
+    });
+}
+
+void KeyingSettingsPanel::toggleSerial()
+{
+    platform::KeyInputMap map = inputs_.map();
+    if (inputs_.serialOpen()) {
+        inputs_.closeSerial();
+        show(map);
+        return;
+    }
+    map.serial.port = PortEdit->text().trimmed().toStdString();
+    if (map.serial.port.empty()) {
+        boxes_.error("Type the name of the serial port the key is on, for example /dev/ttyUSB0.");
+        return;
+    }
+    inputs_.setMap(map);
+    const std::string opened = inputs_.openSerial();
+    if (auto settings = openSettings_())
+        platform::SaveKeyInputMap(*settings, map);
+    show(map);
+    if (!opened.empty())
+        boxes_.error(opened);
+}
+
+TSendPracticeForm::TSendPracticeForm(platform::Services& services, const records::CodeAttributes& live,
+                                     platform::SerialKeys& serial, SettingsOpener openSettings, SendingRecords& records,
+                                     QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      services_(services),
+      records_(records),
+      session_(std::make_unique<SendingSession>(services.clock, services.pump, services.tone, live))
+{
+    setObjectName(QStringLiteral("SendPracticeForm"));
+    setWindowTitle(QString::fromLatin1(kCaption));
+    inputs_ = new KeyingInputs(
+        services.clock, serial, services.boxes, [this](const platform::ContactEdge& e) { session_->contact(e); },
+        [this] { session_->releaseAll(); }, this);
+
+    auto* layout = new QVBoxLayout(this);
+    DecodedMemo = new QPlainTextEdit(this);
+    DecodedMemo->setObjectName(QStringLiteral("DecodedMemo"));
+    DecodedMemo->setReadOnly(true);
+    DecodedMemo->setFocusPolicy(Qt::NoFocus);
+    DecodedMemo->setAccessibleName(tr("Decoded text"));
+    DecodedMemo->setFont(QFont(QStringLiteral("Courier"), 12));
+    DecodedMemo->setMinimumHeight(90);
+    layout->addWidget(DecodedMemo, 2);
+
+    auto* status = new QHBoxLayout;
+    PadLabel = new QLabel(this);
+    PadLabel->setObjectName(QStringLiteral("KeyPad"));
+    PadLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PadLabel->setWordWrap(true);
+    PadLabel->setMinimumHeight(60);
+    PadLabel->setFocusPolicy(Qt::StrongFocus);
+    PadLabel->setAlignment(Qt::AlignCenter);
+    status->addWidget(PadLabel, 3);
+    SpeedLabel = new QLabel(this);
+    SpeedLabel->setObjectName(QStringLiteral("SpeedLabel"));
+    QFont big = SpeedLabel->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    SpeedLabel->setFont(big);
+    status->addWidget(SpeedLabel, 1);
+    layout->addLayout(status);
+
+    Plot = new FistPlot(this);
+    layout->addWidget(Plot, 2);
+    FiguresLabel = new QLabel(this);
+    FiguresLabel->setObjectName(QStringLiteral("FiguresLabel"));
+    FiguresLabel->setWordWrap(true);
+    FiguresLabel->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    FiguresLabel->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(FiguresLabel);
+
+    Settings = new KeyingSettingsPanel(*session_, *inputs_, services.boxes, std::move(openSettings), this);
+    layout->addWidget(Settings);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);  // the keys stay with the pad; a Space must not click
+        buttons->addWidget(b);
+        return b;
+    };
+    ClearButton = button("ClearButton", tr("C&lear"));
+    SaveButton = button("SaveButton", tr("&Save..."));
+    CopyButton = button("CopyButton", tr("Cop&y"));
+    buttons->addStretch();
+    HelpButton = button("HelpButton", tr("&Help"));
+    CloseButton = button("CloseButton", tr("Close"));
+    layout->addLayout(buttons);
+
+    connect(ClearButton, &QPushButton::clicked, this, [this] { ClearClick(); });
+    connect(SaveButton, &QPushButton::clicked, this, [this] { SaveClick(); });
+    connect(CopyButton, &QPushButton::clicked, this, [this] { CopyClick(); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { services_.help.showTopic(kHelpTopic); });
+    connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
+    platform::InstallHelpKey(*this, services.help, kHelpTopic);
+
+    session_->textAdded = [this](std::string_view added) {
+        DecodedMemo->moveCursor(QTextCursor::End);
+        DecodedMemo->insertPlainText(platform::toQString(added));
+        DecodedMemo->ensureCursorVisible();
+        refreshFigures();
+    };
+    Settings->changed = [this] { PadLabel->setText(Settings->inputsText()); };
+    inputs_->serialEnded = [this] { Settings->refresh(); };
+    inputs_->watch(*this, *PadLabel);
+    resize(860, 640);
+    refreshFigures();
+}
+
+TSendPracticeForm::~TSendPracticeForm()
+{
+    session_->textAdded = {};
+    session_->stop();
+}
+
+void TSendPracticeForm::open()
+{
+    const bool wasVisible = isVisible();
+    if (!wasVisible)
+        Settings->load();
+    show();
+    platform::BringToFront(*this);
+    PadLabel->setFocus();
+    if (!wasVisible && !inputs_->map().serial.port.empty() && !inputs_->serialOpen()) {
+        const std::string message = inputs_->openSerial();
+        Settings->refresh();  // shows the port's state
+        if (!message.empty())
+            services_.boxes.error(message);
+    }
+}
+
+void TSendPracticeForm::refreshFigures()
+{
+    const double wpm = session_->decoder().speedWpm();
+    SpeedLabel->setText(wpm > 0 ? tr("%1 wpm").arg(wpm, 0, 'f', 1) : tr("-- wpm"));
+    SpeedLabel->setAccessibleName(tr("Measured speed"));
+    const FistReport report = session_->fist();
+    Plot->setReport(report);
+    FiguresLabel->setText(platform::toQString(FistFiguresText(report)).trimmed());
+}
+
+void TSendPracticeForm::keepFist()
+{
+    const FistReport report = session_->fist();
+    if (report.characters < kMinCharacters)
+        return;
+    const std::string message = records_.addFist(report);
+    if (!message.empty())
+        services_.boxes.error(message);
+}
+
+void TSendPracticeForm::ClearClick()
+{
+    keepFist();
+    session_->clear();
+    DecodedMemo->clear();
+    refreshFigures();
+}
+
+void TSendPracticeForm::SaveClick()
+{
+    const std::string& text = session_->decoder().text();
+    if (text.empty()) {
+        services_.boxes.information("Nothing has been decoded yet: there is no text to save.");
+        return;
+    }
+    const auto path = services_.files.saveFileName(
+        {"Save Decoded Text", "Text files (*.txt);;All files (*)", "sent.txt", "txt", "Text files (*.txt)"});
+    if (!path)
+        return;
+    // As the program's own texts are kept: Windows-1252, lines ended by CR LF.
+    QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    bytes.append("\r\n");
+    const std::string failure = documents::WriteFileAtomically(*path, bytes);
+    if (!failure.empty())
+        services_.boxes.error(failure);
+}
+
+void TSendPracticeForm::CopyClick()
+{
+    const std::string& text = session_->decoder().text();
+    if (text.empty()) {
+        services_.boxes.information("Nothing has been decoded yet: there is no text to copy.");
+        return;
+    }
+    QGuiApplication::clipboard()->setText(platform::toQString(text));
+}
+
+void TSendPracticeForm::closeEvent(QCloseEvent* event)
+{
+    session_->stop();
+    inputs_->closeSerial();
+    keepFist();
+    session_->clear();
+    DecodedMemo->clear();
+    refreshFigures();
+    QWidget::closeEvent(event);
+}
+
+}  // namespace tavo::sending

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "platform/KeyInputMap.h"
+#include "sending/SendingSession.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSettings;
+
+namespace tavo::platform {
+class MessageBoxes;
+struct Services;
+class SerialKeys;
+}  // namespace tavo::platform
+
+namespace tavo::records {
+struct CodeAttributes;
+}
+
+namespace tavo::sending {
+
+class FistPlot;
+class KeyingInputs;
+class SendingRecords;
+
+// Opens the user's configuration (platform::OpenUserSettings in the program, a file of a test's own in tests).
+using SettingsOpener = std::function<std::unique_ptr<QSettings>()>;
+
+// The keyer's mode and weight as the user left them (group "Sending": KeyerMode, Weight).
+struct KeyerPreferences {
+    KeyerMode mode = KeyerMode::IambicB;
+    double weight = kRecordWeight;
+};
+KeyerPreferences LoadKeyerPreferences(QSettings& settings);
+void SaveKeyerPreferences(QSettings& settings, const KeyerPreferences& preferences);
+
+// The inputs and keyer settings shared by both sending windows: keyer mode and weight, the three keys, the
+// mouse buttons and the serial key. Every change applies at once and is kept in the user's configuration.
+class KeyingSettingsPanel : public QWidget {
+    Q_OBJECT
+public:
+    KeyingSettingsPanel(SendingSession& session, KeyingInputs& inputs, platform::MessageBoxes& boxes,
+                        SettingsOpener openSettings, QWidget* parent = nullptr);
+    // Reads the configuration into the keyer and the inputs (a bad value is reported once, defaults kept).
+    void load();
+    // Shows the settings in force again (the serial key opened or closed elsewhere).
+    void refresh();
+    // The inputs in words, for the keying pad: "Keys: Left Ctrl dit, Right Ctrl dah, Left Shift straight key...".
+    QString inputsText() const;
+    std::function<void()> changed;
+
+    QComboBox* ModeBox = nullptr;
+    QDoubleSpinBox* WeightBox = nullptr;
+    QPushButton* DitKeyButton = nullptr;
+    QPushButton* DahKeyButton = nullptr;
+    QPushButton* StraightKeyButton = nullptr;
+    QComboBox* DitButtonBox = nullptr;
+    QComboBox* DahButtonBox = nullptr;
+    QLineEdit* PortEdit = nullptr;
+    QComboBox* SerialDitBox = nullptr;
+    QComboBox* SerialDahBox = nullptr;
+    QComboBox* SerialStraightBox = nullptr;
+    QPushButton* SerialButton = nullptr;
+
+private:
+    void show(const platform::KeyInputMap& map);
+    void apply(const platform::KeyInputMap& map);  // into the inputs, and saved
+    void saveKeyer();
+    void captureKey(QPushButton* button, platform::KeyBinding platform::KeyInputMap::*binding);
+    void toggleSerial();
+
+    SendingSession& session_;
+    KeyingInputs& inputs_;
+    platform::MessageBoxes& boxes_;
+    SettingsOpener openSettings_;
+    bool showing_ = false;
+};
+
+// Train > Send Practice: the learner keys with the keyboard, the mouse or a serial key and hears the sidetone;
+// the window shows the decoded text as it is sent, the measured speed and the fist figures with their
+// histograms. Clear starts afresh (keeping a summary of the fist in the sending results), Save writes the
+// decoded text to a file, Copy puts it on the clipboard. Created once, shown again.
+class TSendPracticeForm : public QWidget {
+    Q_OBJECT
+public:
+    TSendPracticeForm(platform::Services& services, const records::CodeAttributes& live, platform::SerialKeys& serial,
+                      SettingsOpener openSettings, SendingRecords& records, QWidget* parent = nullptr);
+    ~TSendPracticeForm() override;
+
+    // Shows the window, reads the settings and opens the serial key, saying why not when it cannot.
+    void open();
+    SendingSession& session() { return *session_; }
+    KeyingInputs& inputs() { return *inputs_; }
+
+    void ClearClick();
+    void SaveClick();
+    void CopyClick();
+
+    static constexpr int kHelpTopic = 141;
+    static constexpr const char* kCaption = "Send Practice";
+
+    QPlainTextEdit* DecodedMemo = nullptr;
+    QLabel* SpeedLabel = nullptr;
+    QLabel* PadLabel = nullptr;
+    FistPlot* Plot = nullptr;
+    QLabel* FiguresLabel = nullptr;
+    KeyingSettingsPanel* Settings = nullptr;
+    QPushButton* ClearButton = nullptr;
+    QPushButton* SaveButton = nullptr;
+    QPushButton* CopyButton = nullptr;
+    QPushButton* HelpButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void refreshFigures();
+    void keepFist();
+
+    platform::Services& services_;
+    SendingRecords& records_;
+    std::unique_ptr<SendingSession> session_;
+    KeyingInputs* inputs_ = nullptr;
+};
+
+}  // namespace tavo::sending

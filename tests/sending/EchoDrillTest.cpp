@@ -1,0 +1,195 @@
+// The echo drill: prompts drawn from the learned characters and the word list, answers compared as a learner
+// means them, and the window's round on virtual time: a prompt sounded, keyed back, scored and kept.
+#include "engine/CodeEngine.h"
+#include "platform/Cp1252.h"
+#include "records/CharacterSelection.h"
+#include "records/RunState.h"
+#include "sending/EchoDrill.h"
+#include "sending/EchoDrillForm.h"
+#include "sending/KeyingInputs.h"
+#include "sending/SendingRig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace tavo::sending {
+namespace {
+
+TEST(EchoMatchTest, AnAnswerIsRightWhenItReadsAsThePrompt)
+{
+    struct Case {
+        const char* prompt;
+        const char* answer;
+        bool right;
+    };
+    const Case cases[] = {
+        {"PARIS", "PARIS", true},    {"PARIS", "paris ", true}, {"CQ DX", "CQ  DX", true}, {"PARIS", "PARI", false},
+        {"PARIS", "PARIS E", false}, {"K", "", false},          {"", "", false},           {"?", "?", true},
+        {"ABC", "[.-.-.-.]", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EchoMatches(c.prompt, c.answer), c.right) << c.prompt << " / " << c.answer;
+}
+
+TEST(EchoPromptsTest, PromptsComeFromTheSourcesAndNeverRepeatAtOnce)
+{
+    std::uint32_t seed = 1;
+    auto draw = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    EchoPrompts prompts({[] { return std::string("kmr k"); },
+                         [] { return std::vector<std::string>{"the", "QTH", "R2D2", "a b", "", "verylongword"}; }},
+                        draw);
+    std::string last;
+    for (int i = 0; i < 50; ++i) {
+        const EchoPrompt p = prompts.next(EchoKind::Character);
+        ASSERT_EQ(p.text.size(), 1u);
+        EXPECT_NE(std::string("KMR").find(p.text), std::string::npos) << p.text;
+        EXPECT_NE(p.text, last);
+        last = p.text;
+    }
+    for (int i = 0; i < 20; ++i) {
+        const EchoPrompt p = prompts.next(EchoKind::Group);
+        ASSERT_EQ(p.text.size(), static_cast<std::size_t>(EchoPrompts::kGroupLength));
+        EXPECT_EQ(p.text.find_first_not_of("KMR"), std::string::npos) << p.text;
+    }
+    for (int i = 0; i < 20; ++i) {
+        const EchoPrompt p = prompts.next(EchoKind::Word);
+        EXPECT_TRUE(p.text == "THE" || p.text == "QTH" || p.text == "R2D2") << p.text;
+    }
+}
+
+TEST(EchoPromptsTest, WithoutASourceThePromptSaysWhy)
+{
+    EchoPrompts none({}, [](std::uint32_t) { return 0u; });
+    EXPECT_EQ(none.next(EchoKind::Word).whyNot,
+              "The drill word list is not part of this program yet: choose characters or groups.");
+    EXPECT_NE(none.next(EchoKind::Character).whyNot.find("No characters have been learned yet"), std::string::npos);
+    EchoPrompts empty({[] { return std::string(); }, [] { return std::vector<std::string>{}; }},
+                      [](std::uint32_t) { return 0u; });
+    EXPECT_TRUE(empty.next(EchoKind::Group).text.empty());
+    EXPECT_EQ(empty.next(EchoKind::Word).whyNot, "The drill word list holds no words to send.");
+}
+
+struct EchoDrillTest : ::testing::Test {
+    test::SendingWorld w;
+    records::RunState run;
+    records::CharacterSelection selection;
+    engine::CodeEngine engine{w.clock, w.pump, w.tone, w.live};
+    engine::CharacterSender sender{engine, run, selection};
+    std::unique_ptr<TEchoDrillForm> form =
+        std::make_unique<TEchoDrillForm>(w.services, w.live, engine, sender, w.serial, w.openSettings, w.records,
+                                         EchoSources{[] { return std::string("PARIS"); },
+                                                     [] {
+                                                         return std::vector<std::string>{"PARIS", "TEST"};
+                                                     }},
+                                         7u);
+    double ditMs = 60.0;
+
+    EchoDrillTest()
+    {
+        form->open();
+        form->Settings->ModeBox->setCurrentIndex(0);  // straight key
+        form->GoOnBox->setChecked(false);
+    }
+    // Keys `text` with the straight key from now on and runs until well after it.
+    void keyBack(const std::string& text)
+    {
+        std::vector<test::Press> presses;
+        const double start = w.clock.now() * 1000.0 + 500.0;
+        const double end = test::StraightKeying(text, ditMs, start, presses);
+        for (const test::Press& p : presses)
+            w.pump.atMs(p.ms, [this, p] {
+                test::SendKey(*form->PadLabel, p.closed ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Shift,
+                              test::kShiftL);
+            });
+        w.pump.waitUntil((end + 3000.0) / 1000.0);
+    }
+};
+
+TEST_F(EchoDrillTest, AWordSoundedAndKeyedBackIsScoredAndKept)
+{
+    form->KindBox->setCurrentIndex(2);  // words
+    // Warm the decoder up on the learner's speed first, as a learner's first answers do.
+    form->NextClick();
+    keyBack(form->prompt() + " " + form->prompt());
+    const std::string first = form->prompt();
+    EXPECT_EQ(form->answered(), 1);
+
+    form->NextClick();
+    const std::size_t edgesOfPrompt = w.tone.edges.size();
+    EXPECT_NE(form->prompt(), first) << "the same prompt twice in a row";
+    EXPECT_EQ(platform::fromQString(form->PromptLabel->text()), "Key it back.");
+    keyBack(form->prompt());
+    EXPECT_GT(w.tone.edges.size(), edgesOfPrompt) << "the sidetone sounds what the learner keys";
+    EXPECT_EQ(form->answered(), 2);
+    EXPECT_EQ(form->right(), 2);
+    EXPECT_EQ(platform::fromQString(form->ResultLabel->text()), "Right!");
+    EXPECT_EQ(platform::fromQString(form->ScoreLabel->text()), "2 of 2 right (100 %)");
+    const QJsonArray echo = w.records.root().value("echo").toArray();
+    ASSERT_EQ(echo.size(), 2);
+    const QJsonObject last = echo[1].toObject();
+    EXPECT_EQ(last.value("kind").toString(), "word");
+    EXPECT_EQ(last.value("prompt").toString().toStdString(), form->prompt());
+    EXPECT_EQ(last.value("answer").toString().toStdString(), form->prompt());
+    EXPECT_TRUE(last.value("correct").toBool());
+    EXPECT_NEAR(last.value("wpm").toDouble(), 20.0, 0.5);
+}
+
+TEST_F(EchoDrillTest, AWrongAnswerIsShownAndCountedAndTheNextPromptFollowsByItself)
+{
+    form->GoOnBox->setChecked(true);
+    form->KindBox->setCurrentIndex(2);
+    form->NextClick();
+    const std::string prompt = form->prompt();
+    keyBack("EEEEE");
+    EXPECT_EQ(form->answered(), 1);
+    EXPECT_EQ(form->right(), 0);
+    EXPECT_EQ(w.records.root().value("echo").toArray().size(), 1);
+    EXPECT_FALSE(w.records.root().value("echo").toArray()[0].toObject().value("correct").toBool());
+    // 1.5 s after the answer the next prompt has sounded.
+    EXPECT_EQ(platform::fromQString(form->PromptLabel->text()), "It was: " + prompt);
+    w.pump.waitUntil(w.clock.now() + TEchoDrillForm::kNextAfter);
+    EXPECT_NE(form->prompt(), prompt);
+    EXPECT_EQ(platform::fromQString(form->PromptLabel->text()), "Key it back.");
+}
+
+TEST_F(EchoDrillTest, KeyingWhileThePromptSoundsIsIgnored)
+{
+    form->KindBox->setCurrentIndex(0);
+    const double soundStart = w.clock.now();
+    // The key pressed while the prompt sounds: the engine alone keys the tone meanwhile.
+    w.pump.at(soundStart + 0.02,
+              [this] { test::SendKey(*form->PadLabel, QEvent::KeyPress, Qt::Key_Shift, test::kShiftL); });
+    w.pump.at(soundStart + 0.04,
+              [this] { test::SendKey(*form->PadLabel, QEvent::KeyRelease, Qt::Key_Shift, test::kShiftL); });
+    form->NextClick();
+    w.pump.waitUntil(w.clock.now() + 1.0);
+    const std::size_t elements = engine::StandardPattern(static_cast<std::uint8_t>(form->prompt()[0]))->size();
+    std::size_t ons = 0;
+    for (const auto& edge : w.tone.edges)
+        ons += edge.on ? 1 : 0;
+    EXPECT_EQ(ons, elements) << "the prompt " << form->prompt() << " and a mark keyed into it";
+    EXPECT_EQ(form->session().decoder().text(), "");
+}
+
+TEST_F(EchoDrillTest, WithoutPromptsNextSaysWhy)
+{
+    TEchoDrillForm bare(w.services, w.live, engine, sender, w.serial, w.openSettings, w.records, EchoSources{}, 1u);
+    bare.KindBox->setCurrentIndex(2);
+    bare.NextClick();
+    ASSERT_EQ(w.boxes.shown.size(), 1u);
+    EXPECT_EQ(w.boxes.shown[0].kind, "information");
+    EXPECT_EQ(w.boxes.shown[0].text,
+              "The drill word list is not part of this program yet: choose characters or groups.");
+    EXPECT_TRUE(w.tone.edges.empty());
+}
+
+}  // namespace
+}  // namespace tavo::sending
