@@ -96,12 +96,7 @@ TEchoDrillForm::TEchoDrillForm(platform::Services& services, const records::Code
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
-        buttons->addWidget(b);
-        return b;
+        return AddKeyingButton(*buttons, *this, name, caption);
     };
     NextButton = button("NextButton", tr("&Next"));
     RepeatButton = button("RepeatButton", tr("&Repeat"));

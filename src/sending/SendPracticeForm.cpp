@@ -358,12 +358,7 @@ TSendPracticeForm::TSendPracticeForm(platform::Services& services, const records
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);  // the keys stay with the pad; a Space must not click
-        buttons->addWidget(b);
-        return b;
+        return AddKeyingButton(*buttons, *this, name, caption);
     };
     ClearButton = button("ClearButton", tr("C&lear"));
     SaveButton = button("SaveButton", tr("&Save..."));
@@ -391,6 +386,16 @@ TSendPracticeForm::TSendPracticeForm(platform::Services& services, const records
     inputs_->watch(*this, *PadLabel);
     resize(860, 640);
     refreshFigures();
+}
+
+QPushButton* AddKeyingButton(QHBoxLayout& row, QWidget& parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, &parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    row.addWidget(b);
+    return b;
 }
 
 TSendPracticeForm::~TSendPracticeForm()

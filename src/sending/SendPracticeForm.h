@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -43,6 +44,10 @@ struct KeyerPreferences {
 };
 KeyerPreferences LoadKeyerPreferences(QSettings& settings);
 void SaveKeyerPreferences(QSettings& settings, const KeyerPreferences& preferences);
+
+// A button of a sending window's bottom row, added to `row`. It never takes the focus: the keys stay with the
+// keying pad, and a Space keyed there must not click it (its underlined letter with Alt still does).
+QPushButton* AddKeyingButton(QHBoxLayout& row, QWidget& parent, const char* name, const QString& caption);
 
 // The inputs and keyer settings shared by both sending windows: keyer mode and weight, the three keys, the
 // mouse buttons and the serial key. Every change applies at once and is kept in the user's configuration.
