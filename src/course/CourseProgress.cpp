@@ -105,7 +105,7 @@ QString ValidateCourseState(const QJsonObject& root)
         return QStringLiteral("its minutes are out of range");
     if (!root[kLessons].isArray())
         return QStringLiteral("it has no list of lessons");
-    for (const QJsonValue& v : root[kLessons].toArray()) {
+    for (const auto& v : root[kLessons].toArray()) {
         const QJsonObject o = v.toObject();
         if (!v.isObject() || !isWhole(o[kLesson], 1, lessons) || !isPercent(o[kBest]) || !isPercent(o[kLast]) ||
             !isTime(o[kBestTime]) || !isTime(o[kLastTime]) || !isWhole(o[kRuns], 1, 1'000'000'000))
@@ -123,7 +123,7 @@ CourseState ReadCourseState(const QJsonObject& root)
     state.lesson = root[kLesson].toInt();
     state.passMark = root[kPassMark].toDouble();
     state.minutes = root[kMinutes].toInt();
-    for (const QJsonValue& v : root[kLessons].toArray()) {
+    for (const auto& v : root[kLessons].toArray()) {
         const QJsonObject o = v.toObject();
         state.results[o[kLesson].toInt()] = {
             o[kBest].toDouble(), QDateTime::fromString(o[kBestTime].toString(), Qt::ISODate), o[kLast].toDouble(),
