@@ -19,7 +19,7 @@ QString ValidateSending(const QJsonObject& root)
             continue;
         if (!value.isArray())
             return QStringLiteral("\"%1\" is not a list").arg(QLatin1String(list));
-        for (const QJsonValue& entry : value.toArray())
+        for (const auto& entry : value.toArray())
             if (!entry.isObject())
                 return QStringLiteral("an entry of \"%1\" is not an object").arg(QLatin1String(list));
     }
