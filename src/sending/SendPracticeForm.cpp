@@ -400,6 +400,10 @@ QPushButton* AddKeyingButton(QHBoxLayout& row, QWidget& parent, const char* name
 
 TSendPracticeForm::~TSendPracticeForm()
 {
+    // The inputs go first: closing the window (in QWidget's destructor, after the session is gone) deactivates
+    // it, and their filter would hand that to the session as a release of every contact.
+    delete inputs_;
+    inputs_ = nullptr;
     session_->textAdded = {};
     session_->stop();
 }
