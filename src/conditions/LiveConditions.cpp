@@ -6,7 +6,8 @@
 
 namespace tavo::conditions {
 
-LiveConditions::LiveConditions(engine::CodeEngine& engine, platform::ToneOutput& tone, std::vector<std::string> words)
+LiveConditions::LiveConditions(engine::CodeEngine& engine, platform::ToneOutput& tone,
+                               std::function<std::vector<std::string>()> words)
     : engine_(engine), tone_(tone), words_(std::move(words))
 {
 }
@@ -16,7 +17,9 @@ LiveConditions::~LiveConditions() { engine_.setElementTiming(nullptr); }
 void LiveConditions::apply(const BandConditions& conditions)
 {
     const BandConditions fixed = FixedSeed(conditions);
-    tone_.setMixer(MixerFactory(fixed, words_));
+    if (fixed.interference.on && words_ && !wordsRead_)
+        wordsRead_ = words_();
+    tone_.setMixer(MixerFactory(fixed, wordsRead_.value_or(std::vector<std::string>{})));
     engine_.setElementTiming(nullptr);
     fist_ = MainFist(fixed);
     if (fist_)

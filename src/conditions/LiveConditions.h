@@ -3,6 +3,7 @@
 #include "conditions/BandConditions.h"
 #include "conditions/Fist.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,10 @@ namespace tavo::conditions {
 // the Band Conditions window's apply hook (at start-up, OK and Apply). User-interface thread.
 class LiveConditions {
 public:
-    LiveConditions(engine::CodeEngine& engine, platform::ToneOutput& tone, std::vector<std::string> words = {});
+    // `words` gives what the other stations may send; it is read once, when they are first switched on, so the
+    // program reads no word list at start-up for a band that may never have stations.
+    LiveConditions(engine::CodeEngine& engine, platform::ToneOutput& tone,
+                   std::function<std::vector<std::string>()> words = {});
     ~LiveConditions();
     LiveConditions(const LiveConditions&) = delete;
     LiveConditions& operator=(const LiveConditions&) = delete;
@@ -33,7 +37,8 @@ public:
 private:
     engine::CodeEngine& engine_;
     platform::ToneOutput& tone_;
-    std::vector<std::string> words_;
+    std::function<std::vector<std::string>()> words_;
+    std::optional<std::vector<std::string>> wordsRead_;
     std::optional<Fist> fist_;
 };
 

@@ -45,7 +45,10 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace tavo::mainwindow {
 namespace {
@@ -141,7 +144,7 @@ void Program::createWindows()
                                                                       services_, mainForm_.get());
     // Live sounding goes through the committed conditions; the preview sounds its call through the edited ones,
     // then hands the committed ones back.
-    liveConditions_ = std::make_unique<conditions::LiveConditions>(*engine_, services_.tone, course::StationWords());
+    liveConditions_ = std::make_unique<conditions::LiveConditions>(*engine_, services_.tone, course::StationWords);
     bandConditions_ = std::make_unique<conditions::BandConditionsCommand>(
         services_.boxes, services_.help,
         conditions::BandConditionsHooks{
@@ -192,7 +195,12 @@ void Program::createWindows()
                                   std::erase_if(learned, [](char c) { return static_cast<unsigned char>(c) < 32; });
                                   return learned;
                               },
-                              [] { return course::DrillWords(course::kWordsFile).words; }};
+                              // Read once, at the first prompt that asks for a word.
+                              [words = std::optional<std::vector<std::string>>()]() mutable {
+                                  if (!words)
+                                      words = course::DrillWords(course::kWordsFile).words;
+                                  return *words;
+                              }};
     sending_ = std::make_unique<sending::SendingWindows>(services_, records_.timing.Live, *engine_, *sender_,
                                                          std::move(echo), platform::OpenUserSettings, mainForm_.get());
     connectCommands();
