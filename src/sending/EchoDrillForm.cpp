@@ -94,24 +94,17 @@ TEchoDrillForm::TEchoDrillForm(platform::Services& services, const records::Code
     Settings = new KeyingSettingsPanel(*session_, *inputs_, services.boxes, std::move(openSettings), this);
     layout->addWidget(Settings);
 
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& caption) {
-        return AddKeyingButton(*buttons, *this, name, caption);
-    };
-    NextButton = button("NextButton", tr("&Next"));
-    RepeatButton = button("RepeatButton", tr("&Repeat"));
-    CheckButton = button("CheckButton", tr("C&heck"));
-    buttons->addStretch();
-    HelpButton = button("HelpButton", tr("&Help"));
-    CloseButton = button("CloseButton", tr("Close"));
-    layout->addLayout(buttons);
-
-    connect(NextButton, &QPushButton::clicked, this, [this] { NextClick(); });
-    connect(RepeatButton, &QPushButton::clicked, this, [this] { RepeatClick(); });
-    connect(CheckButton, &QPushButton::clicked, this, [this] { CheckClick(); });
-    connect(HelpButton, &QPushButton::clicked, this, [this] { services_.help.showTopic(kHelpTopic); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
-    platform::InstallHelpKey(*this, services.help, kHelpTopic);
+    const std::vector<QPushButton*> buttons =
+        AddKeyingButtons(*layout, *this,
+                         {{"NextButton", tr("&Next"), [this] { NextClick(); }},
+                          {"RepeatButton", tr("&Repeat"), [this] { RepeatClick(); }},
+                          {"CheckButton", tr("C&heck"), [this] { CheckClick(); }}},
+                         services.help, kHelpTopic);
+    NextButton = buttons[0];
+    RepeatButton = buttons[1];
+    CheckButton = buttons[2];
+    HelpButton = buttons[3];
+    CloseButton = buttons[4];
 
     session_->textAdded = [this](std::string_view added) {
         AnswerMemo->moveCursor(QTextCursor::End);

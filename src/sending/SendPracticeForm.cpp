@@ -356,24 +356,16 @@ TSendPracticeForm::TSendPracticeForm(platform::Services& services, const records
     Settings = new KeyingSettingsPanel(*session_, *inputs_, services.boxes, std::move(openSettings), this);
     layout->addWidget(Settings);
 
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& caption) {
-        return AddKeyingButton(*buttons, *this, name, caption);
-    };
-    ClearButton = button("ClearButton", tr("C&lear"));
-    SaveButton = button("SaveButton", tr("&Save..."));
-    CopyButton = button("CopyButton", tr("Cop&y"));
-    buttons->addStretch();
-    HelpButton = button("HelpButton", tr("&Help"));
-    CloseButton = button("CloseButton", tr("Close"));
-    layout->addLayout(buttons);
-
-    connect(ClearButton, &QPushButton::clicked, this, [this] { ClearClick(); });
-    connect(SaveButton, &QPushButton::clicked, this, [this] { SaveClick(); });
-    connect(CopyButton, &QPushButton::clicked, this, [this] { CopyClick(); });
-    connect(HelpButton, &QPushButton::clicked, this, [this] { services_.help.showTopic(kHelpTopic); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
-    platform::InstallHelpKey(*this, services.help, kHelpTopic);
+    const std::vector<QPushButton*> buttons = AddKeyingButtons(*layout, *this,
+                                                               {{"ClearButton", tr("C&lear"), [this] { ClearClick(); }},
+                                                                {"SaveButton", tr("&Save..."), [this] { SaveClick(); }},
+                                                                {"CopyButton", tr("Cop&y"), [this] { CopyClick(); }}},
+                                                               services.help, kHelpTopic);
+    ClearButton = buttons[0];
+    SaveButton = buttons[1];
+    CopyButton = buttons[2];
+    HelpButton = buttons[3];
+    CloseButton = buttons[4];
 
     session_->textAdded = [this](std::string_view added) {
         DecodedMemo->moveCursor(QTextCursor::End);
@@ -388,14 +380,28 @@ TSendPracticeForm::TSendPracticeForm(platform::Services& services, const records
     refreshFigures();
 }
 
-QPushButton* AddKeyingButton(QHBoxLayout& row, QWidget& parent, const char* name, const QString& caption)
+std::vector<QPushButton*> AddKeyingButtons(QBoxLayout& layout, QWidget& window, const std::vector<KeyingCommand>& own,
+                                           platform::HelpEngine& help, int helpTopic)
 {
-    auto* b = new QPushButton(caption, &parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    row.addWidget(b);
-    return b;
+    auto* row = new QHBoxLayout;
+    std::vector<QPushButton*> buttons;
+    const auto add = [&](const char* name, const QString& caption, std::function<void()> click) {
+        auto* b = new QPushButton(caption, &window);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(b, &QPushButton::clicked, &window, std::move(click));
+        row->addWidget(b);
+        buttons.push_back(b);
+    };
+    for (const KeyingCommand& command : own)
+        add(command.name, command.caption, command.click);
+    row->addStretch();
+    add("HelpButton", QObject::tr("&Help"), [&help, helpTopic] { help.showTopic(helpTopic); });
+    add("CloseButton", QObject::tr("Close"), [&window] { window.close(); });
+    layout.addLayout(row);
+    platform::InstallHelpKey(window, help, helpTopic);
+    return buttons;
 }
 
 TSendPracticeForm::~TSendPracticeForm()

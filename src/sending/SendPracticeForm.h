@@ -8,10 +8,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QDoubleSpinBox;
-class QHBoxLayout;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -19,6 +20,7 @@ class QPushButton;
 class QSettings;
 
 namespace tavo::platform {
+class HelpEngine;
 class MessageBoxes;
 struct Services;
 class SerialKeys;
@@ -45,9 +47,17 @@ struct KeyerPreferences {
 KeyerPreferences LoadKeyerPreferences(QSettings& settings);
 void SaveKeyerPreferences(QSettings& settings, const KeyerPreferences& preferences);
 
-// A button of a sending window's bottom row, added to `row`. It never takes the focus: the keys stay with the
-// keying pad, and a Space keyed there must not click it (its underlined letter with Alt still does).
-QPushButton* AddKeyingButton(QHBoxLayout& row, QWidget& parent, const char* name, const QString& caption);
+// A command of a sending window's bottom row.
+struct KeyingCommand {
+    const char* name;  // the button's object name
+    QString caption;
+    std::function<void()> click;
+};
+// Adds a sending window's bottom row to `layout`: the window's own commands, then Help (topic `helpTopic`, which
+// F1 shows too) and Close; returns the buttons in that order. No button takes the focus: the keys stay with the
+// keying pad, and a Space keyed there must not click one (its underlined letter with Alt still does).
+std::vector<QPushButton*> AddKeyingButtons(QBoxLayout& layout, QWidget& window, const std::vector<KeyingCommand>& own,
+                                           platform::HelpEngine& help, int helpTopic);
 
 // The inputs and keyer settings shared by both sending windows: keyer mode and weight, the three keys, the
 // mouse buttons and the serial key. Every change applies at once and is kept in the user's configuration.
