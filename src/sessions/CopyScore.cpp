@@ -88,4 +88,50 @@ std::vector<AlignedRow> AlignedRows(const std::vector<AlignedPair>& alignment)
     return rows;
 }
 
+QString DifferencesInWords(const std::vector<AlignedPair>& alignment, int mostTold)
+{
+    QString words;
+    int line = 1;
+    int told = 0;
+    int untold = 0;
+    bool lineNamed = false;
+    for (const AlignedPair& p : alignment) {
+        if (p.sent && p.sent->lineEnd) {
+            ++line;
+            lineNamed = false;
+            continue;
+        }
+        if ((p.sent && p.sent->symbol == kGap) || (p.copied && p.copied->symbol == kGap))
+            continue;  // spacing is not graded
+        QString difference;
+        if (!p.copied)
+            difference = QStringLiteral("%1 missed").arg(SymbolText(p.sent->symbol));
+        else if (!p.sent)
+            difference = QStringLiteral("%1 typed but not sent").arg(SymbolText(p.copied->symbol));
+        else if (p.sent->symbol != p.copied->symbol)
+            difference =
+                QStringLiteral("%1 copied as %2").arg(SymbolText(p.sent->symbol), SymbolText(p.copied->symbol));
+        if (difference.isEmpty())
+            continue;
+        if (told == mostTold) {
+            ++untold;
+            continue;
+        }
+        ++told;
+        if (!lineNamed) {
+            words += QStringLiteral("%1Line %2: ").arg(words.isEmpty() ? QString() : QStringLiteral(". ")).arg(line);
+            lineNamed = true;
+        } else {
+            words += QStringLiteral(", ");
+        }
+        words += difference;
+    }
+    if (told == 0)
+        return QStringLiteral("No differences.");
+    words += u'.';
+    if (untold > 0)
+        words += QStringLiteral(" And %1 more.").arg(untold);
+    return words;
+}
+
 }  // namespace tavo::sessions

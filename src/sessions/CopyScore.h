@@ -70,4 +70,9 @@ inline constexpr char16_t kMarkExtra = u'+';
 inline constexpr char16_t kNothing = u'_';
 std::vector<AlignedRow> AlignedRows(const std::vector<AlignedPair>& alignment);
 
+// The differences of an alignment in words, line by line as sent, for a reader who cannot see the marks or
+// their colours (a screen reader reads it): "Line 1: K copied as R, E missed, T typed but not sent." The first
+// `mostTold` differences are told and the rest counted; "No differences." when the copy is right.
+QString DifferencesInWords(const std::vector<AlignedPair>& alignment, int mostTold = 30);
+
 }  // namespace tavo::sessions

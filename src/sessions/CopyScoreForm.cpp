@@ -72,9 +72,9 @@ TCopyScoreForm::TCopyScoreForm(platform::HelpEngine& help, QWidget* parent) : QW
     auto* splitter = new QSplitter(Qt::Vertical, this);
     AlignmentView = new QTextBrowser(splitter);
     AlignmentView->setLineWrapMode(QTextEdit::NoWrap);
-    AlignmentView->setToolTip(tr("Red: copied wrong. Orange: missed. Blue: typed but not sent."));
+    AlignmentView->setToolTip(tr("Marked x and red: copied wrong. Marked - and orange: missed. Marked + and "
+                                 "blue: typed but not sent."));
     AlignmentView->setAccessibleName(tr("Sent and copied text, lined up"));
-    AlignmentView->setAccessibleDescription(AlignmentView->toolTip());
     CharacterTable = new QTableWidget(0, 7, splitter);
     CharacterTable->setHorizontalHeaderLabels(
         {tr("Character"), tr("Sent"), tr("Right"), tr("Missed"), tr("Wrong"), tr("Error rate"), tr("Copied as")});
@@ -110,6 +110,9 @@ void TCopyScoreForm::showScore(const CopyScore& score, const QString& about)
                              .arg(t.extra)
                              .arg(t.wrong));
     AlignmentView->setHtml(AlignmentHtml(AlignedRows(score.alignment)));
+    // Read by a screen reader as the view takes the focus: the marks in words, which a voice cannot give
+    // column by column.
+    AlignmentView->setAccessibleDescription(DifferencesInWords(score.alignment));
     fillTable(score);
     platform::BringToFront(*this);
     if (announceScore)
@@ -128,6 +131,13 @@ QString TCopyScoreForm::AlignmentHtml(const std::vector<AlignedRow>& rows)
     const QString sentLabel = tr("Sent:   ");
     const QString copiedLabel = tr("Copied: ");
     const QString blank(sentLabel.size(), QChar(' '));
+    // What the marks mean, so that nothing rests on their colours alone.
+    html += QStringLiteral("<span style=\"color:gray\">%1</span>\n\n")
+                .arg(tr("Marks: %1 copied wrong, %2 missed, %3 typed but not sent")
+                         .arg(QChar(kMarkWrong))
+                         .arg(QChar(kMarkMissed))
+                         .arg(QChar(kMarkExtra))
+                         .toHtmlEscaped());
     for (const AlignedRow& row : rows) {
         html += sentLabel + colouredLine(row.sent, row.marks) + QChar('\n');
         html += copiedLabel + colouredLine(row.copied, row.marks) + QChar('\n');

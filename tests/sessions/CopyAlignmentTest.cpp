@@ -18,6 +18,7 @@ struct Case {
     QString copied;
     CopyTotals totals;
     std::vector<AlignedRow> rows;
+    const char* words = "No differences.";  // the differences as a screen reader is told them
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -36,6 +37,7 @@ TEST_P(Alignment, ScoresAndMarksTheCopy)
     ASSERT_TRUE(score);
     EXPECT_EQ(score->totals, c.totals);
     EXPECT_EQ(AlignedRows(score->alignment), c.rows);
+    EXPECT_EQ(DifferencesInWords(score->alignment).toStdString(), c.words);
 }
 
 //                                          sent copied right missed extra wrong
@@ -48,17 +50,48 @@ INSTANTIATE_TEST_SUITE_P(
              {10, 10, 10, 0, 0, 0},
              {row("PARIS PARIS", "PARIS PARIS", "           ")}},
         // Position-by-position scoring would call everything after the B wrong.
-        Case{"oneDropped", "ABCDEFGH\n", "ACDEFGH", {8, 7, 7, 1, 0, 0}, {row("ABCDEFGH", "A_CDEFGH", " -      ")}},
-        Case{"oneExtra", "ABCDEFGH\n", "ABCXDEFGH", {8, 9, 8, 0, 1, 0}, {row("ABC_DEFGH", "ABCXDEFGH", "   +     ")}},
-        Case{"swappedPair", "ABCD\n", "ACBD", {4, 4, 2, 0, 0, 2}, {row("ABCD", "ACBD", " xx ")}},
-        Case{"whollyDifferentLine", "KMRSU\n", "XYZQW", {5, 5, 0, 0, 0, 5}, {row("KMRSU", "XYZQW", "xxxxx")}},
-        Case{"emptyCopy", "AB C\n", "", {3, 0, 0, 3, 0, 0}, {row("AB C", "____", "-- -")}},
+        Case{"oneDropped",
+             "ABCDEFGH\n",
+             "ACDEFGH",
+             {8, 7, 7, 1, 0, 0},
+             {row("ABCDEFGH", "A_CDEFGH", " -      ")},
+             "Line 1: B missed."},
+        Case{"oneExtra",
+             "ABCDEFGH\n",
+             "ABCXDEFGH",
+             {8, 9, 8, 0, 1, 0},
+             {row("ABC_DEFGH", "ABCXDEFGH", "   +     ")},
+             "Line 1: X typed but not sent."},
+        Case{"swappedPair",
+             "ABCD\n",
+             "ACBD",
+             {4, 4, 2, 0, 0, 2},
+             {row("ABCD", "ACBD", " xx ")},
+             "Line 1: B copied as C, C copied as B."},
+        Case{"whollyDifferentLine",
+             "KMRSU\n",
+             "XYZQW",
+             {5, 5, 0, 0, 0, 5},
+             {row("KMRSU", "XYZQW", "xxxxx")},
+             "Line 1: K copied as X, M copied as Y, R copied as Z, S copied as Q, U copied as W."},
+        Case{"emptyCopy",
+             "AB C\n",
+             "",
+             {3, 0, 0, 3, 0, 0},
+             {row("AB C", "____", "-- -")},
+             "Line 1: A missed, B missed, C missed."},
         Case{"prosignsInBrackets",
              "CQ <sk> K\n",
              "CQ <SK> R",
              {4, 4, 3, 0, 0, 1},
-             {row("CQ <SK> K", "CQ <SK> R", "        x")}},
-        Case{"prosignCopiedAsLetters", "<AR>\n", "AR", {1, 2, 0, 0, 1, 1}, {row("<AR>_", "A   R", "xxxx+")}},
+             {row("CQ <SK> K", "CQ <SK> R", "        x")},
+             "Line 1: K copied as R."},
+        Case{"prosignCopiedAsLetters",
+             "<AR>\n",
+             "AR",
+             {1, 2, 0, 0, 1, 1},
+             {row("<AR>_", "A   R", "xxxx+")},
+             "Line 1: <AR> copied as A, R typed but not sent."},
         Case{"caseIsNotGraded", "paris\n", "PaRiS", {5, 5, 5, 0, 0, 0}, {row("PARIS", "PARIS", "     ")}},
         // Spacing is not graded, and each line sent is a row of its own.
         Case{"spacingAndLines",
@@ -78,6 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
              {2, 2, 2, 0, 0, 0},
              {row("\xc2\xb6\xc2\xb6", "\xc2\xb6\xc2\xb6", "  ")}}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// The differences are told line by line as sent, and a long list ends with a count of the rest.
+TEST(DifferencesInWords, NamesTheLineAndStopsAtTheLimit)
+{
+    const auto score = ScoreCopy("AB\nCD\nEF\n", "AX CD EX");
+    ASSERT_TRUE(score);
+    EXPECT_EQ(DifferencesInWords(score->alignment).toStdString(), "Line 1: B copied as X. Line 3: F copied as X.");
+    EXPECT_EQ(DifferencesInWords(score->alignment, 1).toStdString(), "Line 1: B copied as X. And 1 more.");
+}
 
 TEST(CopyScore, TalliesEachSentCharacterAndWhatItWasTakenFor)
 {

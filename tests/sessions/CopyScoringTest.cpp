@@ -31,6 +31,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -94,6 +95,10 @@ TEST_F(CopyScoringTest, TheCopyIsScoredWhenTheRunEndsAndAgainOnRequest)
     EXPECT_EQ(w->AboutLabel->text(), QStringLiteral("The run finished: 10 characters sent."));
     EXPECT_EQ(w->CharacterTable->item(0, 0)->text(), QStringLiteral("I")) << "the weakest first";
     EXPECT_EQ(w->CharacterTable->item(0, 3)->text(), QStringLiteral("1")) << "missed";
+    // The marks are explained in words beside their colours, and a screen reader is told each difference.
+    EXPECT_TRUE(w->AlignmentView->toPlainText().startsWith(
+        QStringLiteral("Marks: x copied wrong, - missed, + typed but not sent\n")));
+    EXPECT_EQ(w->AlignmentView->accessibleDescription(), QStringLiteral("Line 1: I missed."));
     ASSERT_EQ(saved().size(), 1u);
     EXPECT_EQ(saved()[0].totals, (CopyTotals{10, 9, 9, 1, 0, 0}));
 
