@@ -238,9 +238,9 @@ TEST(AudioHandOver, ARewritingStreamTakesEdgesBetweenRequests)
     });
 
     // Once the audio side places edges, each tone lands in samples already written.
-    while (!stream.steady())
-        std::this_thread::yield();
-    for (int i = 0; i < 20000; ++i) {
+    const bool steady = spinUntil([&] { return stream.steady(); });
+    EXPECT_TRUE(steady) << "the audio side never placed an edge";
+    for (int i = 0; steady && i < 20000; ++i) {
         const double stamp = clock.load() - stream.maxStampLag();
         if (i % 50 == 0)
             stream.newSchedule();
@@ -250,11 +250,20 @@ TEST(AudioHandOver, ARewritingStreamTakesEdgesBetweenRequests)
             stream.toneOn(600.0, stamp);
         else
             stream.toneOff(stamp + 0.001);
+        // Now and then an edge waits for the audio side's next request, so that it is taken alone and
+        // between requests; a long burst of them may be taken together, as often as not with nothing changed
+        // (a tone on and off again where both fall already), and then no rewrite is seen at all.
+        if (i % 10 == 0) {
+            const long seen = rendered.load();
+            if (!spinUntil([&] { return rendered.load() > seen + 1; })) {
+                ADD_FAILURE() << "the audio side stopped asking for samples";
+                break;
+            }
+        }
         if (i % 64 == 0)
             std::this_thread::yield();
     }
-    while (!stream.steady() || rendered.load() < 1000)
-        std::this_thread::yield();
+    EXPECT_TRUE(spinUntil([&] { return stream.steady() && rendered.load() >= 1000; }));
     done.store(true);
     audio.join();
     EXPECT_TRUE(inside);
