@@ -76,6 +76,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "each key as it is typed; it generates practice groups from chosen letters,"
   "numbers, punctuation and prosigns, scores the copy typed against what was"
   "sent, and keeps a history of the scores with plots of the weakest characters."
+  "A Koch course opens one character at a time; drills train instant"
+  "recognition and copying speed; noise, fading, other stations and human fists"
+  "bring band conditions; sending is practised with the keyboard, the mouse or a"
+  "real key or paddles on a serial adapter, through an iambic or straight keyer,"
+  "with a decoder and an echo drill. It works with a screen reader."
   "Practice texts can also be written and rendered to sound files from the"
   "command line, without a display.")
 include(CPack)
