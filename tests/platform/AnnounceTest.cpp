@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using tavo::platform::Announce;
@@ -21,13 +22,16 @@ namespace {
 // wherever the focus is.
 struct NotificationListener : QObject {
     std::vector<std::string> heard;
+    std::vector<std::pair<QObject*, std::string>> said;  // each notification with the text it appeared with
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(watched);
-            if (iface != nullptr && iface->role() == QAccessible::Notification && !iface->state().invisible)
+            if (iface != nullptr && iface->role() == QAccessible::Notification && !iface->state().invisible) {
                 heard.push_back(iface->text(QAccessible::Name).toStdString());
+                said.emplace_back(watched, heard.back());
+            }
         }
         return false;
     }
@@ -66,5 +70,12 @@ TEST(Announce, EachAnnouncementAppearsAsANotificationOfTheWindow)
         EXPECT_EQ(listener.heard, c.heard);
         EXPECT_EQ(pattern->accessibleName(), c.text);
     }
+    // A screen reader reads a notification's name a little after it appears: the one before the latest still
+    // says what it appeared with, whatever came next.
+    for (int i = 0; i < 6; ++i)
+        Announce(*pattern, QString::number(i));
+    ASSERT_GE(listener.said.size(), 2u);
+    for (auto it = listener.said.end() - 2; it != listener.said.end(); ++it)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(it->first)->text(QAccessible::Name).toStdString(), it->second);
     qApp->removeEventFilter(&listener);
 }
