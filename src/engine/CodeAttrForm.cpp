@@ -221,6 +221,9 @@ void TCodeAttrForm::buildControls()
         QString spoken = label->text().remove(u'&');
         spoken.truncate(spoken.lastIndexOf(u')') + 1);
         edit->setAccessibleName(spoken);
+        // A screen reader reads the field by its label (the buddy relation) rather than by the field's own name,
+        // so the label says the same.
+        label->setAccessibleName(spoken);
         spinButton->UpButton->setAccessibleName(QStringLiteral("Increase ") + spoken);
         spinButton->DownButton->setAccessibleName(QStringLiteral("Decrease ") + spoken);
         grid->addWidget(label, row, 0);

@@ -1,5 +1,7 @@
 #include "mainwindow/BevelPanel.h"
 
+#include "platform/Accessibility.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QMouseEvent>
@@ -82,14 +84,14 @@ void BevelPanel::place(QWidget* child, int x, int y, int width, int height) cons
 
 void BevelPanel::setCaption(const QString& caption)
 {
+    const bool changed = caption != caption_;
     caption_ = caption;
     update();
     setAccessibleName(QString());  // what was announced through the panel gives way to the caption
-    // A screen reader hears the new caption ("Randomly Generated Text", "Translate Text to Code").
-    QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&nameChanged);
-    QAccessibleValueChangeEvent valueChanged(this, caption);
-    QAccessible::updateAccessibility(&valueChanged);
+    // A screen reader hears the new caption wherever the focus is ("Translate Text to Code" as a run starts,
+    // "TAVO" as it ends).
+    if (changed && isVisible())
+        platform::Announce(*this, caption);
 }
 
 void BevelPanel::setColor(const QColor& color)

@@ -17,8 +17,8 @@ QString SpokenPattern(std::string_view pattern);
 void NameScrollBars(QAbstractScrollArea& area, const QString& what);
 
 // Tells assistive technology (a screen reader) that `text` has appeared in `where`: the control's accessible
-// name becomes the text, which is what a screen reader reads of it, and a name-change and an alert event go
-// out. Qt 6.4 has no announcement event of its own; these two are what its AT-SPI bridge passes on.
+// name becomes the text, and a notification with the text appears in its window, which a screen reader
+// (Orca) says wherever the focus is. Qt 6.4 has no announcement event of its own.
 void Announce(QWidget& where, const QString& text);
 
 }  // namespace tavo::platform

@@ -5,6 +5,7 @@
 #include "support/FakeServices.h"
 #include "support/FontSets.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace tavo::engine {
 
@@ -126,6 +129,32 @@ TEST_F(CodeAttrFixture, EveryControlFitsTheClientArea)
     }
     if (const char* dir = std::getenv("TAVO_SCREENSHOT_DIR")) {
         EXPECT_TRUE(f.grab().save(QString::fromLocal8Bit(dir) + "/code-attributes.png"));
+    }
+}
+
+// A screen reader (Orca) reads a field by the label related to it, so the label must read as the row's caption
+// and range without the dotted leader that the eye follows across.
+TEST_F(CodeAttrFixture, EachFieldIsReadByItsLabelWithItsRangeAndNoLeader)
+{
+    const TCodeAttrForm& f = open();
+    const struct {
+        const char* row;
+        const char* read;
+    } cases[] = {
+        {"CodeSpeed", "Code speed (3-50)"},
+        {"DelayForFastCPU", "Delay for fast CPU (1.0-10.0)"},
+        {"PauseBetweenWords", "Pause between words (60-6000)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(edit(f, c.row));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(QAccessible::Name).toStdString(), c.read);
+        // Its labels: the row's caption, and the group around the rows.
+        std::vector<std::string> labels;
+        for (const auto& [label, relation] : field->relations(QAccessible::Label))
+            labels.push_back(label->text(QAccessible::Name).toStdString());
+        EXPECT_EQ(labels, (std::vector<std::string>{c.read, "Code Attributes"}));
     }
 }
 

@@ -147,6 +147,22 @@ TEST_F(AccessibilityTest, EveryControlOfEveryWindowThatTheMenusOpenHasAName)
     std::printf("windows walked:%s\n", opened.c_str());
 }
 
+// Notes each notification (in the accessibility sense) as it appears, by its name: what a screen reader (Orca)
+// says wherever the focus is.
+struct NotificationListener : QObject {
+    std::vector<std::string> heard;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(watched);
+            if (iface != nullptr && iface->role() == QAccessible::Notification)
+                heard.push_back(iface->text(QAccessible::Name).toStdString());
+        }
+        return false;
+    }
+};
+
 // The caption bar is text to a screen reader, read by its caption. With Train > Screen Reader Speech checked
 // (off at first, kept in the user's configuration) each character the run echoes is said through it, and the
 // caption comes back when the run ends.
@@ -173,11 +189,19 @@ TEST_F(AccessibilityTest, TheCaptionIsTextAndScreenReaderSpeechSaysTheEcho)
         const double start = world.clock.now();  // [s]
         world.pump.at(start + 0.15, [&] { heard.push_back(spoken()); });
         world.pump.at(start + 0.45, [&] { heard.push_back(spoken()); });
+        NotificationListener listener;
+        qApp->installEventFilter(&listener);
         form().menus().item("Text1")->trigger();
+        qApp->removeEventFilter(&listener);
         const std::vector<std::string> expected =
             speech ? std::vector<std::string>{"E", "E"} : std::vector<std::string>(2, "Translate Text to Code");
         EXPECT_EQ(heard, expected);
         EXPECT_EQ(spoken(), "TAVO");
+        // Said wherever the focus is: the caption as the run starts and ends, and the echo when asked for.
+        const std::vector<std::string> notified =
+            speech ? std::vector<std::string>{"Translate Text to Code", "E", "E", "TAVO"}
+                   : std::vector<std::string>{"Translate Text to Code", "TAVO"};
+        EXPECT_EQ(listener.heard, notified);
     }
     form().menus().item("ScreenReaderSpeech1")->trigger();
     EXPECT_FALSE(QSettings(platform::UserSettingsPath(), QSettings::IniFormat)
