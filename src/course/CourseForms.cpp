@@ -305,7 +305,7 @@ TLessonIntroForm::TLessonIntroForm(int lesson, Symbol added, const std::string& 
     SoundBtn = new QPushButton(tr("Sound &Again"), this);
     StartBtn = new QPushButton(tr("&Start Practice"), this);
     StartBtn->setDefault(true);
-    CancelBtn = new QPushButton(tr("Cancel"), this);
+    CancelBtn = new QPushButton(tr("&Cancel"), this);
     HelpBtn = helpButton(this, help, kHelpTopic);
     buttons->addWidget(SoundBtn);
     buttons->addStretch(1);

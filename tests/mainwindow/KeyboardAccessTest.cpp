@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -137,6 +138,11 @@ struct KeyboardAccessTest : WindowWalkFixture {
             QWidget* before = QApplication::focusWidget();
             QTest::keyClick(before, Qt::Key_Tab);
             QWidget* now = QApplication::focusWidget();
+            // A text browser (the help window's topic) takes Tab from link to link before the focus goes on.
+            for (int link = 0; now == before && qobject_cast<QTextBrowser*>(now) != nullptr && link < 200; ++link) {
+                QTest::keyClick(before, Qt::Key_Tab);
+                now = QApplication::focusWidget();
+            }
             if ((now == before && expected.size() > 1) || now == nullptr) {
                 fault(window, "Tab stays in " + describe(before));
                 break;
@@ -321,9 +327,7 @@ struct KeyboardAccessTest : WindowWalkFixture {
             }
             if (!reached)
                 fault(window, "Alt+" + QString(key).toStdString() + " does not reach " + describe(control) +
-                                  (caught.reached == nullptr
-                                       ? ""
-                                       : ", it reaches " + describe(qobject_cast<QWidget*>(caught.reached))));
+                                  ", the focus is on " + (focus == nullptr ? std::string("nothing") : describe(focus)));
         }
         qApp->removeEventFilter(&caught);
     }
@@ -353,10 +357,14 @@ struct KeyboardAccessTest : WindowWalkFixture {
     void visit(QWidget& window)
     {
         const std::string title = window.windowTitle().toStdString();
-        if (!visited.insert(title).second)
+        if (visited.count(title) != 0)
             return;
-        checkTabOrder(window, tabCycle(window));
-        pressAccessKeys(window, accessKeys(window));
+        const std::vector<QWidget*> cycle = tabCycle(window);
+        checkTabOrder(window, cycle);
+        const std::multimap<QChar, QWidget*> keys = accessKeys(window);
+        pressAccessKeys(window, keys);
+        visited[title] = std::to_string(cycle.size()) + " controls round Tab, " + std::to_string(keys.size()) +
+                         " access keys pressed";
         for (const QMenuBar* bar : window.findChildren<QMenuBar*>())
             for (const QAction* top : bar->actions())
                 if (top->menu() != nullptr)
@@ -366,7 +374,7 @@ struct KeyboardAccessTest : WindowWalkFixture {
                 checkMenu(popup, title + " popup " + popup->objectName().toStdString());
     }
 
-    std::set<std::string> visited;
+    std::map<std::string, std::string> visited;  // by title, what was found
     std::map<std::string, std::set<std::string>> faults;
     std::set<std::string> menuFaults;
 };
@@ -389,8 +397,8 @@ TEST_F(KeyboardAccessTest, EveryWindowIsWorkedFromTheKeyboard)
         report += "\n" + f;
     EXPECT_TRUE(faults.empty() && menuFaults.empty()) << report;
     std::string opened;
-    for (const std::string& title : visited)
-        opened += "\n  " + title;
+    for (const auto& [title, found] : visited)
+        opened += "\n  " + title + ": " + found;
     std::printf("windows visited:%s\n", opened.c_str());
 }
 

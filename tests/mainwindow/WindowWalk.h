@@ -1,6 +1,10 @@
 #pragma once
 
 #include "ProgramFixture.h"
+#include "course/Course.h"
+#include "course/CourseCommands.h"
+#include "course/CourseForms.h"
+#include "platform/QtHelpEngine.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainMenus.h"
 #include "platform/UserSettings.h"
@@ -11,6 +15,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -35,9 +40,15 @@ inline void collectOpeners(const QMenu* menu, std::vector<QAction*>& out)
     }
 }
 
-// Each test starts from a user without a configuration file (the program reads it as it starts).
+// Each test starts from a user without a configuration file (the program reads it as it starts), and without a
+// course (the walk starts a lesson); it leaves no course behind.
 struct NoUserSettings {
-    NoUserSettings() { QFile::remove(platform::UserSettingsPath()); }
+    NoUserSettings()
+    {
+        QFile::remove(platform::UserSettingsPath());
+        QFile::remove(course::DefaultCourseProgressPath());
+    }
+    ~NoUserSettings() { QFile::remove(course::DefaultCourseProgressPath()); }
 };
 
 // The running program, and a walk through every window its menus open: `visit` sees each window while it is
@@ -66,7 +77,8 @@ struct WindowWalkFixture : NoUserSettings, ProgramFixture {
     }
 
     // The main window, then every window the menu bar opens, the Keyboard Copy window and the windows that a
-    // run copied in it opens (Copy Score as it ends, Copy History from the window's own menu).
+    // run copied in it opens (Copy Score as it ends, Copy History from the window's own menu), the introduction
+    // of the course's first lesson and the help window.
     void visitEveryWindow(const std::function<void(QWidget&)>& visit)
     {
         std::vector<QAction*> items;
@@ -88,6 +100,19 @@ struct WindowWalkFixture : NoUserSettings, ProgramFixture {
         for (QAction* item : copy.PopupMenu1->actions())
             if (!item->isSeparator() && item->menu() == nullptr && item->isEnabled() && item->text().contains(u"Cop"))
                 chooseAndVisit(item, visit);
+
+        world.pump.at(world.clock.now() + 0.2, [this, &visit] {
+            course::TLessonIntroForm* intro = program.course()->introWindow();
+            ASSERT_NE(intro, nullptr);
+            visit(*intro);
+            intro->CancelBtn->click();
+        });
+        program.course()->startLesson(1);
+
+        platform::QtHelpEngine help;
+        help.showTopic(7);
+        ASSERT_NE(help.window(), nullptr);
+        visit(*help.window());
     }
 };
 
