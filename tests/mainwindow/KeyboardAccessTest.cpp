@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBrowser>
 #include <QWidget>
@@ -138,6 +139,12 @@ struct KeyboardAccessTest : WindowWalkFixture {
             QWidget* before = QApplication::focusWidget();
             QTest::keyClick(before, Qt::Key_Tab);
             QWidget* now = QApplication::focusWidget();
+            // A memo that keeps Tab as text (or as a key to send) is left with Ctrl+Tab.
+            const auto* memo = qobject_cast<const QPlainTextEdit*>(before);
+            if (now == before && memo != nullptr && !memo->tabChangesFocus()) {
+                QTest::keyClick(before, Qt::Key_Tab, Qt::ControlModifier);
+                now = QApplication::focusWidget();
+            }
             // A text browser (the help window's topic) takes Tab from link to link before the focus goes on.
             for (int link = 0; now == before && qobject_cast<QTextBrowser*>(now) != nullptr && link < 200; ++link) {
                 QTest::keyClick(before, Qt::Key_Tab);
@@ -357,14 +364,21 @@ struct KeyboardAccessTest : WindowWalkFixture {
     void visit(QWidget& window)
     {
         const std::string title = window.windowTitle().toStdString();
-        if (visited.count(title) != 0)
+        // Each window once in each view: a window that shows other controls (the main window during a run) is
+        // visited again.
+        std::string view = title;
+        for (const QWidget* w : window.findChildren<QWidget*>())
+            if (takesTab(w, window) || (w->isVisible() && qobject_cast<const QAbstractButton*>(w) != nullptr))
+                view += ' ' + describe(w);
+        if (!views.insert(view).second)
             return;
         const std::vector<QWidget*> cycle = tabCycle(window);
         checkTabOrder(window, cycle);
         const std::multimap<QChar, QWidget*> keys = accessKeys(window);
         pressAccessKeys(window, keys);
-        visited[title] = std::to_string(cycle.size()) + " controls round Tab, " + std::to_string(keys.size()) +
-                         " access keys pressed";
+        visited[title + (visited.count(title) != 0 ? " again" : "")] =
+            std::to_string(cycle.size()) + " controls round Tab, " + std::to_string(keys.size()) +
+            " access keys pressed";
         for (const QMenuBar* bar : window.findChildren<QMenuBar*>())
             for (const QAction* top : bar->actions())
                 if (top->menu() != nullptr)
@@ -374,6 +388,7 @@ struct KeyboardAccessTest : WindowWalkFixture {
                 checkMenu(popup, title + " popup " + popup->objectName().toStdString());
     }
 
+    std::set<std::string> views;
     std::map<std::string, std::string> visited;  // by title, what was found
     std::map<std::string, std::set<std::string>> faults;
     std::set<std::string> menuFaults;

@@ -95,6 +95,12 @@ struct WindowWalkFixture : NoUserSettings, ProgramFixture {
         sessions::TKBForm& copy = *program.keyboardCopyWindow();
         form().menus().item("KeyboardCopy1")->trigger();
         form().Memo1->setPlainText(QStringLiteral("EE"));
+        // The main window and the Keyboard Copy window are visited during the run as well: their run view shows
+        // other controls.
+        world.pump.atMs(50, [this, &copy, &visit] {
+            visit(form());
+            visit(copy);
+        });
         world.pump.atMs(100, [&copy] { copy.CpyWithKBMemo->insertPlainText(QStringLiteral("E")); });
         chooseAndVisit(form().menus().item("Text1"), visit);
         for (QAction* item : copy.PopupMenu1->actions())
