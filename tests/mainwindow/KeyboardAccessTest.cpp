@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -105,6 +106,32 @@ bool goesBack(const QRect& a, const QRect& b)
     const bool sameRow = !above(b, a) && !above(a, b);
     return (above(b, a) && !leftOf(a, b)) || (sameRow && leftOf(b, a));
 }
+
+// While it lives, takes the shortcut event of every access key that would press a button (a button's own, a
+// checkable group's, or a label's whose buddy is a button) and keeps which control it was for: the key reached
+// it, and nothing is run. Other access keys (a label's for a field) are left to move the focus.
+struct KeyCatch : QObject {
+    KeyCatch() { qApp->installEventFilter(this); }
+    ~KeyCatch() override { qApp->removeEventFilter(this); }
+    KeyCatch(const KeyCatch&) = delete;
+    KeyCatch& operator=(const KeyCatch&) = delete;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        reached = watched;
+        auto* g = qobject_cast<QGroupBox*>(watched);
+        auto* l = qobject_cast<QLabel*>(watched);
+        const bool presses = qobject_cast<QAbstractButton*>(watched) != nullptr || (g != nullptr && g->isCheckable());
+        if (presses)
+            button = watched;
+        else if (l != nullptr && qobject_cast<QAbstractButton*>(l->buddy()) != nullptr)
+            button = l->buddy();
+        return presses || button != nullptr;
+    }
+    QObject* reached = nullptr;
+    QObject* button = nullptr;  // the button the key presses
+};
 
 struct KeyboardAccessTest : WindowWalkFixture {
     void fault(const QWidget& window, const std::string& what)
@@ -300,26 +327,13 @@ struct KeyboardAccessTest : WindowWalkFixture {
     // itself, a button receives the key (held back here, so that nothing is run by it).
     void pressAccessKeys(QWidget& window, const std::multimap<QChar, QWidget*>& keys)
     {
-        struct Catch : QObject {
-            QObject* reached = nullptr;
-            bool eventFilter(QObject* watched, QEvent* event) override
-            {
-                if (event->type() != QEvent::Shortcut)
-                    return false;
-                reached = watched;
-                // Buttons, and labels that would press theirs, are stopped here: the key reached them.
-                auto* g = qobject_cast<QGroupBox*>(watched);
-                auto* l = qobject_cast<QLabel*>(watched);
-                return qobject_cast<QAbstractButton*>(watched) != nullptr || (g != nullptr && g->isCheckable()) ||
-                       (l != nullptr && qobject_cast<QAbstractButton*>(l->buddy()) != nullptr);
-            }
-        } caught;
-        qApp->installEventFilter(&caught);
+        KeyCatch caught;
         for (const auto& [key, control] : keys) {
             if (keys.count(key) != 1 || key.unicode() > 0x7f || !key.isLetterOrNumber())
                 continue;
             activate(window);
             caught.reached = nullptr;
+            caught.button = nullptr;
             QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key.unicode()), Qt::AltModifier);
             QWidget* focus = QApplication::focusWidget();
             bool reached = caught.reached == control;
@@ -336,7 +350,6 @@ struct KeyboardAccessTest : WindowWalkFixture {
                 fault(window, "Alt+" + QString(key).toStdString() + " does not reach " + describe(control) +
                                   ", the focus is on " + (focus == nullptr ? std::string("nothing") : describe(focus)));
         }
-        qApp->removeEventFilter(&caught);
     }
 
     // The menus keep the access keys of the original program, where two pairs share one: Edit's "&Undo" and
@@ -415,6 +428,48 @@ TEST_F(KeyboardAccessTest, EveryWindowIsWorkedFromTheKeyboard)
     for (const auto& [title, found] : visited)
         opened += "\n  " + title + ": " + found;
     std::printf("windows visited:%s\n", opened.c_str());
+}
+
+// Alt+letter leads to the control its caption names, in windows where a wrong buddy or a key taken by the
+// keying pad would go unnoticed otherwise: a label's key puts the focus on its own field (or presses its
+// button), a group's on its checked button, a button's presses that button.
+TEST_F(KeyboardAccessTest, AccessKeysLeadToTheControlsTheyName)
+{
+    struct Press {
+        const char* item;     // the menu item that opens the window
+        const char* title;    // the window
+        Qt::Key key;          // with Alt
+        const char* reaches;  // the object name of the control that takes the focus or the key
+    };
+    const Press presses[] = {
+        {"BandConditions1", "Band Conditions", Qt::Key_G, "NoiseSnrEdit"},
+        {"BandConditions1", "Band Conditions", Qt::Key_O, "Station1OffsetEdit"},
+        {"BandConditions1", "Band Conditions", Qt::Key_E, "Station1SpeedEdit"},
+        {"BandConditions1", "Band Conditions", Qt::Key_F, "FistProfile"},
+        {"BandConditions1", "Band Conditions", Qt::Key_A, "FistSpaceVarianceEdit"},
+        {"Codeattributes1", "Code Attributes", Qt::Key_W, "PauseBetweenWordsEdit"},
+        {"SendPractice1", "Send Practice", Qt::Key_D, "DitKeyButton"},
+        {"SendPractice1", "Send Practice", Qt::Key_T, "StraightKeyButton"},
+        {"SendPractice1", "Send Practice", Qt::Key_P, "PortEdit"},
+        {"SendPractice1", "Send Practice", Qt::Key_C, "CloseButton"},
+        {"EchoDrill1", "Echo Drill", Qt::Key_S, "KindBox"},
+        {"EchoDrill1", "Echo Drill", Qt::Key_N, "NextButton"},
+        {"EchoDrill1", "Echo Drill", Qt::Key_A, "DahKeyButton"},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(std::string(p.title) + " Alt+" + QKeySequence(p.key).toString().toStdString());
+        std::string reached = "(window not opened)";
+        chooseAndVisit(form().menus().item(p.item), [&](QWidget& window) {
+            if (window.windowTitle() != QLatin1String(p.title))
+                return;
+            KeyCatch caught;
+            activate(window);
+            QTest::keyClick(QApplication::focusWidget(), p.key, Qt::AltModifier);
+            const QObject* to = caught.button != nullptr ? caught.button : QApplication::focusWidget();
+            reached = to == nullptr ? "nothing" : to->objectName().toStdString();
+        });
+        EXPECT_EQ(reached, p.reaches);
+    }
 }
 
 }  // namespace
