@@ -249,9 +249,10 @@ struct KeyboardAccessTest : WindowWalkFixture {
     // Left without an access key, and not asked for one: captions of a single character or a glyph (the
     // character boxes, reached by Tab), labels that name no field (Qt gives a label's '&' a key only with a
     // buddy), and a group box whose every control has a key of its own (the group's key would add nothing but
-    // a letter taken). A dialog's default button and its Escape button get one as well: Qt's own dialog
-    // buttons carry them ("&OK", "&Cancel", "&Close"). A radio button of a group box with an access key needs
-    // none of its own: the group's key enters the group at its checked button and the arrow keys choose.
+    // a letter taken). A dialog's default button and its Escape button get one as well, as every other
+    // button of the window: a key of their own costs nothing there, and the window reads alike throughout. A radio
+    // button of a group box with an access key needs none of its own: the group's key enters the group at its checked
+    // button and the arrow keys choose.
     std::multimap<QChar, QWidget*> accessKeys(QWidget& window)
     {
         std::multimap<QChar, QWidget*> keys;

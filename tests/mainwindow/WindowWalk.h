@@ -5,6 +5,7 @@
 #include "course/CourseCommands.h"
 #include "course/CourseForms.h"
 #include "platform/QtHelpEngine.h"
+#include "mainwindow/DesktopPrinter.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainMenus.h"
 #include "platform/UserSettings.h"
@@ -14,7 +15,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QMarginsF>
 #include <QMenuBar>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -78,7 +82,8 @@ struct WindowWalkFixture : NoUserSettings, ProgramFixture {
 
     // The main window, then every window the menu bar opens, the Keyboard Copy window and the windows that a
     // run copied in it opens (Copy Score as it ends, Copy History from the window's own menu), the introduction
-    // of the course's first lesson and the help window.
+    // of the course's first lesson, the help window and the page set-up of File > Print Setup (the tests' printer
+    // is a double, so it is made here as the desktop's printer makes it).
     void visitEveryWindow(const std::function<void(QWidget&)>& visit)
     {
         std::vector<QAction*> items;
@@ -119,6 +124,13 @@ struct WindowWalkFixture : NoUserSettings, ProgramFixture {
         help.showTopic(7);
         ASSERT_NE(help.window(), nullptr);
         visit(*help.window());
+
+        PageSetupForm pageSetup(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+                                            QPageLayout::Millimeter),
+                                &form());
+        pageSetup.show();
+        visit(pageSetup);
+        pageSetup.close();
     }
 };
 
