@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 namespace tavo::conditions {
 namespace {
@@ -53,7 +55,7 @@ enum Switch { Noise, Fading, Static, Interference, Fist, kSwitches };
 
 constexpr std::array<const char*, kSwitches> kSwitchNames{"NoiseOn", "FadingOn", "StaticOn", "InterferenceOn",
                                                           "FistOn"};
-constexpr std::array<const char*, kSwitches> kSwitchCaptions{"&Noise", "&Fading (QSB)", "&Static (QRN)",
+constexpr std::array<const char*, kSwitches> kSwitchCaptions{"&Noise", "Fading (&QSB)", "&Static (QRN)",
                                                              "&Interference (QRM)", "Fis&t"};
 
 bool& switchOf(BandConditions& c, int which)
@@ -156,11 +158,11 @@ void TBandConditionsForm::buildControls()
     };
 
     auto [noise, noiseGrid] = section(Noise, "Gaussian noise heard through a receiver filter centred on the tone.");
-    addRow(noiseGrid, 2, 0, "Signal-to-noise &ratio", NoiseSnr);
+    addRow(noiseGrid, 2, 0, "Si&gnal-to-noise ratio", NoiseSnr);
     addRow(noiseGrid, 3, 0, "&Bandwidth", NoiseBandwidth);
 
     auto [fading, fadingGrid] = section(Fading, "The signal fades in and out, smoothly and at random.");
-    addRow(fadingGrid, 2, 0, "Ra&te", FadingRate);
+    addRow(fadingGrid, 2, 0, "&Rate", FadingRate);
     addRow(fadingGrid, 3, 0, "&Depth", FadingDepth);
 
     auto [statics, staticGrid] = section(Static, "Crashes of static from distant lightning.");
@@ -178,14 +180,14 @@ void TBandConditionsForm::buildControls()
     fistGrid->addWidget(profile_, 2, 1);
     addRow(fistGrid, 3, 0, "&Jitter", FistJitter);
     addRow(fistGrid, 4, 0, "Dah &weight", FistDahWeight);
-    addRow(fistGrid, 5, 0, "Space variance", FistSpaceVariance);
+    addRow(fistGrid, 5, 0, "Sp&ace variance", FistSpaceVariance);
 
     auto [interference, qrmGrid] =
         section(Interference, "Other stations near your frequency, each starting and stopping at random.");
     addRow(qrmGrid, 2, 0, "N&umber of stations", InterferenceStations);
     // A table: one row a station, its numbers under headers that give their ranges.
     auto* table = new QGridLayout;
-    const std::array<const char*, kStationNumbers> headers{"Offset", "Level", "Speed"};
+    const std::array<const char*, kStationNumbers> headers{"&Offset", "&Level", "Sp&eed"};
     for (int column = 0; column < kStationNumbers; ++column) {
         auto* header = new QLabel(labelText(headers[static_cast<std::size_t>(column)], numbers[Station1Offset + column])
                                       .replace(QStringLiteral(" ("), QStringLiteral("\n(")),
@@ -199,8 +201,9 @@ void TBandConditionsForm::buildControls()
         for (int column = 0; column < kStationNumbers; ++column) {
             // A field of the table has no label of its own: a screen reader names it by its row and column.
             const int n = Station1Offset + station * kStationNumbers + column;
-            edits_[n]->setAccessibleName(QStringLiteral("Station %1 ").arg(station + 1) +
-                                         labelText(headers[static_cast<std::size_t>(column)], numbers[n]).toLower());
+            edits_[n]->setAccessibleName(
+                QStringLiteral("Station %1 ").arg(station + 1) +
+                labelText(headers[static_cast<std::size_t>(column)], numbers[n]).remove(u'&').toLower());
             table->addWidget(edits_[n], station + 1, column + 1);
         }
         auto* text = new QComboBox(this);
@@ -216,15 +219,15 @@ void TBandConditionsForm::buildControls()
 
     QStyle* st = style();
     using platform::makeBitButton;
-    OKBitBtn = makeBitButton("&OK", "Keep these conditions, use them from now on and close the window.",
+    OKBitBtn = makeBitButton("O&K", "Keep these conditions, use them from now on and close the window.",
                              st->standardIcon(QStyle::SP_DialogOkButton), this);
     CancelBitBtn = makeBitButton("&Cancel", "Close the window; the conditions stay as they were last kept.",
                                  st->standardIcon(QStyle::SP_DialogCancelButton), this);
-    ApplyBitBtn = makeBitButton("&Apply", "Keep these conditions and use them from now on; the window stays open.",
+    ApplyBitBtn = makeBitButton("Appl&y", "Keep these conditions and use them from now on; the window stays open.",
                                 st->standardIcon(QStyle::SP_DialogApplyButton), this);
     PreviewBitBtn = makeBitButton("&Preview", "Sound a short call with these conditions, keeping nothing.",
                                   st->standardIcon(QStyle::SP_MediaPlay), this);
-    HelpBitBtn = makeBitButton("He&lp", "Help on Band Conditions", st->standardIcon(QStyle::SP_DialogHelpButton), this);
+    HelpBitBtn = makeBitButton("&Help", "Help on Band Conditions", st->standardIcon(QStyle::SP_DialogHelpButton), this);
     OKBitBtn->setDefault(true);
 
     auto* left = new QVBoxLayout;
@@ -245,6 +248,35 @@ void TBandConditionsForm::buildControls()
     main->addLayout(buttons);
     // As large as the fonts need and no larger: nothing to gain from stretching it.
     main->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Tab goes down the left column of sections, then the right, each section from its switch through its
+    // fields in reading order (the station table row by row), then along the buttons. The fields were made
+    // first, all together, so the order of making is not the order of reading.
+    std::vector<QWidget*> order;
+    const auto fields = [&order, this](std::initializer_list<Number> named) {
+        for (Number n : named)
+            order.push_back(edits_[n]);
+    };
+    order.push_back(switches_[Noise]);
+    fields({NoiseSnr, NoiseBandwidth});
+    order.push_back(switches_[Fading]);
+    fields({FadingRate, FadingDepth});
+    order.push_back(switches_[Static]);
+    fields({StaticRate, StaticLevel});
+    order.push_back(switches_[Interference]);
+    order.push_back(edits_[InterferenceStations]);
+    for (int station = 0; station < 3; ++station) {
+        for (int column = 0; column < kStationNumbers; ++column)
+            order.push_back(edits_[Station1Offset + station * kStationNumbers + column]);
+        order.push_back(stationText_[static_cast<std::size_t>(station)]);
+    }
+    order.push_back(switches_[Fist]);
+    order.push_back(profile_);
+    fields({FistJitter, FistDahWeight, FistSpaceVariance});
+    for (QWidget* b : {OKBitBtn, CancelBitBtn, ApplyBitBtn, PreviewBitBtn, HelpBitBtn})
+        order.push_back(b);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(OKBitBtn, &QPushButton::clicked, this, [this] { OKBitBtnClick(); });
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { CancelBitBtnClick(); });

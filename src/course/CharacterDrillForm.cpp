@@ -185,7 +185,7 @@ CharacterDrillForm::CharacterDrillForm(platform::Services& services, engine::Cod
     TargetSpin->setSuffix(QStringLiteral(" s"));
 
     auto* form = new QFormLayout;
-    form->addRow(tr("C&haracters:"), SourceCombo);
+    form->addRow(tr("Ch&aracters:"), SourceCombo);
     form->addRow(tr("&Time limit:"), LimitSpin);
     form->addRow(tr("&Known under:"), TargetSpin);
 
@@ -211,6 +211,8 @@ CharacterDrillForm::CharacterDrillForm(platform::Services& services, engine::Cod
     Table->setHorizontalHeaderLabels({tr("Character"), tr("Accuracy"), tr("Median"), tr("Known")});
     Table->verticalHeader()->hide();
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrow keys move among its cells.
+    Table->setTabKeyNavigation(false);
     Table->setAccessibleName(tr("Results by character"));
     Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Table->horizontalHeader()->setStretchLastSection(true);

@@ -43,6 +43,8 @@ QTableWidget* table(const QStringList& headers, QWidget* parent)
     t->setHorizontalHeaderLabels(headers);
     t->verticalHeader()->hide();
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrow keys move among its cells.
+    t->setTabKeyNavigation(false);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->horizontalHeader()->setStretchLastSection(true);
@@ -303,7 +305,7 @@ TLessonIntroForm::TLessonIntroForm(int lesson, Symbol added, const std::string& 
     SoundBtn = new QPushButton(tr("Sound &Again"), this);
     StartBtn = new QPushButton(tr("&Start Practice"), this);
     StartBtn->setDefault(true);
-    CancelBtn = new QPushButton(tr("Cancel"), this);
+    CancelBtn = new QPushButton(tr("&Cancel"), this);
     HelpBtn = helpButton(this, help, kHelpTopic);
     buttons->addWidget(SoundBtn);
     buttons->addStretch(1);

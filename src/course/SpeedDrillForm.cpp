@@ -99,6 +99,8 @@ TSpeedDrillForm::TSpeedDrillForm(platform::Services& services, engine::CodeEngin
         {tr("Session"), tr("Date"), tr("Best speed (wpm)"), tr("Score"), tr("Right"), tr("List")});
     Table->setAccessibleName(tr("Speed Drill sessions"));
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrow keys move among its cells.
+    Table->setTabKeyNavigation(false);
     Table->verticalHeader()->hide();
     Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Table->horizontalHeader()->setStretchLastSection(true);

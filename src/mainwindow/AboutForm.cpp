@@ -78,7 +78,7 @@ TAboutForm::TAboutForm(QWidget* parent)
         l->move(8, y);
         y += 13;
     }
-    BitBtn1 = new QPushButton(pictures::okGlyph(), QStringLiteral("OK"), Panel2);
+    BitBtn1 = new QPushButton(pictures::okGlyph(), QStringLiteral("&OK"), Panel2);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setFont(pixelFont("MS Sans Serif", 12, true));
     BitBtn1->setGeometry(182, 108, 77, 27);

@@ -18,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -299,6 +300,9 @@ PageSetupForm::PageSetupForm(const QPageLayout& layout, QWidget* parent) : QDial
     auto* form = new QFormLayout;
     form->addRow(tr("Paper &size:"), PaperSizeCombo);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // The standard captions carry no access key on every desktop: these do, like the other windows' buttons.
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("&OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("&Cancel"));
     auto* column = new QVBoxLayout(this);
     column->addLayout(form);
     column->addWidget(orientation);

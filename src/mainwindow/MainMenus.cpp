@@ -87,7 +87,7 @@ std::vector<MenuEntry> trainItems(Names n)
             separator(),
             item(n("BandConditions1", "BandConditions2"), "&Band Conditions...", 131),
             separator(),
-            item(n("SendPractice1", "SendPractice2"), "Send &Practice...", 141),
+            item(n("SendPractice1", "SendPractice2"), "Se&nd Practice...", 141),
             item(n("EchoDrill1", "EchoDrill2"), "&Echo Drill...", 142),
             separator(),
             checkItem(n("ScreenReaderSpeech1", "ScreenReaderSpeech2"), "Screen &Reader Speech", 150)};

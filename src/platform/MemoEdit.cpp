@@ -365,6 +365,16 @@ bool MemoEdit::handleTyped(const QString& text)
 
 void MemoEdit::keyPressEvent(QKeyEvent* event)
 {
+    // A memo that keeps Tab (a character of the text, or a key to send) is left with Ctrl+Tab, and Ctrl+Shift+Tab
+    // goes back, as in other editors: the keyboard alone can always reach the window's other controls.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        event->modifiers().testFlag(Qt::ControlModifier) && !tabChangesFocus()) {
+        // The editor moves the focus only while Tab changes it: for this one step it does.
+        setTabChangesFocus(true);
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !event->modifiers().testFlag(Qt::ShiftModifier));
+        setTabChangesFocus(false);
+        return;
+    }
     const bool nestedRepeat = event->isAutoRepeat() && handling_ > 0;
     if (!nestedRepeat && !handleTyped(event->text()))
         return;

@@ -63,7 +63,7 @@ TBarChrFrm::TBarChrFrm(CharacterSelection& selection, engine::CodeEngine& engine
 
 QWidget* TBarChrFrm::buildBoxes()
 {
-    auto* group = new QGroupBox(QStringLiteral("Select Barred Characters"));
+    auto* group = new QGroupBox(QStringLiteral("&Select Barred Characters"));
     auto* grid = new QGridLayout(group);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(6);

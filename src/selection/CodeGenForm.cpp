@@ -168,7 +168,7 @@ void TCodeGenForm::buildControls()
     auto* output = groupOf("Output", {SpeakerRadioButton, SoundCardRadioButton}, this);
     CharacterTypesGroup = groupOf("Character Types", {LetterCheckBox, NumberCheckBox, PunctuationCheckBox}, this);
     auto* punctuation = groupOf("Punctuation", {NoPunctuationBtn, CompletePunctuationBtn, AbbrevPunctuationBtn}, this);
-    auto* prosigns = groupOf("Prosigns", {NoProsignBtn, CompleteProsignBtn, AbbrevProsignBtn}, this);
+    auto* prosigns = groupOf("Pro&signs", {NoProsignBtn, CompleteProsignBtn, AbbrevProsignBtn}, this);
 
     CharacterTypesPopup = new QMenu(this);
     Customselection1 = CharacterTypesPopup->addAction(QStringLiteral("&Custom selection"));

@@ -112,8 +112,8 @@ TCustomSelectForm::TCustomSelectForm(CharacterSelection& selection, engine::Code
 
 QWidget* TCustomSelectForm::buildBoxes()
 {
-    auto* characters = new QGroupBox(QStringLiteral("Select Characters"));
-    auto* prosigns = new QGroupBox(QStringLiteral("Select Prosigns"));
+    auto* characters = new QGroupBox(QStringLiteral("&Select Characters"));
+    auto* prosigns = new QGroupBox(QStringLiteral("Select &Prosigns"));
     auto* characterGrid = new QGridLayout(characters);
     auto* prosignGrid = new QGridLayout(prosigns);
     for (auto* grid : {characterGrid, prosignGrid}) {

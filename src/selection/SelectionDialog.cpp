@@ -194,7 +194,7 @@ SelectionDialog::SelectionDialog(const Texts& texts, CharacterSelection& selecti
     OKBitBtn = platform::makeBitButton("&OK", kOkHint, st->standardIcon(QStyle::SP_DialogOkButton), this);
     CancelBitBtn =
         platform::makeBitButton("&Cancel", kCancelHint, st->standardIcon(QStyle::SP_DialogCancelButton), this);
-    HelpBitBtn = platform::makeBitButton("Help", texts.helpHint, st->standardIcon(QStyle::SP_DialogHelpButton), this);
+    HelpBitBtn = platform::makeBitButton("&Help", texts.helpHint, st->standardIcon(QStyle::SP_DialogHelpButton), this);
     OKBitBtn->setDefault(true);
     CancelBitBtn->setAutoDefault(false);
     HelpBitBtn->setAutoDefault(false);

@@ -51,11 +51,14 @@ TEchoDrillForm::TEchoDrillForm(platform::Services& services, const records::Code
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(tr("Send &me:"), this));
+    auto* kindLabel = new QLabel(tr("&Send me:"), this);
+    top->addWidget(kindLabel);
     KindBox = new QComboBox(this);
     KindBox->setObjectName(QStringLiteral("KindBox"));
     KindBox->addItems({tr("Characters"), tr("Groups"), tr("Words")});
-    KindBox->setFocusPolicy(Qt::NoFocus);
+    // Not on the way of Tab (the keys stay with the keying pad), but its label's access key reaches it.
+    KindBox->setFocusPolicy(Qt::ClickFocus);
+    kindLabel->setBuddy(KindBox);
     top->addWidget(KindBox);
     GoOnBox = new QCheckBox(tr("&Go on by itself"), this);
     GoOnBox->setObjectName(QStringLiteral("GoOnBox"));
@@ -98,7 +101,7 @@ TEchoDrillForm::TEchoDrillForm(platform::Services& services, const records::Code
         AddKeyingButtons(*layout, *this,
                          {{"NextButton", tr("&Next"), [this] { NextClick(); }},
                           {"RepeatButton", tr("&Repeat"), [this] { RepeatClick(); }},
-                          {"CheckButton", tr("C&heck"), [this] { CheckClick(); }}},
+                          {"CheckButton", tr("Ch&eck"), [this] { CheckClick(); }}},
                          services.help, kHelpTopic);
     NextButton = buttons[0];
     RepeatButton = buttons[1];

@@ -107,7 +107,7 @@ KeyingSettingsPanel::KeyingSettingsPanel(SendingSession& session, KeyingInputs& 
     keyerForm->addRow(tr("&Weight (dah/dit):"), WeightBox);
     layout->addWidget(keyer);
 
-    auto* keys = new QGroupBox(tr("Keys and mouse"), this);
+    auto* keys = new QGroupBox(tr("&Keys and mouse"), this);
     auto* keysForm = new QFormLayout(keys);
     auto keyButton = [&](const char* name) {
         auto* b = new QPushButton(keys);
@@ -119,9 +119,10 @@ KeyingSettingsPanel::KeyingSettingsPanel(SendingSession& session, KeyingInputs& 
     DitKeyButton = keyButton("DitKeyButton");
     DahKeyButton = keyButton("DahKeyButton");
     StraightKeyButton = keyButton("StraightKeyButton");
-    keysForm->addRow(tr("Dit paddle key:"), DitKeyButton);
-    keysForm->addRow(tr("Dah paddle key:"), DahKeyButton);
-    keysForm->addRow(tr("Straight key:"), StraightKeyButton);
+    // The key buttons take no focus (the keys stay with the keying pad): their labels' access keys press them.
+    keysForm->addRow(tr("&Dit paddle key:"), DitKeyButton);
+    keysForm->addRow(tr("D&ah paddle key:"), DahKeyButton);
+    keysForm->addRow(tr("S&traight key:"), StraightKeyButton);
     DitButtonBox = ButtonBox(keys, "DitButtonBox");
     DahButtonBox = ButtonBox(keys, "DahButtonBox");
     auto* mouse = new QHBoxLayout;
@@ -132,7 +133,7 @@ KeyingSettingsPanel::KeyingSettingsPanel(SendingSession& session, KeyingInputs& 
     keysForm->addRow(tr("Mouse buttons:"), mouse);
     layout->addWidget(keys);
 
-    auto* serial = new QGroupBox(tr("Serial key"), this);
+    auto* serial = new QGroupBox(tr("Ser&ial key"), this);
     auto* serialForm = new QFormLayout(serial);
     PortEdit = new QLineEdit(serial);
     PortEdit->setObjectName(QStringLiteral("PortEdit"));
@@ -247,7 +248,8 @@ void KeyingSettingsPanel::show(const platform::KeyInputMap& map)
     SerialDitBox->setCurrentIndex(SerialDitBox->findData(static_cast<int>(map.serial.dit)));
     SerialDahBox->setCurrentIndex(SerialDahBox->findData(static_cast<int>(map.serial.dah)));
     SerialStraightBox->setCurrentIndex(SerialStraightBox->findData(static_cast<int>(map.serial.straight)));
-    SerialButton->setText(inputs_.serialOpen() ? tr("&Close Port") : tr("&Open Port"));
+    // One access key for both: the button's caption changes under the user's hand.
+    SerialButton->setText(inputs_.serialOpen() ? tr("Cl&ose Port") : tr("&Open Port"));
     showing_ = false;
     if (changed)
         changed();
@@ -398,7 +400,7 @@ std::vector<QPushButton*> AddKeyingButtons(QBoxLayout& layout, QWidget& window, 
         add(command.name, command.caption, command.click);
     row->addStretch();
     add("HelpButton", QObject::tr("&Help"), [&help, helpTopic] { help.showTopic(helpTopic); });
-    add("CloseButton", QObject::tr("Close"), [&window] { window.close(); });
+    add("CloseButton", QObject::tr("&Close"), [&window] { window.close(); });
     layout.addLayout(row);
     platform::InstallHelpKey(window, help, helpTopic);
     return buttons;

@@ -83,11 +83,13 @@ TCopyScoreForm::TCopyScoreForm(platform::HelpEngine& help, QWidget* parent) : QW
     platform::NameScrollBars(*AlignmentView, AlignmentView->accessibleName());
     platform::NameScrollBars(*CharacterTable, CharacterTable->accessibleName());
     CharacterTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrow keys move among its cells.
+    CharacterTable->setTabKeyNavigation(false);
     CharacterTable->horizontalHeader()->setStretchLastSection(true);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
 
-    Buttons = new PractiseBar(tr("&History..."), help, kHelpTopic, this);
+    Buttons = new PractiseBar(tr("Hi&story..."), help, kHelpTopic, this);
 
     layout->addWidget(AccuracyLabel);
     layout->addWidget(AboutLabel);

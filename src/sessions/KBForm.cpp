@@ -128,6 +128,8 @@ void TKBForm::buildControls()
     CpyWithKBMemo->setText(" ");
     CpyWithKBMemo->setAccessibleName(QStringLiteral("Keyboard copy"));
     CpyWithKBMemo->setAccessibleDescription(QStringLiteral("Type here what you hear"));
+    // A tab is no character of the code: Tab goes on to the buttons, as in every other window.
+    CpyWithKBMemo->setTabChangesFocus(true);
     CpyWithKBMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(CpyWithKBMemo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { showPopup(CpyWithKBMemo->mapToGlobal(pos)); });

@@ -1,4 +1,4 @@
-#include "ProgramFixture.h"
+#include "WindowWalk.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainMenus.h"
 #include "platform/UserSettings.h"
@@ -55,47 +55,7 @@ std::vector<std::string> namelessControls(QWidget& window)
     return out;
 }
 
-// Every item of the menu bar that opens something and changes nothing else.
-void collectOpeners(const QMenu* menu, std::vector<QAction*>& out)
-{
-    static const std::set<QString> kLeaveOut{"Exit1", "Text1", "Keyboard1", "OSShell1", "MainMenuoff1", "New1"};
-    for (QAction* a : menu->actions()) {
-        if (a->isSeparator() || !a->isEnabled() || kLeaveOut.count(a->objectName()) != 0)
-            continue;
-        if (a->menu() != nullptr)
-            collectOpeners(a->menu(), out);
-        else
-            out.push_back(a);
-    }
-}
-
-// Each test starts from a user without a configuration file (the program reads it as it starts).
-struct NoUserSettings {
-    NoUserSettings() { QFile::remove(platform::UserSettingsPath()); }
-};
-
-struct AccessibilityTest : NoUserSettings, ProgramFixture {
-    AccessibilityTest() { program.run({}); }
-
-    // Chooses `item` and walks every window it leaves open; a modal one is walked and closed from inside.
-    void chooseAndWalk(QAction* item)
-    {
-        QTimer modal;
-        modal.setInterval(0);
-        QObject::connect(&modal, &QTimer::timeout, [this, &modal] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                walk(*w);
-                w->close();
-                modal.stop();
-            }
-        });
-        modal.start();
-        item->trigger();
-        modal.stop();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && qobject_cast<QMenu*>(w) == nullptr)
-                walk(*w);
-    }
+struct AccessibilityTest : WindowWalkFixture {
     void walk(QWidget& window)
     {
         walked.insert(window.windowTitle().toStdString());
@@ -111,27 +71,7 @@ struct AccessibilityTest : NoUserSettings, ProgramFixture {
 // the fields of Code Attributes, the character boxes and panels of the selection dialogs.
 TEST_F(AccessibilityTest, EveryControlOfEveryWindowThatTheMenusOpenHasAName)
 {
-    std::vector<QAction*> items;
-    for (QAction* top : form().menuBar()->actions())
-        collectOpeners(top->menu(), items);
-    ASSERT_GT(items.size(), 20u);
-    walk(form());
-    // The Keyboard Copy window opens with a run while Options > Keyboard Copy is checked.
-    form().showCopyWindow();
-    for (QAction* item : items) {
-        SCOPED_TRACE(item->objectName().toStdString());
-        chooseAndWalk(item);
-    }
-    // A run copied in the Keyboard Copy window opens the Copy Score window as it ends; the window's own menu
-    // opens the Copy History window.
-    sessions::TKBForm& copy = *program.keyboardCopyWindow();
-    form().menus().item("KeyboardCopy1")->trigger();
-    form().Memo1->setPlainText(QStringLiteral("EE"));
-    world.pump.atMs(100, [&copy] { copy.CpyWithKBMemo->insertPlainText(QStringLiteral("E")); });
-    chooseAndWalk(form().menus().item("Text1"));
-    for (QAction* item : copy.PopupMenu1->actions())
-        if (!item->isSeparator() && item->menu() == nullptr && item->isEnabled() && item->text().contains(u"Cop"))
-            chooseAndWalk(item);
+    visitEveryWindow([this](QWidget& window) { walk(window); });
 
     for (const char* title :
          {"Zarelo", "Keyboard Copy", "Code Attributes", "Standard - Group Selection", "Standard - Custom Selection",

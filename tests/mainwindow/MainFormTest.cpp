@@ -152,7 +152,7 @@ TEST_F(MainFormFixture, EveryMenuItemHasItsCaptionShortcutAndHelpTopic)
         {"SpeedDrill1", "&Speed Drill...", "", 121},
         {"Progress1", "&Progress...", "", 102},
         {"BandConditions1", "&Band Conditions...", "", 131},
-        {"SendPractice1", "Send &Practice...", "", 141},
+        {"SendPractice1", "Se&nd Practice...", "", 141},
         {"EchoDrill1", "&Echo Drill...", "", 142},
         {"Edit1", "&Edit", "", 22},
         {"Undo1", "&Undo", "Ctrl+Z", 42},
