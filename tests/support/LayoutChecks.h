@@ -242,9 +242,12 @@ inline void checkText(const QWidget* w, std::vector<std::string>& found)
         }
     } else if (const auto* b = qobject_cast<const QPushButton*>(w)) {
         shortOf("shows its caption in", pushButtonContents(b).size(), pushButtonLabel(b));
-    } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) ||
-               qobject_cast<const QToolButton*>(w)) {
+    } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
         shortOf("is", w->size(), w->sizeHint());
+    } else if (const auto* t = qobject_cast<const QToolButton*>(w)) {
+        // A tool button that shows a caption (not an arrow or an icon alone).
+        if (!t->text().isEmpty() && t->toolButtonStyle() != Qt::ToolButtonIconOnly && t->arrowType() == Qt::NoArrow)
+            shortOf("is", w->size(), w->sizeHint());
     } else if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
         if (!g->title().isEmpty() && !g->rect().contains(groupBoxTitle(g)))
             found.push_back(describe(w) + ": the title takes " + size(groupBoxTitle(g).size()) + " at x " +
@@ -295,8 +298,22 @@ inline QRect textArea(const QWidget* w, const QWidget* window)
     const QPoint at = w->mapTo(window, QPoint(0, 0));
     if (const auto* g = qobject_cast<const QGroupBox*>(w))
         return g->title().isEmpty() ? QRect() : groupBoxTitle(g).translated(at);
-    if (qobject_cast<const QLabel*>(w) && static_cast<const QLabel*>(w)->text().isEmpty())
-        return {};
+    if (const auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->text().isEmpty())
+            return {};
+        // A label's box may reach beyond its text (a centred title in a taller box), and the lines of labels
+        // set close may share the space above and below their letters: a line of plain text takes what its
+        // letters cover, where the alignment puts the line.
+        const QRect inside = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        if (l->wordWrap() || l->textFormat() == Qt::RichText ||
+            (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+            return inside.translated(at);
+        const QFontMetrics fm = l->fontMetrics();
+        const QRect line =
+            QStyle::alignedRect(l->layoutDirection(), l->alignment(), fm.size(Qt::TextShowMnemonic, l->text()), inside);
+        const QRect ink = fm.tightBoundingRect(QString(l->text()).remove(u'&'));
+        return QRect(line.x(), line.y() + fm.ascent() + ink.top(), line.width(), ink.height()).translated(at);
+    }
     if (qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
         qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
         qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractItemView*>(w))
