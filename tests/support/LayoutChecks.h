@@ -198,23 +198,39 @@ inline void checkHeader(const QHeaderView* h, std::vector<std::string>& found)
     }
 }
 
-// A table's cells whole: each column as wide as its widest shown cell (unless the cells wrap their text), each
-// row as tall as its tallest (its wrapped lines at the column's width).
+// A table's cells whole: each column as wide as its widest shown cell, or where the cells wrap their text
+// (QTableView's default) as its widest word; each row as tall as its tallest cell (its lines at the column's
+// width).
 inline void checkCells(const QTableView* view, std::vector<std::string>& found)
 {
     const auto* base = static_cast<const QAbstractItemView*>(view);
-    if (view->model() == nullptr)
+    const QAbstractItemModel* model = view->model();
+    if (model == nullptr)
         return;
-    for (int c = 0; c < view->model()->columnCount(view->rootIndex()); ++c) {
-        if (view->isColumnHidden(c) || view->wordWrap())
+    const int rows = model->rowCount(view->rootIndex());
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) {
+        if (view->isColumnHidden(c))
             continue;
-        const int needed = base->sizeHintForColumn(c);
+        int needed = 0;
+        if (!view->wordWrap()) {
+            needed = base->sizeHintForColumn(c);
+        } else {
+            for (int r = 0; r < rows; ++r) {
+                const QModelIndex cell = model->index(r, c, view->rootIndex());
+                const QVariant font = cell.data(Qt::FontRole);
+                const QFontMetrics fm(font.isValid() ? font.value<QFont>() : view->font());
+                const QStringList words = cell.data(Qt::DisplayRole).toString().split(u' ', Qt::SkipEmptyParts);
+                for (const QString& word : words)
+                    needed = std::max(needed, fm.horizontalAdvance(word) + margins);
+            }
+        }
         if (view->columnWidth(c) < needed)
             found.push_back(describe(view) + ": column " + std::to_string(c) + " is " +
                             std::to_string(view->columnWidth(c)) + " px wide, its cells need " +
                             std::to_string(needed));
     }
-    for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+    for (int r = 0; r < rows; ++r) {
         if (view->isRowHidden(r))
             continue;
         const int needed = base->sizeHintForRow(r);
