@@ -14,6 +14,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyle>
@@ -122,6 +123,9 @@ TCourseForm::TCourseForm(platform::HelpEngine& help, Actions actions, QWidget* p
     // The characters last: a late lesson's list is long, and the results must stay in sight.
     LessonTable = table({tr("Lesson"), tr("New"), tr("Best"), tr("Last"), tr("Date"), tr("Characters")}, splitter);
     LessonTable->setAccessibleName(tr("Lessons"));
+    // A late lesson's characters are more than the column's width: they wrap onto more lines of their row.
+    LessonTable->setWordWrap(true);
+    LessonTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     CharacterTable = table({tr("Character"), tr("Pattern"), tr("Sent"), tr("Right"), tr("Accuracy")}, splitter);
     CharacterTable->setAccessibleName(tr("Learned characters"));
     splitter->setStretchFactor(0, 3);
@@ -129,6 +133,8 @@ TCourseForm::TCourseForm(platform::HelpEngine& help, Actions actions, QWidget* p
 
     auto* settings = new QHBoxLayout;
     SpeedLabel = new QLabel(this);
+    // A sentence beside the settings: it wraps rather than widen the window beyond a small screen.
+    SpeedLabel->setWordWrap(true);
     SpeedBtn = new QPushButton(tr("&Use %1 wpm").arg(kSuggestedCharSpeed), this);
     PassMarkSpin = new QDoubleSpinBox(this);
     PassMarkSpin->setRange(kMinPassMark, kMaxPassMark);
@@ -221,6 +227,15 @@ void TCourseForm::showCourse(const CourseState& state, const CharacterCounts& co
     }
     for (int column = 0; column < 5; ++column)
         LessonTable->resizeColumnToContents(column);
+    // The stretched characters' column is never squeezed below its heading: the table is at least as wide as
+    // the results' columns and that heading (a large font widens them all).
+    const QHeaderView* header = LessonTable->horizontalHeader();
+    int least = 2 * LessonTable->frameWidth() + LessonTable->verticalScrollBar()->sizeHint().width() +
+                header->fontMetrics().horizontalAdvance(LessonTable->horizontalHeaderItem(5)->text()) +
+                2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int column = 0; column < 5; ++column)
+        least += LessonTable->columnWidth(column);
+    LessonTable->setMinimumWidth(least);
     LessonTable->selectRow(state.lesson - 1);
     FillCharacterTable(*CharacterTable, LearnedCharacters(state), counts);
     SpeedLabel->setText(

@@ -102,8 +102,9 @@ TSpeedDrillForm::TSpeedDrillForm(platform::Services& services, engine::CodeEngin
     // Tab leaves the table for the next control; the arrow keys move among its cells.
     Table->setTabKeyNavigation(false);
     Table->verticalHeader()->hide();
+    // Every column as wide as its contents, the last one too: a stretched last column is squeezed below its
+    // contents when a large font makes the others take the width; the table scrolls sideways instead.
     Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    Table->horizontalHeader()->setStretchLastSection(true);
     Table->setMinimumHeight(120);
 
     StartButton = new QPushButton(tr("&Start"), this);

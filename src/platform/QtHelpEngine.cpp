@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTextBrowser>
 
@@ -242,6 +243,9 @@ void QtHelpEngine::showTopic(int topic)
                 list_->setCurrentItem(item);
         }
     }
+    // Every title whole, in the font the list is drawn in: the list is never narrower than the longest.
+    list_->setMinimumWidth(list_->sizeHintForColumn(0) + 2 * list_->frameWidth() +
+                           list_->verticalScrollBar()->sizeHint().width());
     display(topic);
     BringToFront(*window_);
 }

@@ -3,6 +3,7 @@
 #include "conditions/ConditionsSettings.h"
 #include "support/FakeServices.h"
 #include "support/FontSets.h"
+#include "support/LayoutChecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -410,6 +411,7 @@ TEST_F(FormFixture, EveryControlFitsTheWindow)
                 << e->objectName().toStdString();
         }
     }
+    EXPECT_EQ(test::ClippedText(f), std::vector<std::string>{});
     if (const char* shots = std::getenv("TAVO_SCREENSHOT_DIR")) {
         EXPECT_TRUE(f.grab().save(QString::fromLocal8Bit(shots) + "/band-conditions.png"));
     }

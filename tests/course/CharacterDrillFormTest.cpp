@@ -4,7 +4,9 @@
 #include "records/CodeAttributes.h"
 #include "records/RunState.h"
 #include "support/FakeServices.h"
+#include "support/LayoutChecks.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -118,6 +120,36 @@ TEST(CharacterDrillForm, KeysTypedIntoTheWindowAreTimedKeptAndShownPerCharacter)
         rig.form->PromptLabel->setText(QStringLiteral("K"));
         EXPECT_TRUE(rig.form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/character-drill.png")));
     }
+}
+
+// With a dozen characters drilled, some known, some slow, one never answered in time, and a prompt and a
+// status shown, every text shows whole.
+TEST(CharacterDrillForm, NoTextIsClipped)
+{
+    DrillFormRig rig;
+    {
+        CharacterDrillRecords kept(rig.recordsFile(), [] { return QDateTime(QDate(2026, 12, 12), QTime(9, 0)); });
+        ASSERT_EQ(kept.load(), "");
+        int n = 0;
+        for (const char c : std::string("KMRSUEANPTL0")) {
+            for (int i = 0; i < 12; ++i, ++n) {
+                DrillAnswer a;
+                a.character = static_cast<std::uint8_t>(c);
+                a.typed = i % (3 + n % 4) == 0 ? '#' : a.character;
+                if (c != '0')
+                    a.responseSeconds = 0.3 + 0.15 * (n % 11);
+                ASSERT_EQ(kept.add(a), "");
+            }
+        }
+    }
+    rig.learned = "KMRSUEANPTL0";
+    rig.make();
+    rig.form->show();
+    rig.form->PromptLabel->setText(QStringLiteral("M"));
+    rig.form->StatusLabel->setText(QStringLiteral("Wrong: you typed N. It was M (\u2013 \u2013)."));
+    QApplication::processEvents();
+    ASSERT_EQ(rig.form->Table->rowCount(), 12);
+    EXPECT_EQ(test::ClippedText(*rig.form), std::vector<std::string>{});
 }
 
 TEST(CharacterDrillForm, SettingsAreKeptInTheUsersConfiguration)

@@ -5,7 +5,9 @@
 #include "engine/CodeEngine.h"
 #include "records/CodeAttributes.h"
 #include "support/FakeServices.h"
+#include "support/LayoutChecks.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
@@ -266,6 +268,36 @@ TEST_F(SpeedDrillFormTest, ThePlotDrawsBothSeriesAndTheTableHoldsTheSameValues)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         EXPECT_TRUE(form->grab().save(QString::fromLocal8Bit(shots) + "/speed-drill.png"));
     }
+}
+
+// With a dozen sessions kept and one under way after a wrong answer, every text shows whole.
+TEST_F(SpeedDrillFormTest, NoTextIsClipped)
+{
+    for (int i = 0; i < 12; ++i) {
+        SpeedDrillRecord r;
+        r.date = QDateTime(QDate(2026, 12, 1 + i), QTime(19, 30));
+        r.items = 25;
+        r.right = 16 + i % 6;
+        r.bestWpm = 12 + i;
+        r.score = r.right * (10 + i);
+        r.startWpm = 10 + i;
+        r.endWpm = 11 + i;
+        r.stepWpm = 1;
+        r.list = i % 3 == 0 ? QStringLiteral("callsigns") : QStringLiteral("abbreviations");
+        ASSERT_EQ(history.add(r), "");
+    }
+    auto form = makeForm();
+    form->Open();
+    form->ItemsEdit->setValue(25);
+    form->StartClick();
+    ASSERT_TRUE(form->run().running());
+    form->FeedbackLabel->setText(QStringLiteral("Wrong: it was DL2ABC (you typed \"DL2AB\"). Next at 21 wpm."));
+    form->StatusLabel->setText(QStringLiteral("Item 9 of 25 at 21 wpm: type it and press Enter."));
+    form->SessionLabel->setText(QStringLiteral("Score 148, best speed 23 wpm, 7 of 8 right."));
+    QApplication::processEvents();
+    ASSERT_EQ(form->Table->rowCount(), 12);
+    EXPECT_EQ(test::ClippedText(*form), std::vector<std::string>{});
+    form->StopClick();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "records/RunState.h"
 #include "support/FakeServices.h"
 #include "support/FontSets.h"
+#include "support/LayoutChecks.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -127,6 +128,7 @@ TEST_F(CodeAttrFixture, EveryControlFitsTheClientArea)
             EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->metaObject()->className();
         }
     }
+    EXPECT_EQ(test::ClippedText(f), std::vector<std::string>{});
     if (const char* dir = std::getenv("TAVO_SCREENSHOT_DIR")) {
         EXPECT_TRUE(f.grab().save(QString::fromLocal8Bit(dir) + "/code-attributes.png"));
     }

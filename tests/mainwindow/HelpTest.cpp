@@ -5,7 +5,10 @@
 #include "platform/QtHelpEngine.h"
 #include "sessions/CopyHistoryForm.h"
 #include "sessions/CopyScoreForm.h"
+#include "support/FontSets.h"
+#include "support/LayoutChecks.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -136,6 +139,22 @@ TEST(HelpEngine, OpensItsWindowAtTheTopic)
     help.showTopic(99);
     EXPECT_TRUE(browser->toPlainText().contains("no help topic 99"));
     EXPECT_TRUE(reports.empty());
+}
+
+// The help window at its longest topic shows the topics' titles and its own text whole.
+TEST(HelpEngine, NoTextIsClipped)
+{
+    QtHelpEngine help;
+    help.showTopic(1);
+    ASSERT_NE(help.window(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(test::ClippedText(*help.window()), std::vector<std::string>{});
+}
+
+// The same under every font set the tests know that the machine has.
+TEST(FontSets, NoTextIsClippedInTheHelpWindowUnderEverySet)
+{
+    EXPECT_GE(test::RunUnderEveryFontSet(QStringLiteral("HelpEngine.NoTextIsClipped")), 2);
 }
 
 // Help asked for in a window that stays on top of the others (the Keyboard Copy window) comes in front of it.

@@ -4,6 +4,7 @@
 #include "records/RunState.h"
 #include "support/FakeServices.h"
 #include "support/FontSets.h"
+#include "support/LayoutChecks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -441,6 +442,7 @@ TEST_F(MainFormFixture, NoTextIsClippedAtTheDefaultFonts)
             EXPECT_GE(b->width(), needed) << b->text().toStdString();
             EXPECT_TRUE(b->parentWidget()->rect().contains(b->geometry())) << b->text().toStdString();
         }
+        EXPECT_EQ(test::ClippedText(*window), std::vector<std::string>{});
     }
 }
 

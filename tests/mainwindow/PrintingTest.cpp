@@ -2,6 +2,8 @@
 #include "mainwindow/DesktopPrinter.h"
 #include "platform/MemoEdit.h"
 #include "support/FakeServices.h"
+#include "support/FontSets.h"
+#include "support/LayoutChecks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -283,6 +285,22 @@ TEST_F(PdfFixture, PrintSetupSetsThePageOfTheNextPrint)
     });
     printer.setup();
     EXPECT_EQ(printer.printer().pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+// The program's own page setup dialog shows every text whole, here and under every font set the tests know
+// that the machine has.
+TEST(PageSetupFormLayout, NoTextIsClipped)
+{
+    PageSetupForm form(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+                                   QPageLayout::Millimeter));
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(test::ClippedText(form), std::vector<std::string>{});
+}
+
+TEST(FontSets, NoTextIsClippedInThePageSetupDialogUnderEverySet)
+{
+    EXPECT_GE(test::RunUnderEveryFontSet(QStringLiteral("PageSetupFormLayout.NoTextIsClipped")), 2);
 }
 
 // Code 20, the paragraph sign of the "Terminal" font, prints as the memo shows it; code 182 as itself.

@@ -2,6 +2,7 @@
 #include "selection/CodeGenerationMenu.h"
 
 #include "support/FakeServices.h"
+#include "support/LayoutChecks.h"
 #include "SelectionTestDoubles.h"
 
 #include <QAccessible>
@@ -78,6 +79,7 @@ TEST_F(GroupSelectionFixture, EveryControlFitsTheDialog)
             EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->metaObject()->className();
         }
     }
+    EXPECT_EQ(test::ClippedText(f), std::vector<std::string>{});
     if (const char* dir = std::getenv("TAVO_SCREENSHOT_DIR")) {
         EXPECT_TRUE(f.grab().save(QString::fromLocal8Bit(dir) + "/group-selection.png"));
     }

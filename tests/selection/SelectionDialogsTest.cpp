@@ -3,6 +3,7 @@
 #include "records/SelectionBoxRules.h"
 #include "records/TextBuffer.h"
 #include "selection/RandomText.h"
+#include "support/LayoutChecks.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -468,6 +469,7 @@ TEST_F(SelectionDialogsFixture, EveryControlFitsItsDialog)
                 EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
             }
         }
+        EXPECT_EQ(test::ClippedText(*dialog), std::vector<std::string>{});
         if (const char* dir = std::getenv("TAVO_SCREENSHOT_DIR")) {
             EXPECT_TRUE(dialog->grab().save(QString::fromLocal8Bit(dir) + "/" + file));
         }

@@ -8,7 +8,9 @@
 #include "sending/EchoDrillForm.h"
 #include "sending/KeyingInputs.h"
 #include "sending/SendingRig.h"
+#include "support/LayoutChecks.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -158,6 +160,19 @@ TEST_F(EchoDrillTest, AWrongAnswerIsShownAndCountedAndTheNextPromptFollowsByItse
     w.pump.waitUntil(w.clock.now() + TEchoDrillForm::kNextAfter);
     EXPECT_NE(form->prompt(), prompt);
     EXPECT_EQ(platform::fromQString(form->PromptLabel->text()), "Key it back.");
+}
+
+// After a wrong answer, its result and the score shown, every text shows whole.
+TEST_F(EchoDrillTest, NoTextIsClipped)
+{
+    form->KindBox->setCurrentIndex(2);  // words
+    form->NextClick();
+    keyBack(form->prompt() + " " + form->prompt());
+    form->NextClick();
+    keyBack("TEST PARIS");
+    ASSERT_FALSE(form->ResultLabel->text().isEmpty());
+    QApplication::processEvents();
+    EXPECT_EQ(test::ClippedText(*form), std::vector<std::string>{});
 }
 
 TEST_F(EchoDrillTest, KeyingWhileThePromptSoundsIsIgnored)

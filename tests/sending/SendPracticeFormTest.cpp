@@ -7,6 +7,8 @@
 #include "sending/SendPracticeForm.h"
 #include "sending/SendingRecords.h"
 #include "sending/SendingRig.h"
+#include "support/FontSets.h"
+#include "support/LayoutChecks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -257,6 +259,25 @@ TEST_F(SendPracticeTest, AFistWithShortCharacterSpacesIsToldSoAndPlotted)
         QCoreApplication::processEvents();
         EXPECT_TRUE(form->grab().save(QString::fromLocal8Bit(dir) + "/send-practice.png"));
     }
+}
+
+// With a fist keyed and analysed (its histograms and figures shown, the decoded text long), every text shows
+// whole.
+TEST_F(SendPracticeTest, NoTextIsClipped)
+{
+    form->Settings->ModeBox->setCurrentIndex(0);
+    runTo(keyStraight("CQ CQ DE PARIS PARIS TEST 73", 1000.0) + 3000.0);
+    ASSERT_GT(form->Plot->report().characters, 10);
+    QApplication::processEvents();
+    EXPECT_EQ(test::ClippedText(*form), std::vector<std::string>{});
+}
+
+// Send Practice's and Echo Drill's layout under every font set the tests know that the machine has.
+TEST(FontSets, NoTextIsClippedInTheSendingWindowsUnderEverySet)
+{
+    EXPECT_GE(
+        test::RunUnderEveryFontSet(QStringLiteral("SendPracticeTest.NoTextIsClipped:EchoDrillTest.NoTextIsClipped")),
+        2);
 }
 
 TEST_F(SendPracticeTest, SettingsChangedInTheWindowAreKeptForTheNextOpening)

@@ -18,6 +18,8 @@
 #include "selection/SelectionTestDoubles.h"
 #include "records/SelectionBoxRules.h"
 #include "support/FakeServices.h"
+#include "support/FontSets.h"
+#include "support/LayoutChecks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,6 +76,32 @@ protected:
         CopyHistory file(historyPath(), [this] { return now; });
         file.load();
         return file.entries();
+    }
+    // Two weeks of practice scored, fewer mistakes each day, a wrong character or a missed one in turn; then a run
+    // copied with three mistakes, scored, and the history opened.
+    void scoreTwoWeeksAndARun()
+    {
+        const char* lessons[] = {"KMRSU", "QXZ5.", "PARIS"};
+        for (int day = 0; day < 14; ++day) {
+            QString sent, copied;
+            for (int g = 0; g < 10; ++g) {
+                const QString group = QString::fromLatin1(lessons[(day + g) % 3]);
+                sent += group + u' ';
+                if (g >= 7 - day / 2)
+                    copied += group + u' ';
+                else if (g % 2 == 0)
+                    copied += group.left(3) + u'H' + group.mid(4) + u' ';
+                else
+                    copied += group.left(2) + group.mid(3) + u' ';
+            }
+            now = now.addDays(1);
+            history.record(HistoryEntryOf(*ScoreCopy(sent.toStdString(), copied), now));
+        }
+        scoring.setCustomSelection([](const std::vector<std::uint8_t>&) {});
+        now = now.addDays(1);
+        typeAt(100, QStringLiteral("KMRSU QXZ5, PARIS KMRSU\nQXZS. PARIS KMRU QXZ5. PARIS"));
+        runText(QStringLiteral("KMRSU QXZ5. PARIS KMRSU\nQXZ5. PARIS KMRSU QXZ5. PARIS"));
+        copy.CopyHistory1->trigger();
     }
     QString historyPath() const { return home.filePath(QStringLiteral("copy-history.json")); }
 
@@ -370,28 +398,7 @@ TEST_F(CopyScoringTest, PractiseWithNothingWeakSaysSo)
 // copy-history.png there.
 TEST_F(CopyScoringTest, TheWindowsShowAScoreAndItsHistory)
 {
-    // Two weeks of practice: fewer mistakes each day, a wrong character or a missed one in turn.
-    const char* lessons[] = {"KMRSU", "QXZ5.", "PARIS"};
-    for (int day = 0; day < 14; ++day) {
-        QString sent, copied;
-        for (int g = 0; g < 10; ++g) {
-            const QString group = QString::fromLatin1(lessons[(day + g) % 3]);
-            sent += group + u' ';
-            if (g >= 7 - day / 2)
-                copied += group + u' ';
-            else if (g % 2 == 0)
-                copied += group.left(3) + u'H' + group.mid(4) + u' ';
-            else
-                copied += group.left(2) + group.mid(3) + u' ';
-        }
-        now = now.addDays(1);
-        history.record(HistoryEntryOf(*ScoreCopy(sent.toStdString(), copied), now));
-    }
-    scoring.setCustomSelection([](const std::vector<std::uint8_t>&) {});
-    now = now.addDays(1);
-    typeAt(100, QStringLiteral("KMRSU QXZ5, PARIS KMRSU\nQXZS. PARIS KMRU QXZ5. PARIS"));
-    runText(QStringLiteral("KMRSU QXZ5. PARIS KMRSU\nQXZ5. PARIS KMRSU QXZ5. PARIS"));
-    copy.CopyHistory1->trigger();
+    scoreTwoWeeksAndARun();
 
     TCopyScoreForm* score = scoring.scoreWindow();
     TCopyHistoryForm* plot = scoring.historyWindow();
@@ -431,6 +438,30 @@ TEST_F(CopyScoringTest, TheHistoryWindowCountsTheCopiesKeptAsTotals)
     EXPECT_TRUE(text.contains(QStringLiteral("37 copies"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("monthly totals: accuracy 80.0 %"))) << text.toStdString();
     EXPECT_EQ(plot->AccuracySeries->count(), 1);
+}
+
+// The Keyboard Copy window with a copy typed, the score of a run and two weeks of history show every text whole.
+TEST_F(CopyScoringTest, NoTextIsClippedInTheCopyWindows)
+{
+    scoreTwoWeeksAndARun();
+    copy.showAndRaise();
+    TCopyScoreForm* score = scoring.scoreWindow();
+    TCopyHistoryForm* plot = scoring.historyWindow();
+    ASSERT_NE(score, nullptr);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_GT(score->CharacterTable->rowCount(), 0);
+    QApplication::processEvents();
+    for (const QWidget* window :
+         {static_cast<QWidget*>(&copy), static_cast<QWidget*>(score), static_cast<QWidget*>(plot)}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        EXPECT_EQ(test::ClippedText(*window), std::vector<std::string>{});
+    }
+}
+
+// The same under every font set the tests know that the machine has.
+TEST(FontSets, NoTextIsClippedInTheCopyWindowsUnderEverySet)
+{
+    EXPECT_GE(test::RunUnderEveryFontSet(QStringLiteral("CopyScoringTest.NoTextIsClippedInTheCopyWindows")), 2);
 }
 
 }  // namespace
