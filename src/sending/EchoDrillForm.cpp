@@ -49,7 +49,8 @@ TEchoDrillForm::TEchoDrillForm(platform::Services& services, const records::Code
         },
         [this] { session_->releaseAll(); }, this);
 
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* windowLayout = nullptr;
+    QVBoxLayout* layout = AddScrolledContent(*this, windowLayout);
     auto* top = new QHBoxLayout;
     auto* kindLabel = new QLabel(tr("&Send me:"), this);
     top->addWidget(kindLabel);
@@ -98,7 +99,7 @@ TEchoDrillForm::TEchoDrillForm(platform::Services& services, const records::Code
     layout->addWidget(Settings);
 
     const std::vector<QPushButton*> buttons =
-        AddKeyingButtons(*layout, *this,
+        AddKeyingButtons(*windowLayout, *this,
                          {{"NextButton", tr("&Next"), [this] { NextClick(); }},
                           {"RepeatButton", tr("&Repeat"), [this] { RepeatClick(); }},
                           {"CheckButton", tr("Ch&eck"), [this] { CheckClick(); }}},
@@ -141,6 +142,8 @@ void TEchoDrillForm::open()
     if (!wasVisible)
         Settings->load();
     show();
+    if (!wasVisible)
+        FitOnScreen(*this);
     platform::BringToFront(*this);
     PadLabel->setFocus();
     if (!wasVisible && !inputs_->map().serial.port.empty() && !inputs_->serialOpen()) {

@@ -24,8 +24,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tavo::sending {
 
@@ -319,7 +323,8 @@ TSendPracticeForm::TSendPracticeForm(platform::Services& services, const records
         services.clock, serial, services.boxes, [this](const platform::ContactEdge& e) { session_->contact(e); },
         [this] { session_->releaseAll(); }, this);
 
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* windowLayout = nullptr;
+    QVBoxLayout* layout = AddScrolledContent(*this, windowLayout);
     DecodedMemo = new QPlainTextEdit(this);
     DecodedMemo->setObjectName(QStringLiteral("DecodedMemo"));
     DecodedMemo->setReadOnly(true);
@@ -358,7 +363,7 @@ TSendPracticeForm::TSendPracticeForm(platform::Services& services, const records
     Settings = new KeyingSettingsPanel(*session_, *inputs_, services.boxes, std::move(openSettings), this);
     layout->addWidget(Settings);
 
-    const std::vector<QPushButton*> buttons = AddKeyingButtons(*layout, *this,
+    const std::vector<QPushButton*> buttons = AddKeyingButtons(*windowLayout, *this,
                                                                {{"ClearButton", tr("C&lear"), [this] { ClearClick(); }},
                                                                 {"SaveButton", tr("&Save..."), [this] { SaveClick(); }},
                                                                 {"CopyButton", tr("Cop&y"), [this] { CopyClick(); }}},
@@ -380,6 +385,37 @@ TSendPracticeForm::TSendPracticeForm(platform::Services& services, const records
     inputs_->watch(*this, *PadLabel);
     resize(860, 640);
     refreshFigures();
+}
+
+QVBoxLayout* AddScrolledContent(QWidget& window, QVBoxLayout*& windowLayout)
+{
+    windowLayout = new QVBoxLayout(&window);
+    auto* scroller = new QScrollArea(&window);
+    scroller->setObjectName(QStringLiteral("ContentScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget(scroller);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroller->setWidget(content);
+    windowLayout->addWidget(scroller, 1);
+    return layout;
+}
+
+void FitOnScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (screen == nullptr)
+        return;
+    const QRect free = screen->availableGeometry();
+    if (free.contains(window.frameGeometry()))
+        return;
+    const QSize frame = window.frameGeometry().size() - window.size();
+    window.resize(window.size().boundedTo(free.size() - frame));
+    const QRect placed = window.frameGeometry();
+    window.move(std::clamp(placed.x(), free.left(), std::max(free.left(), free.right() + 1 - placed.width())),
+                std::clamp(placed.y(), free.top(), std::max(free.top(), free.bottom() + 1 - placed.height())));
 }
 
 std::vector<QPushButton*> AddKeyingButtons(QBoxLayout& layout, QWidget& window, const std::vector<KeyingCommand>& own,
@@ -422,6 +458,8 @@ void TSendPracticeForm::open()
     if (!wasVisible)
         Settings->load();
     show();
+    if (!wasVisible)
+        FitOnScreen(*this);
     platform::BringToFront(*this);
     PadLabel->setFocus();
     if (!wasVisible && !inputs_->map().serial.port.empty() && !inputs_->serialOpen()) {

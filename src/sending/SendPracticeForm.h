@@ -13,6 +13,7 @@
 class QComboBox;
 class QDoubleSpinBox;
 class QBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -58,6 +59,14 @@ struct KeyingCommand {
 // keying pad, and a Space keyed there must not click one (its underlined letter with Alt still does).
 std::vector<QPushButton*> AddKeyingButtons(QBoxLayout& layout, QWidget& window, const std::vector<KeyingCommand>& own,
                                            platform::HelpEngine& help, int helpTopic);
+// Gives a sending window a layout of its own with a scroll area in it, and returns the layout of the scroll
+// area's content, which takes everything but the bottom row (added to `windowLayout`). Where the window does not
+// fit the screen (a small screen, a scale of 2, a large font) the content scrolls; nothing is cut off, and the
+// bottom row stays in sight.
+QVBoxLayout* AddScrolledContent(QWidget& window, QVBoxLayout*& windowLayout);
+// Makes a window that would reach beyond its screen's free area as small as that area (its content then
+// scrolls) and moves it inside it.
+void FitOnScreen(QWidget& window);
 
 // The inputs and keyer settings shared by both sending windows: keyer mode and weight, the three keys, the
 // mouse buttons and the serial key. Every change applies at once and is kept in the user's configuration.

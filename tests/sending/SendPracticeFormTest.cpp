@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -278,6 +280,29 @@ TEST(FontSets, NoTextIsClippedInTheSendingWindowsUnderEverySet)
     EXPECT_GE(
         test::RunUnderEveryFontSet(QStringLiteral("SendPracticeTest.NoTextIsClipped:EchoDrillTest.NoTextIsClipped")),
         2);
+}
+
+// The window never opens beyond the screen (800 x 600 here, less than the window asks for): it is made to fit
+// and what it cannot show scrolls, and a field that Tab reaches is scrolled into sight.
+TEST_F(SendPracticeTest, TheWindowFitsTheScreenAndTabScrollsToEachControl)
+{
+    const QRect free = form->screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(form->frameGeometry()))
+        << form->frameGeometry().width() << " x " << form->frameGeometry().height() << " on " << free.width() << " x "
+        << free.height();
+    auto* scroller = form->findChild<QScrollArea*>(QStringLiteral("ContentScroller"));
+    ASSERT_NE(scroller, nullptr);
+    QApplication::setActiveWindow(form.get());
+    pad().setFocus();
+    QLineEdit* port = form->Settings->PortEdit;
+    for (int i = 0; i < 40 && QApplication::focusWidget() != port; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), port);
+    // Where the user types is in sight (a scroll area brings a text field's cursor into view).
+    const QRect cursor = port->inputMethodQuery(Qt::ImCursorRectangle)
+                             .toRect()
+                             .translated(port->mapTo(scroller->viewport(), QPoint(0, 0)));
+    EXPECT_TRUE(scroller->viewport()->rect().contains(cursor));
 }
 
 TEST_F(SendPracticeTest, SettingsChangedInTheWindowAreKeptForTheNextOpening)

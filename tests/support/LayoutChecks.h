@@ -373,10 +373,12 @@ inline std::vector<std::string> ClippedText(const QWidget& window, const LayoutA
         const QRect area = textArea(w, &window);
         if (area.isEmpty())
             continue;
-        if (!isScrolledContent(w, &window) && !visibleArea(w, &window).contains(area))
+        const bool scrolled = isScrolledContent(w, &window);
+        if (!scrolled && !visibleArea(w, &window).contains(area))
             found.push_back(describe(w) + ": lies at " + std::to_string(area.x()) + ", " + std::to_string(area.y()) +
                             " (" + size(area.size()) + "), outside what its parents show");
-        texts.emplace_back(w, area);
+        // Scrolled content overlaps nothing with the part of it that the scroll area hides.
+        texts.emplace_back(w, scrolled ? area & visibleArea(w, &window) : area);
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
         for (std::size_t j = i + 1; j < texts.size(); ++j) {
