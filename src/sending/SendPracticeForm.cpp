@@ -1,6 +1,7 @@
 #include "sending/SendPracticeForm.h"
 
 #include "documents/TextFile.h"
+#include "platform/Accessibility.h"
 #include "platform/Cp1252.h"
 #include "platform/DesktopWindows.h"
 #include "platform/FileDialogs.h"
@@ -395,6 +396,7 @@ QVBoxLayout* AddScrolledContent(QWidget& window, QVBoxLayout*& windowLayout)
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setFocusPolicy(Qt::NoFocus);
+    platform::NameScrollBars(*scroller, window.windowTitle());
     auto* content = new QWidget(scroller);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);

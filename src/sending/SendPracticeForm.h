@@ -59,8 +59,8 @@ struct KeyingCommand {
 // keying pad, and a Space keyed there must not click one (its underlined letter with Alt still does).
 std::vector<QPushButton*> AddKeyingButtons(QBoxLayout& layout, QWidget& window, const std::vector<KeyingCommand>& own,
                                            platform::HelpEngine& help, int helpTopic);
-// Gives a sending window a layout of its own with a scroll area in it, and returns the layout of the scroll
-// area's content, which takes everything but the bottom row (added to `windowLayout`). Where the window does not
+// Gives a sending window (its title set) a layout of its own with a scroll area in it, and returns the layout of the
+// scroll area's content, which takes everything but the bottom row (added to `windowLayout`). Where the window does not
 // fit the screen (a small screen, a scale of 2, a large font) the content scrolls; nothing is cut off, and the
 // bottom row stays in sight.
 QVBoxLayout* AddScrolledContent(QWidget& window, QVBoxLayout*& windowLayout);
