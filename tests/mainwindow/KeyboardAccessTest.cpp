@@ -1,4 +1,5 @@
 #include "WindowWalk.h"
+#include "support/LayoutChecks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -52,24 +53,11 @@ bool radioOfKeyedGroup(const QAbstractButton* b)
            !accessKey(group->title()).isNull();
 }
 
-std::string describe(const QWidget* w)
-{
-    QString text;
-    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
-        text = b->text();
-    else if (const auto* g = qobject_cast<const QGroupBox*>(w))
-        text = g->title();
-    else if (const auto* l = qobject_cast<const QLabel*>(w))
-        text = l->text();
-    QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-    if (!text.isEmpty())
-        name += QStringLiteral(" \"%1\"").arg(text.left(30));
-    return name.toStdString();
-}
+// A control named in a fault as the layout check names it: its class, object name and text.
+using test::layout_detail::describe;
 
 // What Tab may land on: Qt's own rule (a widget shown and enabled in this window whose policy takes Tab) less
-// the parts that hand their focus to another (the line edit inside a spin box or a combo box).
-// the parts that hand their focus to another (the line edit inside a spin box or a combo box), and the radio
+// the pieces of a control that hand their focus to it (the line edit inside a spin box or a combo box), and the radio
 // buttons of a group but its checked one (Tab enters a group of radio buttons at the checked one, the arrow
 // keys move within it).
 bool takesTab(const QWidget* w, const QWidget& window)

@@ -97,7 +97,7 @@ inline bool isScrolledContent(const QWidget* w, const QWidget* window)
     return false;
 }
 
-// The part of the window that the widget's parents leave visible, in the window's coordinates.
+// What of the window the widget's parents leave visible, in the window's coordinates.
 inline QRect visibleArea(const QWidget* w, const QWidget* window)
 {
     QRect area = window->rect();
@@ -377,7 +377,7 @@ inline std::vector<std::string> ClippedText(const QWidget& window, const LayoutA
         if (!scrolled && !visibleArea(w, &window).contains(area))
             found.push_back(describe(w) + ": lies at " + std::to_string(area.x()) + ", " + std::to_string(area.y()) +
                             " (" + size(area.size()) + "), outside what its parents show");
-        // Scrolled content overlaps nothing with the part of it that the scroll area hides.
+        // Scrolled content overlaps nothing where the scroll area hides it.
         texts.emplace_back(w, scrolled ? area & visibleArea(w, &window) : area);
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
