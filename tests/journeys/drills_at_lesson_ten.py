@@ -5,12 +5,12 @@ The course (course-progress.json) stands at lesson 10, whose characters are K M 
 after start-up, before the Course window was ever opened, the learner runs Train > Character Drill (the course's
 learned characters are its default choice) and then Train > Echo Drill: what each sounds must be lesson 10's
 characters, not lesson 1's K and M alone. The characters are told by ear and answered as a learner does, and
-the windows' own answers ("Right: ...", "It was: ...") are read back to confirm what was heard.
+the windows' own account (Character Drill's results table, Echo Drill's "It was: ...") is read back to confirm
+what was heard.
 
     dbus-run-session -- /usr/bin/python3 drills_at_lesson_ten.py TAVOW DATA_DIR [WORK_DIR]
 """
 
-import re
 import sys
 import time
 
@@ -29,6 +29,16 @@ def character_drill(w):
     heard, confirmed = [], []
     start = w.mark()
     w.key("alt+s")  # Start
+    time.sleep(0.5)
+    boxes = w.message_boxes()
+    w.check(not boxes, "Character Drill starts without a message: %r" % boxes)
+    if boxes:
+        w.activate("^Information$|^Error$")
+        w.key("Return")
+        w.gone("^Information$|^Error$", 5)
+        w.activate("^Character Drill$")
+        w.key("alt+c")
+        return [], []
     for _ in range(ROUNDS):
         found = w.wait_for_quiet(start, 0.25, 6)
         if not found:
@@ -37,17 +47,13 @@ def character_drill(w):
         heard.append(ch)
         start = w.mark()
         w.type(ch.lower() if len(ch) == 1 else "#")
-        status = journey.wait_for(lambda: (w.shown("^Character Drill$", "Drill status") or "")
-                                  if "Right" in (w.shown("^Character Drill$", "Drill status") or "") or
-                                  "Wrong" in (w.shown("^Character Drill$", "Drill status") or "") else None, 3, 0.1)
-        m = re.search(r"(Right|Wrong)\W+(\S)", status or "")
-        if m and m.group(1) == "Right":
-            confirmed.append(m.group(2))
-        elif status and "Wrong" in status:
-            time.sleep(2.0)  # the right one is sounded again before the next
-            start = w.mark()
     w.activate("^Character Drill$")
-    w.key("alt+s", "alt+c")  # Stop, Close
+    w.key("alt+s")  # Stop
+    time.sleep(0.5)
+    # The results table lists each character answered.
+    confirmed = sorted({n for r, n, t in w.texts("^Character Drill$")
+                        if r == "table cell" and len(n) == 1 and n in journey.COURSE_ORDER})
+    w.key("alt+c")  # Close
     return heard, confirmed
 
 
@@ -75,12 +81,13 @@ def body(w):
 
     heard, confirmed = character_drill(w)
     letters = set("".join(heard))
-    journey.log("Character Drill: heard %r, the drill confirmed %r" % (heard, confirmed))
+    journey.log("Character Drill: heard %r; its results list %r" % (heard, confirmed))
     w.check(len(heard) >= 4, "Character Drill sounds its characters one after another: %r" % heard)
     w.check(letters <= CHARACTERS,
             "Character Drill sounds lesson %d's characters only: heard %r" % (LESSON, sorted(letters)))
+    w.check(set(confirmed) == letters, "Character Drill's results list the characters heard: %r" % confirmed)
     w.check(letters - {"K", "M"},
-            "Character Drill offers lesson %d's characters, not lesson 1's K and M: heard only %r"
+            "Character Drill offers lesson %d's characters, not lesson 1's K and M: heard %r"
             % (LESSON, sorted(letters)))
 
     heard, shown = echo_drill(w)

@@ -466,12 +466,16 @@ class World:
 
     # --- the program
 
-    def start_program(self, text=" ", args=()):
-        """Starts tavow with a text file (its run sounds at once and keeps the splash away) and waits for its
-        main window on the accessibility bus."""
-        path = os.path.join(self.cwd, "start.txt")
-        with open(path, "wb") as f:
-            f.write(text.encode("latin-1") + b"\r\n")
+    def start_program(self, text=None, args=()):
+        """Starts tavow and waits for its main window on the accessibility bus. With a `text`, the program is
+        given a file holding it: its run sounds at once, and no splash shows; without, the splash comes and is
+        clicked away, as a user does."""
+        command = [self.program]
+        if text is not None:
+            path = os.path.join(self.cwd, "start.txt")
+            with open(path, "wb") as f:
+                f.write(text.encode("latin-1") + b"\r\n")
+            command.append(path)
         self.env = dict(os.environ)
         self.env.update({
             "DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
@@ -480,7 +484,7 @@ class World:
             "XDG_RUNTIME_DIR": os.path.join(self.home, "run"), "PULSE_SERVER": self.pulse_env["PULSE_SERVER"],
         })
         self.env.pop("WAYLAND_DISPLAY", None)
-        self.child = subprocess.Popen([self.program, path] + list(args), cwd=self.cwd, env=self.env,
+        self.child = subprocess.Popen(command + list(args), cwd=self.cwd, env=self.env,
                                       stdout=open(os.path.join(self.work, "tavow.log"), "wb"),
                                       stderr=subprocess.STDOUT)
         import pyatspi
@@ -503,6 +507,16 @@ class World:
         self.app = wait_for(application, 60, 0.2)
         if self.app is None:
             raise SetupError("the program did not appear on the accessibility bus within 60 s")
+        if text is None:
+            # The splash: the program's first window shown that is not the main window; a click closes it.
+            def splash():
+                ids = quiet_run(["xdotool", "search", "--onlyvisible", "--pid", str(self.child.pid)], 10).split()
+                main = set(self.window_ids("^Zarelo$"))
+                return [w for w in ids if w not in main]
+            shown = wait_for(splash, 20, 0.2)
+            if shown:
+                time.sleep(0.5)
+                quiet_run(["xdotool", "mousemove", "--window", shown[-1], "40", "40", "click", "1"], 10)
         if not self.window("^Zarelo$", 30):
             raise SetupError("the main window did not show")
         time.sleep(1.0)
