@@ -17,6 +17,9 @@ import journey
 
 SPEED = 12  # [wpm] the keyer's speed is the code speed: an 85 ms dit, slow enough for keys sent from outside
 WORD = "PARIS"
+# [s] how long a paddle is held for one element: a quick tap, as a hand taps it; the keyer sends the element
+# whole (and the next paddle, if tapped during the element or its space, after it).
+PRESS_S = 0.05
 
 
 def keying(dit, dah, unit_s):
@@ -26,8 +29,8 @@ def keying(dit, dah, unit_s):
     for ch in WORD:
         for e in journey.MORSE[ch]:
             code, length = (dit, 1) if e == "." else (dah, 3)
-            args += ["keydown", str(code), "sleep", "0.02", "keyup", str(code),
-                     "sleep", "%.3f" % ((length + 1) * unit_s - 0.02 + 0.015)]
+            args += ["keydown", str(code), "sleep", "%.3f" % PRESS_S, "keyup", str(code),
+                     "sleep", "%.3f" % ((length + 1) * unit_s - PRESS_S + 0.015)]
         args += ["sleep", "%.3f" % (2 * unit_s)]
     return args
 
@@ -41,7 +44,7 @@ def body(w):
     w.key("alt+r", "n")  # Train > Send Practice
     w.activate("^Send Practice$")
     elements = sum(len(journey.MORSE[c]) for c in WORD)
-    decoded, counted = "", []
+    decoded, counted, lengths = "", [], []
     for attempt in range(3):
         w.activate("^Send Practice$")
         start = w.mark()
@@ -51,6 +54,7 @@ def body(w):
         decoded = w.shown("^Send Practice$", "Decoded text") or ""
         heard = journey.decode(found, w.dit_ms)
         counted.append(len(found))
+        lengths = [(off - on) / 48.0 for on, off in found]
         journey.log("try %d: %d sidetone marks heard (%r), the window decoded %r"
                     % (attempt + 1, len(found), heard, decoded))
         if WORD in decoded.upper().replace(" ", "") and len(found) == elements:
@@ -61,6 +65,10 @@ def body(w):
     w.check(WORD in decoded.upper().replace(" ", ""), "Send Practice decodes the paddles' %s: %r" % (WORD, decoded))
     w.check(elements in counted, "the sidetone sounds each of the %d elements keyed: heard %r marks a try"
             % (elements, counted))
+    # The keyer's elements as the Code Attributes time them: the dit its dot, the dah three dits.
+    wrong = [round(l, 2) for l in lengths if min(abs(l - w.dit_ms), abs(l - 3 * w.dit_ms)) > 2.0]
+    w.check(lengths and not wrong, "each sidetone mark lasts a dit (%d ms) or a dah (%d ms) within 2 ms: off are %r"
+            % (w.dit_ms, 3 * w.dit_ms, wrong))
     w.screenshot("end")
 
 
