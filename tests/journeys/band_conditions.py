@@ -33,17 +33,13 @@ def run_text(w):
     return start, w.mark()
 
 
-def noisy_run(w, start, end):
+def noise_figures(x, freq):
+    """What a recording of a noisy run holds: (marks, SNR [dB], noise bandwidth [Hz]). The SNR as the program
+    defines it: the tone's power while keyed (measured inside the marks, less the noise there) over the noise
+    power (measured inside the gaps, away from the edges); the noise's bandwidth as its power over its density
+    at the tone."""
     import numpy as np
-    x = w.recorder.samples(start, end)
-    found, _ = journey.marks(x, w.tone, smooth_ms=5.0, least_ms=10.0)
-    w.recorder.save("noisy-run.wav", start, end)
-    if len(found) < 10:
-        w.check(False, "the noisy run's marks are heard: %d found" % len(found))
-        return
-    first, last = int(found[0][0]), int(found[-1][1])
-    w.check(journey.decode(found, w.dit_ms).replace(" ", "") == TEXT.replace(" ", ""),
-            "the noisy run sounds the text: heard %r" % journey.decode(found, w.dit_ms))
+    found, _ = journey.marks(x, freq, smooth_ms=5.0, least_ms=10.0)
     margin = int(0.010 * journey.RATE)
     on_parts, off_parts = [], []
     for k, (on, off) in enumerate(found):
@@ -54,26 +50,38 @@ def noisy_run(w, start, end):
             nxt = int(found[k + 1][0])
             if nxt - off > 3 * margin:
                 off_parts.append(x[off + margin:nxt - margin])
-    marked = np.concatenate(on_parts)
-    gaps = np.concatenate(off_parts)
-    noise = float(np.mean(gaps ** 2))
-    tone = float(np.mean(marked ** 2)) - noise
+    if not on_parts or not off_parts:
+        return found, float("nan"), float("nan")
+    noise = float(np.mean(np.concatenate(off_parts) ** 2))
+    tone = float(np.mean(np.concatenate(on_parts) ** 2)) - noise
     snr = 10 * np.log10(tone / noise) if tone > 0 and noise > 0 else float("nan")
-    # The noise's bandwidth as heard: its power over its density at the tone.
     seg = 4096
     window = np.hanning(seg)
-    spectra = [np.abs(np.fft.rfft(p[i:i + seg] * window)) ** 2 for p in off_parts for i in range(0, len(p) - seg, seg // 2)]
+    spectra = [np.abs(np.fft.rfft(p[i:i + seg] * window)) ** 2
+               for p in off_parts for i in range(0, len(p) - seg, seg // 2)]
     bandwidth = float("nan")
     if spectra:
         psd = np.mean(spectra, axis=0)
         df = journey.RATE / seg
-        k = int(round(w.tone / df))
+        k = int(round(freq / df))
         peak = float(np.mean(psd[k - 3:k + 4]))
         bandwidth = float(np.sum(psd)) * df / peak if peak > 0 else float("nan")
-    journey.log("noisy run: SNR %.2f dB (tone power %.3g, noise power %.3g), noise bandwidth about %.0f Hz, "
-                "%d marks" % (snr, tone, noise, bandwidth, len(found)))
+    return found, snr, bandwidth
+
+
+def noisy_run(w, start, end):
+    x = w.recorder.samples(start, end)
+    w.recorder.save("noisy-run.wav", start, end)
+    found, snr, bandwidth = noise_figures(x, w.tone)
+    journey.log("noisy run: SNR %.2f dB, noise bandwidth about %.0f Hz, %d marks" % (snr, bandwidth, len(found)))
+    if len(found) < 10:
+        w.check(False, "the noisy run's marks are heard: %d found" % len(found))
+        return
+    w.check(journey.decode(found, w.dit_ms) == TEXT, "the noisy run sounds the text: heard %r"
+            % journey.decode(found, w.dit_ms))
     w.check(abs(snr - SNR_DB) <= 1.5,
             "the noise sits at the set SNR of %+.1f dB in %g Hz: measured %+.2f dB" % (SNR_DB, BANDWIDTH_HZ, snr))
+    first, last = int(found[0][0]), int(found[-1][1])
     silences = journey.digital_silences(x[first:last], 5.0)
     w.check(not silences, "no digital silence inside the noisy run: %d stretch(es) of zeros, the first at %s ms"
             % (len(silences), [round((s + first) / 48.0, 1) for s, e in silences[:3]]))
@@ -178,4 +186,13 @@ def body(w):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "--measure":
+        # The measurement alone, on a WAV file (48 kHz, 16-bit mono) of a noisy run with the tone at FREQ Hz.
+        import wave
+        import numpy as np
+        with wave.open(sys.argv[2]) as f:
+            x = np.frombuffer(f.readframes(f.getnframes()), "<i2").astype(float) / 32768.0
+        found, snr, bandwidth = noise_figures(x, float(sys.argv[3]))
+        print("%d marks, SNR %.2f dB, noise bandwidth %.0f Hz" % (len(found), snr, bandwidth))
+        sys.exit(0)
     journey.run(sys.argv, "BandConditions", body)
