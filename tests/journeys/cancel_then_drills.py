@@ -41,9 +41,7 @@ def body(w):
     w.check(heard, "Character Drill sounds its first character after a cancelled run")
     w.check("Stop" in buttons, "Character Drill runs: its Start button became Stop: buttons %r" % buttons)
     if boxes:
-        w.activate("^Information$")
-        w.key("Return")
-        w.gone("^Information$", 5)
+        w.answer_box()
     w.activate("^Character Drill$")
     if "Stop" in buttons:
         w.key("alt+s")  # Stop

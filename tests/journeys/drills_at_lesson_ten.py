@@ -33,9 +33,7 @@ def character_drill(w):
     boxes = w.message_boxes()
     w.check(not boxes, "Character Drill starts without a message: %r" % boxes)
     if boxes:
-        w.activate("^Information$|^Error$")
-        w.key("Return")
-        w.gone("^Information$|^Error$", 5)
+        w.answer_box()
         w.activate("^Character Drill$")
         w.key("alt+c")
         return [], []

@@ -48,6 +48,7 @@ FROM_MORSE = {v: k for k, v in MORSE.items()}
 COURSE_ORDER = "KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X"
 
 SETUP_FAILED = 2
+MAIN = "^Zarelo$"  # the main window's title at start-up
 
 
 class SetupError(Exception):
@@ -517,7 +518,9 @@ class World:
             if shown:
                 time.sleep(0.5)
                 quiet_run(["xdotool", "mousemove", "--window", shown[-1], "40", "40", "click", "1"], 10)
-        if not self.window("^Zarelo$", 30):
+        self.main_id = None
+        self.main_id = self.window(MAIN, 30)
+        if not self.main_id:
             raise SetupError("the main window did not show")
         time.sleep(1.0)
         boxes = self.message_boxes()
@@ -528,6 +531,11 @@ class World:
     # --- windows
 
     def window_ids(self, title):
+        # The main window's title names the text it holds (a lesson's, a file's): once found, it is known by
+        # its window.
+        if title == MAIN and getattr(self, "main_id", None):
+            shown = quiet_run(["xdotool", "search", "--onlyvisible", "--pid", str(self.child.pid)], 10).split()
+            return [self.main_id] if self.main_id in shown else []
         return quiet_run(["xdotool", "search", "--onlyvisible", "--name", title], 10).split()
 
     def window(self, title, timeout=10):
@@ -539,7 +547,11 @@ class World:
         w = self.window(title, timeout)
         if not w:
             self.screenshot("no-window")
-            raise Abort("no window titled %s came within %g s" % (title.strip("^$"), timeout))
+            titles = [quiet_run(["xdotool", "getwindowname", i], 5).strip()
+                      for i in quiet_run(["xdotool", "search", "--onlyvisible", "--pid", str(self.child.pid)],
+                                         10).split()] if self.child else []
+            raise Abort("no window titled %s came within %g s (shown: %s)"
+                        % (title.strip("^$"), timeout, ", ".join(repr(t) for t in titles if t)))
         return w
 
     def activate(self, title, timeout=10):
@@ -651,6 +663,18 @@ class World:
 
     def labels(self, title, timeout=5):
         return [t or n for r, n, t in self.texts(title, timeout) if r == "label" and (n or t)]
+
+    def answer_box(self, key="Return"):
+        """Answers the message box shown (Information or Error) with a key (Return: its default button);
+        returns whether it went."""
+        for attempt in range(3):
+            title = next((t for t in ("^Information$", "^Error$") if self.window(t, 0.5)), None)
+            if title is None:
+                return True
+            self.activate(title, 2)
+            self.key(key)
+            self.gone(title, 3)
+        return not any(self.window(t, 0.5) for t in ("^Information$", "^Error$"))
 
     def message_boxes(self):
         """The texts of the program's message boxes now shown: {title: joined labels}."""

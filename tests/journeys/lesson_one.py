@@ -23,7 +23,7 @@ LESSON_SECONDS = 60
 def single_characters(label):
     """The characters a label names when it shows only characters (the introduction's large letters)."""
     words = [w for w in re.split(r"[\s,]+|\band\b", label) if w]
-    return set(words) if words and all(len(w) == 1 for w in words) else set()
+    return set(words) if words and all(len(w) == 1 and w in journey.COURSE_ORDER for w in words) else set()
 
 
 def introduction(w):
@@ -62,10 +62,8 @@ def lesson_message(w, timeout):
 
 
 def close_message(w):
-    if w.window("^Information$", 1):
-        w.activate("^Information$")
-        w.key("Return")
-        w.gone("^Information$", 5)
+    if not w.answer_box():
+        raise journey.Abort("the course's message did not close")
 
 
 def progress_summary(w):
