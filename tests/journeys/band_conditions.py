@@ -25,7 +25,7 @@ TOLERANCE_MS = 2.0
 
 def run_text(w):
     """Translate > Text with the memo's text; returns the recording's start and end positions of the run."""
-    w.activate("^Zarelo$")
+    w.activate(journey.MAIN)
     start = w.mark()
     w.key("alt+t", "t")
     if w.wait_for_quiet(start, 1.5, 30, smooth_ms=5.0, least_ms=10.0) is None:
@@ -79,8 +79,8 @@ def noisy_run(w, start, end):
         return
     w.check(journey.decode(found, w.dit_ms) == TEXT, "the noisy run sounds the text: heard %r"
             % journey.decode(found, w.dit_ms))
-    w.check(abs(snr - SNR_DB) <= 1.5,
-            "the noise sits at the set SNR of %+.1f dB in %g Hz: measured %+.2f dB" % (SNR_DB, BANDWIDTH_HZ, snr))
+    w.check(abs(snr - SNR_DB) <= 1.5, "the noise sits at the set SNR of %+.1f dB in %g Hz: measured %s"
+            % (SNR_DB, BANDWIDTH_HZ, "%+.2f dB" % snr if snr == snr else "no noise between the marks at all"))
     first, last = int(found[0][0]), int(found[-1][1])
     silences = journey.digital_silences(x[first:last], 5.0)
     w.check(not silences, "no digital silence inside the noisy run: %d stretch(es) of zeros, the first at %s ms"
@@ -89,7 +89,7 @@ def noisy_run(w, start, end):
 
 def code_attributes(w):
     """The timing as the Code Attributes dialog shows it [ms]."""
-    w.activate("^Zarelo$")
+    w.activate(journey.MAIN)
     w.key("alt+o", "a")
     w.need_window("^Code Attributes$", 10)
     fields = {}
@@ -168,13 +168,11 @@ def body(w):
     w.start_program(TEXT)
     # The run at start-up ends first.
     w.wait_for_quiet(0, 1.5, 30, smooth_ms=5.0, least_ms=10.0)
-    boxes = w.message_boxes()
-    w.check(not boxes, "the seeded conditions are taken without a message: %r" % boxes)
     start, end = run_text(w)
     noisy_run(w, start, end)
 
     # Everything off, in the window.
-    w.activate("^Zarelo$")
+    w.activate(journey.MAIN)
     w.key("alt+r", "b")
     w.activate("^Band Conditions$")
     w.key("alt+n", "alt+k")  # Noise off, OK

@@ -21,7 +21,7 @@ def body(w):
     w.seed_course(3)
     w.start_program("PARIS " * 40)
     w.check(w.wait_for_tone(0, 30), "the text run sounds at start-up")
-    w.activate("^Zarelo$")
+    w.activate(journey.MAIN)
     cancelled = w.mark()
     w.key("Escape")  # Cancel
     w.check(w.wait_for_quiet(cancelled, 1.0, 5) is not None or not w.heard(cancelled),
@@ -29,7 +29,7 @@ def body(w):
     w.key("Escape")  # Cancel again, with nothing sounding
 
     # Character Drill, first thing after the cancel.
-    w.activate("^Zarelo$")
+    w.activate(journey.MAIN)
     w.key("alt+r", "h")
     w.activate("^Character Drill$")
     start = w.mark()
@@ -49,7 +49,7 @@ def body(w):
     w.gone("^Character Drill$", 5)
 
     # Echo Drill: its first prompt is heard.
-    w.activate("^Zarelo$")
+    w.activate(journey.MAIN)
     w.key("alt+r", "e")
     w.activate("^Echo Drill$")
     start = w.mark()

@@ -23,7 +23,7 @@ ROUNDS = 6
 
 
 def character_drill(w):
-    w.activate("^Zarelo$")
+    w.activate(journey.MAIN)
     w.key("alt+r", "h")
     w.activate("^Character Drill$")
     heard, confirmed = [], []
@@ -56,7 +56,7 @@ def character_drill(w):
 
 
 def echo_drill(w):
-    w.activate("^Zarelo$")
+    w.activate(journey.MAIN)
     w.key("alt+r", "e")
     w.activate("^Echo Drill$")
     heard, shown = [], []

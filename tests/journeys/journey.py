@@ -665,16 +665,40 @@ class World:
         return [t or n for r, n, t in self.texts(title, timeout) if r == "label" and (n or t)]
 
     def answer_box(self, key="Return"):
-        """Answers the message box shown (Information or Error) with a key (Return: its default button);
-        returns whether it went."""
+        """Answers the message box shown (as the accessibility bus sees it) with a key (Return: its default
+        button), sent to it when the window system knows it by its title, else to the focus, which a modal box
+        holds; returns whether it went."""
         for attempt in range(3):
-            title = next((t for t in ("^Information$", "^Error$") if self.window(t, 0.5)), None)
-            if title is None:
+            boxes = self.message_boxes()
+            if not boxes:
                 return True
-            self.activate(title, 2)
+            title = "^%s$" % next(iter(boxes))
+            if self.window(title, 0.5):
+                self.activate(title, 2)
             self.key(key)
-            self.gone(title, 3)
-        return not any(self.window(t, 0.5) for t in ("^Information$", "^Error$"))
+            if wait_for(lambda: not self.message_boxes(), 3, 0.2):
+                return True
+            # A box that the window system does not give the focus to (one opened over a window kept on top):
+            # its default button is pressed as a screen reader presses it.
+            box = self.accessible_window(title, 1)
+            if box is not None and self.press_button(box, ("OK", "&OK", "Yes", "&Yes")):
+                log("(the message box was answered through its accessible action)")
+                wait_for(lambda: not self.message_boxes(), 3, 0.2)
+        return not self.message_boxes()
+
+    def press_button(self, window, captions):
+        """Chooses the first button of an accessible window whose name is one of `captions`."""
+        stack = [window]
+        while stack:
+            node = stack.pop()
+            try:
+                if node.getRoleName() == "push button" and (node.name or "").replace("&", "") in captions:
+                    node.queryAction().doAction(0)
+                    return True
+                stack.extend(c for c in (node.getChildAtIndex(i) for i in range(node.childCount)) if c is not None)
+            except Exception:
+                continue
+        return False
 
     def message_boxes(self):
         """The texts of the program's message boxes now shown: {title: joined labels}."""

@@ -62,12 +62,24 @@ def lesson_message(w, timeout):
 
 
 def close_message(w):
-    if not w.answer_box():
-        raise journey.Abort("the course's message did not close")
+    """Answers the course's message box, and any that follows it within a second (each is logged)."""
+    for _ in range(3):
+        boxes = w.message_boxes()
+        if not boxes:
+            return
+        journey.log("message box: %r" % boxes)
+        if not w.answer_box():
+            raise journey.Abort("the course's message did not close")
+        time.sleep(1.0)
 
 
 def progress_summary(w):
-    w.activate("^Zarelo$")
+    # The Keyboard Copy window stays on top, over the main window: it is closed first, as a learner would.
+    if w.window("^Keyboard Copy$", 1):
+        w.activate("^Keyboard Copy$")
+        w.key("alt+c")
+        w.gone("^Keyboard Copy$", 5)
+    w.activate(journey.MAIN)
     w.key("alt+r", "p")  # Train > Progress
     w.need_window("^Progress$", 10)
     text = w.shown("^Progress$")
@@ -80,7 +92,7 @@ def body(w):
     w.seed_options(SPEED)
     w.seed_course(1, minutes=1)
     w.start_program()
-    w.activate("^Zarelo$")
+    w.activate(journey.MAIN)
     w.key("alt+r", "c")  # Train > Course
     w.activate("^Course$")
 

@@ -40,7 +40,7 @@ def body(w):
     w.start_program()
     dit, dah = w.keycode("Control_L"), w.keycode("Control_R")
     unit_s = w.dit_ms / 1000
-    w.activate("^Zarelo$")
+    w.activate(journey.MAIN)
     w.key("alt+r", "n")  # Train > Send Practice
     w.activate("^Send Practice$")
     elements = sum(len(journey.MORSE[c]) for c in WORD)
