@@ -409,13 +409,7 @@ class World:
             raise SetupError("the null sink's monitor records nothing")
 
     def close(self):
-        if self.child is not None and self.child.poll() is None:
-            self.child.terminate()
-            try:
-                self.child.wait(5)
-            except subprocess.TimeoutExpired:
-                self.child.kill()
-                self.child.wait(5)
+        self.stop_program()
         if self.recorder is not None:
             try:
                 self.recorder.save("recording.wav")
@@ -468,6 +462,34 @@ class World:
     # --- the program
 
     def start_program(self, text=None, args=()):
+        """Starts the program (see _start); when it says that it runs silently (its sound stream did not play
+        steadily within its limit, which a busy machine can cause), it is started once more, and the journey
+        fails when it is silent again: a silent program can be neither heard nor timed."""
+        self._start(text, args)
+        if self._silent():
+            log("the program runs silently (%s): started once more" % self._silent())
+            self.stop_program()
+            self._start(text, args)
+            if self._silent():
+                raise Abort("the program runs silently: %s" % self._silent())
+
+    def _silent(self):
+        try:
+            with open(os.path.join(self.work, "tavow.log"), errors="replace") as f:
+                return next((line.strip() for line in f if "runs silently" in line), "")
+        except OSError:
+            return ""
+
+    def stop_program(self):
+        if self.child is not None and self.child.poll() is None:
+            self.child.terminate()
+            try:
+                self.child.wait(5)
+            except subprocess.TimeoutExpired:
+                self.child.kill()
+                self.child.wait(5)
+
+    def _start(self, text, args):
         """Starts tavow and waits for its main window on the accessibility bus. With a `text`, the program is
         given a file holding it: its run sounds at once, and no splash shows; without, the splash comes and is
         clicked away, as a user does."""
@@ -485,6 +507,7 @@ class World:
             "XDG_RUNTIME_DIR": os.path.join(self.home, "run"), "PULSE_SERVER": self.pulse_env["PULSE_SERVER"],
         })
         self.env.pop("WAYLAND_DISPLAY", None)
+        started = time.monotonic()
         self.child = subprocess.Popen(command + list(args), cwd=self.cwd, env=self.env,
                                       stdout=open(os.path.join(self.work, "tavow.log"), "wb"),
                                       stderr=subprocess.STDOUT)
@@ -522,7 +545,10 @@ class World:
         self.main_id = self.window(MAIN, 30)
         if not self.main_id:
             raise SetupError("the main window did not show")
-        time.sleep(1.0)
+        # The program gives its sound stream 4 s to play steadily, and says so when it did not.
+        time.sleep(max(1.0, started + 5.0 - time.monotonic()))
+        if self._silent():
+            return
         boxes = self.message_boxes()
         self.check(not boxes, "the program starts without a message: %r" % boxes)
         if boxes:
