@@ -13,6 +13,7 @@ Code Attributes dialog says (read from the dialog), to within 2 ms of the record
 """
 
 import sys
+import time
 
 import journey
 
@@ -23,57 +24,34 @@ SPEED = 41
 TOLERANCE_MS = 2.0
 
 
+def idle(w):
+    """Whether the main window's caption bar says that no run is under way (it names the run while one is)."""
+    return any(r == "label" and n == "TAVO" for r, n, t in w.texts(journey.MAIN))
+
+
 def run_text(w):
-    """Translate > Text with the memo's text; returns the recording's start and end positions of the run."""
+    """Translate > Text with the memo's text; returns the recording's start and end positions of the run. Its
+    end is told by the caption bar (noise may go on sounding while the band is open)."""
     w.activate(journey.MAIN)
     start = w.mark()
     w.key("alt+t", "t")
-    if w.wait_for_quiet(start, 1.5, 30, smooth_ms=5.0, least_ms=10.0) is None:
-        raise journey.Abort("the text run did not sound and end")
+    if not w.wait_for_tone(start, 10):
+        raise journey.Abort("the text run did not sound")
+    if not journey.wait_for(lambda: idle(w), 30, 0.2):
+        raise journey.Abort("the text run did not end")
+    time.sleep(0.5)
     return start, w.mark()
-
-
-def noise_figures(x, freq):
-    """What a recording of a noisy run holds: (marks, SNR [dB], noise bandwidth [Hz]). The SNR as the program
-    defines it: the tone's power while keyed (measured inside the marks, less the noise there) over the noise
-    power (measured inside the gaps, away from the edges); the noise's bandwidth as its power over its density
-    at the tone."""
-    import numpy as np
-    found, _ = journey.marks(x, freq, smooth_ms=5.0, least_ms=10.0)
-    margin = int(0.010 * journey.RATE)
-    on_parts, off_parts = [], []
-    for k, (on, off) in enumerate(found):
-        on, off = int(on), int(off)
-        if off - on > 3 * margin:
-            on_parts.append(x[on + margin:off - margin])
-        if k + 1 < len(found):
-            nxt = int(found[k + 1][0])
-            if nxt - off > 3 * margin:
-                off_parts.append(x[off + margin:nxt - margin])
-    if not on_parts or not off_parts:
-        return found, float("nan"), float("nan")
-    noise = float(np.mean(np.concatenate(off_parts) ** 2))
-    tone = float(np.mean(np.concatenate(on_parts) ** 2)) - noise
-    snr = 10 * np.log10(tone / noise) if tone > 0 and noise > 0 else float("nan")
-    seg = 4096
-    window = np.hanning(seg)
-    spectra = [np.abs(np.fft.rfft(p[i:i + seg] * window)) ** 2
-               for p in off_parts for i in range(0, len(p) - seg, seg // 2)]
-    bandwidth = float("nan")
-    if spectra:
-        psd = np.mean(spectra, axis=0)
-        df = journey.RATE / seg
-        k = int(round(freq / df))
-        peak = float(np.mean(psd[k - 3:k + 4]))
-        bandwidth = float(np.sum(psd)) * df / peak if peak > 0 else float("nan")
-    return found, snr, bandwidth
 
 
 def noisy_run(w, start, end):
     x = w.recorder.samples(start, end)
     w.recorder.save("noisy-run.wav", start, end)
-    found, snr, bandwidth = noise_figures(x, w.tone)
-    journey.log("noisy run: SNR %.2f dB, noise bandwidth about %.0f Hz, %d marks" % (snr, bandwidth, len(found)))
+    # The receiver's filter has a noise bandwidth of exactly the one set, so all the noise heard is the noise
+    # "in the band" of the program's definition; the share inside a rectangle of that width is shown too.
+    found, snr, bandwidth = journey.noise_figures(x, w.tone)
+    in_rectangle = journey.noise_figures(x, w.tone, BANDWIDTH_HZ)[1]
+    journey.log("noisy run: SNR %.2f dB (%.2f dB counting only the noise within %g Hz of the tone), noise "
+                "bandwidth about %.0f Hz, %d marks" % (snr, in_rectangle, BANDWIDTH_HZ / 2, bandwidth, len(found)))
     if len(found) < 10:
         w.check(False, "the noisy run's marks are heard: %d found" % len(found))
         return
@@ -150,7 +128,6 @@ def plain_run(w, start, end, attributes):
     w.check(abs(errors[worst]) <= TOLERANCE_MS,
             "each mark and space lasts what Code Attributes say, within %g ms: the worst, a %s of %.1f ms, "
             "lasted %.2f ms" % (TOLERANCE_MS, expected[worst][0], expected[worst][1], measured[worst][1]))
-    first, last = int(found[0][0]), int(found[-1][1])
     quiet = []
     for k in range(len(found) - 1):
         a, b = int(found[k][1]) + 480, int(found[k + 1][0]) - 480
@@ -167,7 +144,7 @@ def body(w):
                     % (SNR_DB, BANDWIDTH_HZ))
     w.start_program(TEXT)
     # The run at start-up ends first.
-    w.wait_for_quiet(0, 1.5, 30, smooth_ms=5.0, least_ms=10.0)
+    journey.wait_for(lambda: idle(w), 30, 0.2)
     start, end = run_text(w)
     noisy_run(w, start, end)
 
@@ -190,7 +167,7 @@ if __name__ == "__main__":
         import numpy as np
         with wave.open(sys.argv[2]) as f:
             x = np.frombuffer(f.readframes(f.getnframes()), "<i2").astype(float) / 32768.0
-        found, snr, bandwidth = noise_figures(x, float(sys.argv[3]))
+        found, snr, bandwidth = journey.noise_figures(x, float(sys.argv[3]))
         print("%d marks, SNR %.2f dB, noise bandwidth %.0f Hz" % (len(found), snr, bandwidth))
         sys.exit(0)
     journey.run(sys.argv, "BandConditions", body)

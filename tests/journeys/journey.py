@@ -9,11 +9,16 @@ is shown read back through AT-SPI, what is heard read from the null sink's monit
 
 A journey script does
 
-    with journey.World(sys.argv, "LessonOne") as w:
-        w.seed_options(code_speed=41)
+    def body(w):
+        w.seed_options(41)          # tavow.def: 41 wpm
+        w.seed_course(10)           # course-progress.json: lesson 10 reached
         w.start_program()
+        w.activate(journey.MAIN)
+        w.key("alt+r", "h")         # Train > Character Drill
         ...
-        w.check(condition, "what went wrong")
+        w.check(condition, "what was expected: what was found")
+
+    journey.run(sys.argv, "NAME", body)   # argv: TAVOW DATA_DIR [WORK_DIR]
 
 and exits 0 when every check held, 1 when one did not (each failed check is printed as "FAILED: ..."), 2 when
 the world could not be set up (no display, no sound server, no program on the accessibility bus). Everything it
@@ -24,7 +29,6 @@ the recordings as WAV, screenshots, the program's output) is kept under the buil
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import threading
@@ -232,6 +236,45 @@ def decode(mark_list, dit_ms):
             if gap is not None and gap > 5 * dit:
                 text += " "
     return text
+
+
+def noise_figures(x, freq, bandwidth_hz=None):
+    """What a recording of a keyed tone in noise holds: (marks, SNR [dB], noise bandwidth [Hz]). The SNR: the
+    tone's power while keyed (peak squared over two, measured inside the marks less the noise there) over the
+    noise power (measured inside the gaps, away from the edges), counting only the noise within `bandwidth_hz`
+    around the tone when given; the noise's bandwidth: its power over its density at the tone."""
+    import numpy as np
+    found, _ = marks(x, freq, smooth_ms=5.0, least_ms=10.0)
+    margin = int(0.010 * RATE)
+    on_parts, off_parts = [], []
+    for k, (on, off) in enumerate(found):
+        on, off = int(on), int(off)
+        if off - on > 3 * margin:
+            on_parts.append(x[on + margin:off - margin])
+        if k + 1 < len(found):
+            nxt = int(found[k + 1][0])
+            if nxt - off > 3 * margin:
+                off_parts.append(x[off + margin:nxt - margin])
+    if not on_parts or not off_parts:
+        return found, float("nan"), float("nan")
+    noise = float(np.mean(np.concatenate(off_parts) ** 2))
+    tone = float(np.mean(np.concatenate(on_parts) ** 2)) - noise
+    seg = 4096
+    window = np.hanning(seg)
+    spectra = [np.abs(np.fft.rfft(p[i:i + seg] * window)) ** 2
+               for p in off_parts for i in range(0, len(p) - seg, seg // 2)]
+    bandwidth = float("nan")
+    if spectra:
+        psd = np.mean(spectra, axis=0)
+        df = RATE / seg
+        k = int(round(freq / df))
+        peak = float(np.mean(psd[k - 3:k + 4]))
+        bandwidth = float(np.sum(psd)) * df / peak if peak > 0 else float("nan")
+        if bandwidth_hz is not None and np.sum(psd) > 0:
+            f = np.arange(len(psd)) * df
+            noise *= float(np.sum(psd[np.abs(f - freq) <= bandwidth_hz / 2]) / np.sum(psd))
+    snr = 10 * np.log10(tone / noise) if tone > 0 and noise > 0 else float("nan")
+    return found, snr, bandwidth
 
 
 def digital_silences(x, least_ms):
