@@ -625,9 +625,13 @@ class World:
 
     def activate(self, title, timeout=10):
         w = self.need_window(title, timeout)
-        quiet_run(["xdotool", "windowactivate", w], 10)
-        if not wait_for(lambda: quiet_run(["xdotool", "getactivewindow"], 10).strip() == w, 3):
+        for attempt in range(3):
+            quiet_run(["xdotool", "windowactivate", w], 10)
+            if wait_for(lambda: quiet_run(["xdotool", "getactivewindow"], 10).strip() == w, 2):
+                break
             quiet_run(["xdotool", "windowfocus", w], 10)
+            if wait_for(lambda: quiet_run(["xdotool", "getwindowfocus"], 10).strip() == w, 1):
+                break
         time.sleep(0.2)
         return w
 

@@ -75,13 +75,18 @@ def close_message(w):
 
 def progress_summary(w):
     # The Keyboard Copy window stays on top, over the main window: it is closed first, as a learner would.
-    if w.window("^Keyboard Copy$", 1):
+    for _ in range(3):
+        if not w.window("^Keyboard Copy$", 1):
+            break
         w.activate("^Keyboard Copy$")
-        w.key("alt+c")
-        w.gone("^Keyboard Copy$", 5)
-    w.activate(journey.MAIN)
-    w.key("alt+r", "p")  # Train > Progress
-    w.need_window("^Progress$", 10)
+        w.key("alt+c")  # Close
+        w.gone("^Keyboard Copy$", 3)
+    for _ in range(2):
+        w.activate(journey.MAIN)
+        w.key("alt+r", "p")  # Train > Progress
+        if w.window("^Progress$", 5):
+            break
+    w.need_window("^Progress$", 5)
     text = w.shown("^Progress$")
     w.activate("^Progress$")
     w.key("alt+c")
