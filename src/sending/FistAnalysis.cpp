@@ -68,7 +68,8 @@ FistReport AnalyseFist(std::span<const KeyedElement> elements)
     const auto middle = perUnit.begin() + static_cast<std::ptrdiff_t>(perUnit.size() / 2);
     std::nth_element(perUnit.begin(), middle, perUnit.end());
     report.unitMs = *middle;
-    report.speedWpm = 1200.0 / report.unitMs;
+    report.speedWpm = ProgramWpm(report.unitMs);
+    report.parisWpm = ParisWpm(report.unitMs);
 
     std::array<double, kElementKinds> sum{};
     std::array<double, kElementKinds> sumSquares{};
@@ -102,7 +103,7 @@ FistReport AnalyseFist(std::span<const KeyedElement> elements)
         double s = 0.0;
         double s2 = 0.0;
         for (double u : characterUnits) {
-            const double speed = 1200.0 / u;
+            const double speed = ProgramWpm(u);
             s += speed;
             s2 += speed * speed;
         }
