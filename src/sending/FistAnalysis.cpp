@@ -103,7 +103,7 @@ FistReport AnalyseFist(std::span<const KeyedElement> elements)
         double s = 0.0;
         double s2 = 0.0;
         for (double u : characterUnits) {
-            const double speed = ProgramWpm(u);
+            const double speed = 1200.0 / u;
             s += speed;
             s2 += speed * speed;
         }

@@ -103,8 +103,9 @@ struct EchoDrillTest : ::testing::Test {
         form->Settings->ModeBox->setCurrentIndex(0);  // straight key
         form->GoOnBox->setChecked(false);
     }
-    // Keys `text` with the straight key from now on and runs until well after it.
-    void keyBack(const std::string& text)
+    // Keys `text` with the straight key from now on and runs until well after it, or (`untilScored`) only until
+    // the answer has been taken.
+    void keyBack(const std::string& text, bool untilScored = false)
     {
         std::vector<test::Press> presses;
         const double start = w.clock.now() * 1000.0 + 500.0;
@@ -114,7 +115,9 @@ struct EchoDrillTest : ::testing::Test {
                 test::SendKey(*form->PadLabel, p.closed ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Shift,
                               test::kShiftL);
             });
-        w.pump.waitUntil((end + 3000.0) / 1000.0);
+        const int answered = form->answered();
+        while (w.clock.now() * 1000.0 < end + 3000.0 && !(untilScored && form->answered() > answered))
+            w.pump.waitUntil(w.clock.now() + 0.01);
     }
 };
 
@@ -153,7 +156,7 @@ TEST_F(EchoDrillTest, AWrongAnswerIsShownAndCountedAndTheNextPromptFollowsByItse
     form->KindBox->setCurrentIndex(2);
     form->NextClick();
     const std::string prompt = form->prompt();
-    keyBack("EEEEE");
+    keyBack("EEEEE", true);
     EXPECT_EQ(form->answered(), 1);
     EXPECT_EQ(form->right(), 0);
     EXPECT_EQ(w.records.root().value("echo").toArray().size(), 1);
