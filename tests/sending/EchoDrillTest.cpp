@@ -289,9 +289,9 @@ TEST(EchoDrillFirstAnswer, AFirstAnswerAtTheSpeedAskedReadsRight)
         ASSERT_TRUE(records::Update_Code_Attributes(t.code, t.character, w.live, edited));
         for (const Prompt& p : prompts) {
             SCOPED_TRACE(std::to_string(t.code) + "/" + std::to_string(t.character) + " wpm, " + p.learned);
-            const std::string learned = p.learned;
+            const char* learned = p.learned;
             TEchoDrillForm form(w.services, w.live, engine, sender, run, w.serial, w.openSettings, w.records,
-                                EchoSources{[learned] { return learned; }, {}}, 3u);
+                                EchoSources{[learned] { return std::string(learned); }, {}}, 3u);
             form.open();
             form.Settings->ModeBox->setCurrentIndex(0);  // straight key
             form.GoOnBox->setChecked(false);
