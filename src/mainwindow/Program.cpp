@@ -201,8 +201,9 @@ void Program::createWindows()
                                       words = course::DrillWords(course::kWordsFile).words;
                                   return *words;
                               }};
-    sending_ = std::make_unique<sending::SendingWindows>(services_, records_.timing.Live, *engine_, *sender_,
-                                                         std::move(echo), platform::OpenUserSettings, mainForm_.get());
+    sending_ =
+        std::make_unique<sending::SendingWindows>(services_, records_.timing.Live, *engine_, *sender_, records_.run,
+                                                  std::move(echo), platform::OpenUserSettings, mainForm_.get());
     connectCommands();
     setScreenReaderSpeech(platform::OpenUserSettings()->value(kScreenReaderSpeechKey, false).toBool());
     connectButtons();

@@ -196,6 +196,22 @@ void Decoder::acquire()
         take(e);
 }
 
+void Decoder::expect(const ExpectedTiming& timing)
+{
+    if (measured_ || !(timing.ditMs > 0.0))
+        return;
+    ditMs_ = timing.ditMs;
+    dahMs_ = std::clamp(timing.dahMs, kMinDahRatio * ditMs_, kMaxDahRatio * ditMs_);
+    elementSpaceUnits_ = std::clamp(timing.elementSpaceMs / ditMs_, 0.3, 3.0);
+    characterSpaceUnits_ = std::max(timing.characterSpaceMs / ditMs_, kMinCharacterSpaceRatio * elementSpaceUnits_);
+    wordSpaceUnits_ = std::max(timing.wordSpaceMs / ditMs_, kMinWordRatio * characterSpaceUnits_);
+    measured_ = true;
+    const std::vector<KeyingEdge> collected = std::move(acquiring_);
+    acquiring_.clear();
+    for (const KeyingEdge& e : collected)
+        take(e);
+}
+
 void Decoder::advanceTo(double timeMs)
 {
     if (!measured_) {

@@ -32,10 +32,22 @@ inline constexpr char kUnknownClose = ']';
 // characters run together) and decoding starts afresh with the next mark.
 inline constexpr std::size_t kMaxCharacterElements = 12;
 
+// The timing a sender is expected to key at [ms]: the marks, and the spaces as the silence between marks.
+struct ExpectedTiming {
+    double ditMs = 0.0;
+    double dahMs = 0.0;
+    double elementSpaceMs = 0.0;
+    double characterSpaceMs = 0.0;
+    double wordSpaceMs = 0.0;
+
+    friend bool operator==(const ExpectedTiming&, const ExpectedTiming&) = default;
+};
+
 // Reads text from keying: marks and spaces, from the keyer's edges or a straight key's, with no speed given.
 //
 // The sender is first measured from the first six marks (or what came before 2 s of silence); until then
-// nothing is shown. Then:
+// nothing is shown. Where the speed is known beforehand (the echo drill asks for its prompt's timing), expect()
+// gives that measure at once, so that the first character reads right. Then:
 // Marks: a character's marks (and the spaces between them) are judged together when it ends, against the
 // sender's measured dit and dah drawn toward what the character itself shows (its two kinds of mark, or the
 // spaces between its marks). Each mark is a dit or a dah, and each space inside the character an element space
@@ -77,8 +89,14 @@ public:
     const std::vector<KeyedElement>& elements() const { return elements_; }
     // [ms] The sender's dit length as measured now; 0 before the first character.
     double unitMs() const;
-    // [wpm] The speed of the sender's characters (1200 / dit length in ms); 0 before the first character.
+    // [wpm] The speed of the sender's characters by the PARIS standard (1200 / dit length in ms); 0 before the
+    // first character.
     double speedWpm() const;
+
+    // Takes `timing` as the sender's measure when none was taken yet; edges collected meanwhile are judged by it.
+    // From there the measure follows the keying as always. A timing with no dit changes nothing.
+    void expect(const ExpectedTiming& timing);
+    bool measured() const { return measured_; }
 
     // Forgets the text and the elements, keeps the measured timing.
     void clearText();

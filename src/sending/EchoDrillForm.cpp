@@ -10,6 +10,7 @@
 #include "platform/HelpKey.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Services.h"
+#include "records/RunState.h"
 #include "selection/RandomSource.h"
 #include "sending/KeyingInputs.h"
 #include "sending/SendingRecords.h"
@@ -27,13 +28,16 @@
 namespace tavo::sending {
 
 TEchoDrillForm::TEchoDrillForm(platform::Services& services, const records::CodeAttributes& live,
-                               engine::CodeEngine& engine, engine::CharacterSender& sender,
+                               engine::CodeEngine& engine, engine::CharacterSender& sender, records::RunState& run,
                                platform::SerialKeys& serial, SettingsOpener openSettings, SendingRecords& records,
                                EchoSources sources, std::uint32_t seed, QWidget* parent)
     : QWidget(parent, Qt::Window),
       services_(services),
+      openSettings_(openSettings),
+      live_(live),
       engine_(engine),
       sender_(sender),
+      run_(run),
       records_(records),
       session_(std::make_unique<SendingSession>(services.clock, services.pump, services.tone, live)),
       prompts_(std::move(sources),
@@ -123,7 +127,6 @@ TEchoDrillForm::TEchoDrillForm(platform::Services& services, const records::Code
     RepeatButton->setEnabled(false);
     CheckButton->setEnabled(false);
     showScore();
-    resize(760, 480);
 }
 
 TEchoDrillForm::~TEchoDrillForm()
@@ -139,8 +142,10 @@ TEchoDrillForm::~TEchoDrillForm()
 void TEchoDrillForm::open()
 {
     const bool wasVisible = isVisible();
-    if (!wasVisible)
+    if (!wasVisible) {
         Settings->load();
+        PlaceSendingWindow(*this, openSettings_, QStringLiteral("EchoDrill"));
+    }
     show();
     if (!wasVisible)
         FitOnScreen(*this);
@@ -180,23 +185,44 @@ void TEchoDrillForm::sound()
     session_->stop();
     playing_ = true;
     waiting_ = false;
+    stopping_ = false;
     PromptLabel->setText(tr("Listen..."));
     ResultLabel->clear();
     NextButton->setEnabled(false);
     RepeatButton->setEnabled(false);
     CheckButton->setEnabled(false);
-    for (std::size_t i = 0; i < prompt_.size(); ++i) {
+    // A cancel request left from before (Cancel and the Edit menu leave the flag set while the program is
+    // idle) asks nothing of this prompt, which the senders would otherwise pass over in silence. One made
+    // while it sounds stops it, and stays for whatever else it was meant for; the old one is put back.
+    const bool leftOver = run_.Cancelled;
+    run_.Cancelled = false;
+    for (std::size_t i = 0; i < prompt_.size() && !run_.Cancelled && !stopping_; ++i) {
         if (i > 0)
             engine_.CharacterGap();
         sender_.SendStandardCharacter(static_cast<std::uint8_t>(prompt_[i]));
     }
+    const bool heard = !run_.Cancelled && !stopping_;
+    if (heard)
+        run_.Cancelled = leftOver;
     playing_ = false;
     session_->clear();
     AnswerMemo->clear();
-    waiting_ = true;
-    PromptLabel->setText(tr("Key it back."));
     NextButton->setEnabled(true);
     RepeatButton->setEnabled(true);
+    if (!heard) {
+        // Nothing to answer: a prompt not heard whole is not scored.
+        PromptLabel->setText(tr("The prompt was cut short: Repeat sounds it again."));
+        return;
+    }
+    // The answer is keyed at the speed the prompt asks for: the decoder knows it from the first character on,
+    // and follows the learner from there until the timing asked for changes.
+    const ExpectedTiming asked = AskedTiming(live_);
+    if (!expected_ || *expected_ != asked) {
+        session_->expect(asked);
+        expected_ = asked;
+    }
+    waiting_ = true;
+    PromptLabel->setText(tr("Key it back."));
     CheckButton->setEnabled(true);
 }
 
@@ -222,7 +248,7 @@ void TEchoDrillForm::score()
     showScore();
     const auto kind = static_cast<EchoKind>(KindBox->currentIndex());
     const std::string message = records_.addEcho(
-        {QDateTime::currentDateTime(), EchoKindName(kind), prompt_, answer, correct, session_->decoder().speedWpm()});
+        {QDateTime::currentDateTime(), EchoKindName(kind), prompt_, answer, correct, session_->decoder().unitMs()});
     if (!message.empty())
         services_.boxes.error(message);
     if (GoOnBox->isChecked() && isVisible()) {
@@ -247,6 +273,9 @@ void TEchoDrillForm::showScore()
 void TEchoDrillForm::closeEvent(QCloseEvent* event)
 {
     ++generation_;
+    stopping_ = true;
+    if (!isHidden())
+        KeepSendingWindowPlace(*this, openSettings_, QStringLiteral("EchoDrill"));
     waiting_ = false;
     session_->stop();
     inputs_->closeSerial();

@@ -68,7 +68,8 @@ FistReport AnalyseFist(std::span<const KeyedElement> elements)
     const auto middle = perUnit.begin() + static_cast<std::ptrdiff_t>(perUnit.size() / 2);
     std::nth_element(perUnit.begin(), middle, perUnit.end());
     report.unitMs = *middle;
-    report.speedWpm = 1200.0 / report.unitMs;
+    report.speedWpm = ProgramWpm(report.unitMs);
+    report.parisWpm = ParisWpm(report.unitMs);
 
     std::array<double, kElementKinds> sum{};
     std::array<double, kElementKinds> sumSquares{};

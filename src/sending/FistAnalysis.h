@@ -24,11 +24,22 @@ struct ElementFigures {
     std::array<int, kBins> histogram{};
 };
 
+// [wpm x ms] A speed in the program's own measure, the one Code Attributes times the code by: a dit of
+// 1025 / speed ms (records::Update_Code_Attributes), so that keying at the code speed set there reads as that
+// speed.
+inline constexpr double kProgramDitWpmMs = 1025.0;
+// [wpm x ms] The same by the PARIS standard most other Morse software counts by: a dit of 1200 / speed ms.
+inline constexpr double kParisDitWpmMs = 1200.0;
+// [wpm] The speed of a dit of `unitMs` in each measure; 0 for no dit.
+inline double ProgramWpm(double unitMs) { return unitMs > 0.0 ? kProgramDitWpmMs / unitMs : 0.0; }
+inline double ParisWpm(double unitMs) { return unitMs > 0.0 ? kParisDitWpmMs / unitMs : 0.0; }
+
 // How a fist measures up against ideal timing at its own speed.
 struct FistReport {
     int characters = 0;                                    // characters of which the figures were taken
     double unitMs = 0.0;                                   // [ms] the dit length at the measured speed
-    double speedWpm = 0.0;                                 // 1200 / unitMs
+    double speedWpm = 0.0;                                 // in the program's own measure: ProgramWpm(unitMs)
+    double parisWpm = 0.0;                                 // by the PARIS standard: ParisWpm(unitMs)
     std::array<ElementFigures, kElementKinds> elements{};  // indexed by ElementKind
     double dahDitRatio = 0.0;                              // mean dah / mean dit; ideal 3
     double elementSpaceRatio = 0.0;                        // mean element space / mean dit; ideal 1

@@ -28,12 +28,17 @@ const char* ElementKindCaption(std::size_t kind)
     return kind < kElementKinds ? captions[kind] : "";
 }
 
+std::string SpeedFigure(const FistReport& r)
+{
+    return r.unitMs > 0.0 ? Format("%.0f wpm", r.speedWpm) : std::string("-- wpm");
+}
+
 std::string FistFiguresText(const FistReport& r)
 {
     std::string text;
     if (r.characters == 0)
         return "Nothing keyed yet.\n";
-    text += Format("Speed %.1f wpm (dit %.0f ms), ", r.speedWpm, r.unitMs) +
+    text += "Speed " + SpeedFigure(r) + Format(" (PARIS %.0f wpm, dit %.0f ms), ", r.parisWpm, r.unitMs) +
             Format("steadiness: speed varies by %.0f %%.\n", r.speedVariation);
     for (std::size_t k = 0; k < kElementKinds; ++k) {
         const ElementFigures& f = r.elements[k];

@@ -29,8 +29,11 @@ private:
 // The captions of the five kinds of element, in ElementKind's order: "Dits", "Dahs", "Element spaces",
 // "Character spaces", "Word spaces".
 const char* ElementKindCaption(std::size_t kind);
-// The figures as lines of text: the speed and steadiness, each kind's count, mean and ideal, the ratios, then
-// the advice (Windows-1252).
+// The measured speed as the window shows it: whole words per minute in the program's own measure ("20 wpm"),
+// "-- wpm" before anything was measured. The big figure and the first line of the figures are both this.
+std::string SpeedFigure(const FistReport& report);
+// The figures as lines of text: the speed (with its PARIS figure) and steadiness, each kind's count, mean and ideal,
+// the ratios, then the advice (Windows-1252).
 std::string FistFiguresText(const FistReport& report);
 
 }  // namespace tavo::sending

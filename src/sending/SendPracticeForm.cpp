@@ -31,6 +31,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace tavo::sending {
 
@@ -315,6 +317,7 @@ TSendPracticeForm::TSendPracticeForm(platform::Services& services, const records
                                      QWidget* parent)
     : QWidget(parent, Qt::Window),
       services_(services),
+      openSettings_(openSettings),
       records_(records),
       session_(std::make_unique<SendingSession>(services.clock, services.pump, services.tone, live))
 {
@@ -384,14 +387,79 @@ TSendPracticeForm::TSendPracticeForm(platform::Services& services, const records
     Settings->changed = [this] { PadLabel->setText(Settings->inputsText()); };
     inputs_->serialEnded = [this] { Settings->refresh(); };
     inputs_->watch(*this, *PadLabel);
-    resize(860, 640);
     refreshFigures();
+}
+
+namespace {
+
+// A scroll area that asks for room for all of its content (QScrollArea's own hint stops at 36 x 24 lines), so
+// that a window opened at its size hint shows everything without scrolling; it still shrinks to the screen.
+class ContentScroller : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const QWidget* content = widget();
+        if (content == nullptr)
+            return QScrollArea::sizeHint();
+        QSize need = content->sizeHint().expandedTo(content->minimumSizeHint());
+        if (content->hasHeightForWidth())
+            need.setHeight(std::max(need.height(), content->heightForWidth(need.width())));
+        return need + QSize(2 * frameWidth(), 2 * frameWidth());
+    }
+};
+
+constexpr int kMaxKeptExtent = 100000;  // [pixels] a kept size or place beyond this is no window's
+
+}  // namespace
+
+void PlaceSendingWindow(QWidget& window, const SettingsOpener& openSettings, const QString& key)
+{
+    window.ensurePolished();
+    if (window.layout() != nullptr)
+        window.layout()->activate();
+    QSize size = window.sizeHint();
+    std::optional<QPoint> position;
+    if (auto settings = openSettings ? openSettings() : nullptr) {
+        settings->beginGroup(QStringLiteral("SendingWindows"));
+        // A value damaged by hand is passed over: the window opens as if none was kept.
+        const QSize keptSize = settings->value(key + QStringLiteral("/Size")).toSize();
+        const QPoint keptPosition = settings->value(key + QStringLiteral("/Position")).toPoint();
+        const bool hasPosition = settings->contains(key + QStringLiteral("/Position"));
+        settings->endGroup();
+        if (keptSize.width() > 0 && keptSize.height() > 0 && keptSize.width() < kMaxKeptExtent &&
+            keptSize.height() < kMaxKeptExtent)
+            size = keptSize;
+        if (hasPosition && std::abs(keptPosition.x()) < kMaxKeptExtent && std::abs(keptPosition.y()) < kMaxKeptExtent)
+            position = keptPosition;
+    }
+    // No larger than the free area of the screen it opens on, so that it never shows beyond it even for a moment
+    // (FitOnScreen then takes in the frame).
+    const QScreen* screen = position ? QGuiApplication::screenAt(*position) : nullptr;
+    if (screen == nullptr)
+        screen = window.screen();
+    if (screen != nullptr)
+        size = size.boundedTo(screen->availableGeometry().size());
+    window.resize(size.expandedTo(window.minimumSizeHint()));
+    if (position)
+        window.move(*position);
+}
+
+void KeepSendingWindowPlace(const QWidget& window, const SettingsOpener& openSettings, const QString& key)
+{
+    auto settings = openSettings ? openSettings() : nullptr;
+    if (!settings)
+        return;
+    settings->beginGroup(QStringLiteral("SendingWindows"));
+    settings->setValue(key + QStringLiteral("/Position"), window.pos());
+    settings->setValue(key + QStringLiteral("/Size"), window.size());
+    settings->endGroup();
 }
 
 QVBoxLayout* AddScrolledContent(QWidget& window, QVBoxLayout*& windowLayout)
 {
     windowLayout = new QVBoxLayout(&window);
-    auto* scroller = new QScrollArea(&window);
+    auto* scroller = new ContentScroller(&window);
     scroller->setObjectName(QStringLiteral("ContentScroller"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
@@ -457,8 +525,10 @@ TSendPracticeForm::~TSendPracticeForm()
 void TSendPracticeForm::open()
 {
     const bool wasVisible = isVisible();
-    if (!wasVisible)
+    if (!wasVisible) {
         Settings->load();
+        PlaceSendingWindow(*this, openSettings_, QStringLiteral("SendPractice"));
+    }
     show();
     if (!wasVisible)
         FitOnScreen(*this);
@@ -474,10 +544,11 @@ void TSendPracticeForm::open()
 
 void TSendPracticeForm::refreshFigures()
 {
-    const double wpm = session_->decoder().speedWpm();
-    SpeedLabel->setText(wpm > 0 ? tr("%1 wpm").arg(wpm, 0, 'f', 1) : tr("-- wpm"));
-    SpeedLabel->setAccessibleName(tr("Measured speed"));
+    // The big figure and the figures below are read from one report, so they never disagree; Clear starts both
+    // afresh.
     const FistReport report = session_->fist();
+    SpeedLabel->setText(platform::toQString(SpeedFigure(report)));
+    SpeedLabel->setAccessibleName(tr("Measured speed"));
     Plot->setReport(report);
     FiguresLabel->setText(platform::toQString(FistFiguresText(report)).trimmed());
 }
@@ -488,8 +559,14 @@ void TSendPracticeForm::keepFist()
     if (report.characters < kMinCharacters)
         return;
     const std::string message = records_.addFist(report);
-    if (!message.empty())
+    if (!message.empty() && !programClosing_)
         services_.boxes.error(message);
+}
+
+void TSendPracticeForm::closeWithProgram()
+{
+    programClosing_ = true;
+    close();
 }
 
 void TSendPracticeForm::ClearClick()
@@ -531,6 +608,8 @@ void TSendPracticeForm::CopyClick()
 
 void TSendPracticeForm::closeEvent(QCloseEvent* event)
 {
+    if (!isHidden())
+        KeepSendingWindowPlace(*this, openSettings_, QStringLiteral("SendPractice"));
     session_->stop();
     inputs_->closeSerial();
     keepFist();

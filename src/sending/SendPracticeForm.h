@@ -67,6 +67,12 @@ QVBoxLayout* AddScrolledContent(QWidget& window, QVBoxLayout*& windowLayout);
 // Makes a window that would reach beyond its screen's free area as small as that area (its content then
 // scrolls) and moves it inside it.
 void FitOnScreen(QWidget& window);
+// Sizes and places a sending window before it opens: where the user last left it (group "SendingWindows" of the
+// configuration, "<key>/Position" and "<key>/Size"), else at the size its content needs, with no scroll bars;
+// after show(), FitOnScreen keeps it within the screen.
+void PlaceSendingWindow(QWidget& window, const SettingsOpener& openSettings, const QString& key);
+// Keeps the window's place and size for its next opening.
+void KeepSendingWindowPlace(const QWidget& window, const SettingsOpener& openSettings, const QString& key);
 
 // The inputs and keyer settings shared by both sending windows: keyer mode and weight, the three keys, the
 // mouse buttons and the serial key. Every change applies at once and is kept in the user's configuration.
@@ -129,6 +135,9 @@ public:
     void ClearClick();
     void SaveClick();
     void CopyClick();
+    // The program closes: the window closes as its Close button closes it (the session's fist summary kept, its
+    // place too), but a summary that cannot be saved now is left for SendingRecords::saveBeforeClosing to say.
+    void closeWithProgram();
 
     static constexpr int kHelpTopic = 141;
     static constexpr const char* kCaption = "Send Practice";
@@ -153,7 +162,9 @@ private:
     void keepFist();
 
     platform::Services& services_;
+    SettingsOpener openSettings_;
     SendingRecords& records_;
+    bool programClosing_ = false;
     std::unique_ptr<SendingSession> session_;
     KeyingInputs* inputs_ = nullptr;
 };

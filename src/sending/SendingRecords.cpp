@@ -53,21 +53,25 @@ std::string SendingRecords::addEcho(const EchoResult& result)
                       {"prompt", platform::toQString(result.prompt)},
                       {"answer", platform::toQString(result.answer)},
                       {"correct", result.correct},
-                      {"wpm", Rounded(result.speedWpm, 0.1)}};
-    return file_.change([&entry](QJsonObject& root) { Append(root, "echo", entry); });
+                      {"wpm", Rounded(ParisWpm(result.unitMs), 0.1)},
+                      {"speed", Rounded(ProgramWpm(result.unitMs), 0.1)}};
+    // The change is kept and applied again to a later reading of the file when this save fails: it holds its
+    // entry by value.
+    return file_.change([entry](QJsonObject& root) { Append(root, "echo", entry); });
 }
 
 std::string SendingRecords::addFist(const FistReport& r)
 {
     QJsonObject entry{{"time", now_().toString(Qt::ISODate)},
                       {"characters", r.characters},
-                      {"wpm", Rounded(r.speedWpm, 0.1)},
+                      {"wpm", Rounded(r.parisWpm, 0.1)},
+                      {"speed", Rounded(r.speedWpm, 0.1)},
                       {"dahDit", Rounded(r.dahDitRatio, 0.01)},
                       {"elementSpace", Rounded(r.elementSpaceRatio, 0.01)},
                       {"characterSpace", Rounded(r.characterSpaceRatio, 0.01)},
                       {"wordSpace", Rounded(r.wordSpaceRatio, 0.01)},
                       {"speedVariation", Rounded(r.speedVariation, 0.1)}};
-    return file_.change([&entry](QJsonObject& root) { Append(root, "fist", entry); });
+    return file_.change([entry](QJsonObject& root) { Append(root, "fist", entry); });
 }
 
 }  // namespace tavo::sending

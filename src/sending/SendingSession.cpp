@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
+#include "records/CodeAttributes.h"
 
 #include <algorithm>
 
@@ -15,6 +16,18 @@ Contact ContactOf(platform::KeyContact contact)
     case platform::KeyContact::Straight: return Contact::Straight;
     }
     return Contact::Straight;
+}
+
+ExpectedTiming AskedTiming(const records::CodeAttributes& a)
+{
+    const records::DelayFactor& stretch = a.DelayForFastCPU;
+    ExpectedTiming t;
+    t.ditMs = stretch.scale(a.DurationOfDots);
+    t.dahMs = stretch.scale(a.DurationOfDashes);
+    t.elementSpaceMs = stretch.scale(a.PauseAfterDotsDashes);
+    t.characterSpaceMs = 3.0 * t.ditMs;
+    t.wordSpaceMs = 7.0 * t.ditMs;
+    return t;
 }
 
 SendingSession::SendingSession(platform::Clock& clock, platform::EventPump& pump, platform::ToneOutput& tone,

@@ -48,6 +48,12 @@ public:
     const Decoder& decoder() const { return decoder_; }
     // The fist figures of everything keyed since the last clear.
     FistReport fist() const { return AnalyseFist(decoder_.elements()); }
+    // Forgets everything the decoder measured and takes `timing` as the sender's measure in its place.
+    void expect(const ExpectedTiming& timing)
+    {
+        decoder_.reset();
+        decoder_.expect(timing);
+    }
     // Forgets the text and the elements; the decoder keeps the sender's measured speed.
     void clear() { decoder_.clearText(); }
     // Nothing keyed or waiting: the tone output is free for the engine.
@@ -72,6 +78,12 @@ private:
     std::optional<double> armedMs_;  // [program ms] the decoder's timer asked of the pump
     std::shared_ptr<SendingSession*> self_ = std::make_shared<SendingSession*>(this);
 };
+
+// The timing a learner keying back code sounded with `attributes` is expected to key at: their marks and the
+// pause after each (stretched by the delay factor), with character and word spaces of 3 and 7 dits. The long
+// gaps of Farnsworth spacing help the ear; a sender keys them at the character speed, and the decoder follows a
+// sender who keeps them.
+ExpectedTiming AskedTiming(const records::CodeAttributes& attributes);
 
 // The keyer's contact for a contact of the inputs.
 Contact ContactOf(platform::KeyContact contact);

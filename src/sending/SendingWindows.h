@@ -16,6 +16,10 @@ class CharacterSender;
 class CodeEngine;
 }  // namespace tavo::engine
 
+namespace tavo::records {
+struct RunState;
+}
+
 namespace tavo::sending {
 
 class SendingRecords;
@@ -26,7 +30,8 @@ class SendingRecords;
 class SendingWindows {
 public:
     SendingWindows(platform::Services& services, const records::CodeAttributes& live, engine::CodeEngine& engine,
-                   engine::CharacterSender& sender, EchoSources sources, SettingsOpener openSettings, QWidget* parent);
+                   engine::CharacterSender& sender, records::RunState& run, EchoSources sources,
+                   SettingsOpener openSettings, QWidget* parent);
     ~SendingWindows();
     SendingWindows(const SendingWindows&) = delete;
     SendingWindows& operator=(const SendingWindows&) = delete;
@@ -44,6 +49,7 @@ private:
     const records::CodeAttributes& live_;
     engine::CodeEngine& engine_;
     engine::CharacterSender& sender_;
+    records::RunState& run_;
     EchoSources sources_;
     SettingsOpener openSettings_;
     QWidget* parent_;

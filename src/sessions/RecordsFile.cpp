@@ -83,6 +83,23 @@ std::string RecordsFile::change(std::function<void(QJsonObject&)> apply)
     return save();
 }
 
+std::string RecordsFile::saveBeforeClosing()
+{
+    if (pending_.empty())
+        return {};
+    const QJsonObject before = root_;
+    std::string message = save();
+    if (pending_.empty())
+        return message;
+    // A save that failed before reading the file applies the latest change to the contents once more.
+    root_ = before;
+    // The message promises the next change, which will not come.
+    const std::string promise = "is kept and saved with the next one.";
+    if (const auto at = message.find(promise); at != std::string::npos)
+        message.replace(at, promise.size(), "is lost: the program is closing.");
+    return message;
+}
+
 QString RecordsPath(const QString& fileName)
 {
     const QString history = DefaultCopyHistoryPath();

@@ -38,6 +38,10 @@ public:
     // Under the lock: reads the file again, applies every change not yet saved (this one last) and writes the
     // file. A message as load() gives; root() holds the change either way.
     std::string change(std::function<void(QJsonObject&)> apply);
+    // The program closes: the changes that could not be saved when they were made are tried once more, as no
+    // next change will bring them. A message as change() gives (saying they are lost), empty when none waited
+    // or they were saved.
+    std::string saveBeforeClosing();
 
     static constexpr std::size_t kMaxBytes = 4 * 1024 * 1024;
     static constexpr std::chrono::milliseconds kLockWait{3000};

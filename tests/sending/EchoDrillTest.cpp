@@ -1,6 +1,7 @@
 // The echo drill: prompts drawn from the learned characters and the word list, answers compared as a learner
 // means them, and the window's round on virtual time: a prompt sounded, keyed back, scored and kept.
 #include "engine/CodeEngine.h"
+#include "records/CodeAttributes.h"
 #include "platform/Cp1252.h"
 #include "records/CharacterSelection.h"
 #include "records/RunState.h"
@@ -16,6 +17,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -86,7 +89,7 @@ struct EchoDrillTest : ::testing::Test {
     engine::CodeEngine engine{w.clock, w.pump, w.tone, w.live};
     engine::CharacterSender sender{engine, run, selection};
     std::unique_ptr<TEchoDrillForm> form =
-        std::make_unique<TEchoDrillForm>(w.services, w.live, engine, sender, w.serial, w.openSettings, w.records,
+        std::make_unique<TEchoDrillForm>(w.services, w.live, engine, sender, run, w.serial, w.openSettings, w.records,
                                          EchoSources{[] { return std::string("PARIS"); },
                                                      [] {
                                                          return std::vector<std::string>{"PARIS", "TEST"};
@@ -100,8 +103,9 @@ struct EchoDrillTest : ::testing::Test {
         form->Settings->ModeBox->setCurrentIndex(0);  // straight key
         form->GoOnBox->setChecked(false);
     }
-    // Keys `text` with the straight key from now on and runs until well after it.
-    void keyBack(const std::string& text)
+    // Keys `text` with the straight key from now on and runs until well after it, or (`untilScored`) only until
+    // the answer has been taken.
+    void keyBack(const std::string& text, bool untilScored = false)
     {
         std::vector<test::Press> presses;
         const double start = w.clock.now() * 1000.0 + 500.0;
@@ -111,7 +115,9 @@ struct EchoDrillTest : ::testing::Test {
                 test::SendKey(*form->PadLabel, p.closed ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Shift,
                               test::kShiftL);
             });
-        w.pump.waitUntil((end + 3000.0) / 1000.0);
+        const int answered = form->answered();
+        while (w.clock.now() * 1000.0 < end + 3000.0 && !(untilScored && form->answered() > answered))
+            w.pump.waitUntil(w.clock.now() + 0.01);
     }
 };
 
@@ -150,7 +156,7 @@ TEST_F(EchoDrillTest, AWrongAnswerIsShownAndCountedAndTheNextPromptFollowsByItse
     form->KindBox->setCurrentIndex(2);
     form->NextClick();
     const std::string prompt = form->prompt();
-    keyBack("EEEEE");
+    keyBack("EEEEE", true);
     EXPECT_EQ(form->answered(), 1);
     EXPECT_EQ(form->right(), 0);
     EXPECT_EQ(w.records.root().value("echo").toArray().size(), 1);
@@ -194,9 +200,122 @@ TEST_F(EchoDrillTest, KeyingWhileThePromptSoundsIsIgnored)
     EXPECT_EQ(form->session().decoder().text(), "");
 }
 
+// The marks a text sounds.
+std::size_t MarksOf(const std::string& text)
+{
+    std::size_t marks = 0;
+    for (char c : text)
+        marks += engine::StandardPattern(static_cast<std::uint8_t>(c)).value_or("").size();
+    return marks;
+}
+
+// The main window's Cancel leaves the runs' cancel flag set while the program is idle (pressed after a text run,
+// or with none): a prompt sounds all the same and is answered, and the flag is left as it was.
+TEST_F(EchoDrillTest, APromptSoundsAfterTheMainWindowsCancel)
+{
+    run.Cancelled = true;
+    form->KindBox->setCurrentIndex(2);  // words
+    form->NextClick();
+    EXPECT_EQ(w.tone.marks().size(), MarksOf(form->prompt())) << form->prompt();
+    EXPECT_EQ(platform::fromQString(form->PromptLabel->text()), "Key it back.");
+    EXPECT_TRUE(run.Cancelled);
+    form->RepeatClick();
+    EXPECT_EQ(w.tone.marks().size(), 2 * MarksOf(form->prompt())) << form->prompt();
+    keyBack(form->prompt());
+    EXPECT_EQ(form->answered(), 1);
+    EXPECT_EQ(form->right(), 1);
+}
+
+// A prompt stopped while it sounds (the main window's Cancel, the window closed) was not heard: it waits for no
+// answer, Check and keying score nothing, and Repeat sounds it whole.
+TEST_F(EchoDrillTest, APromptCutShortWaitsForNoAnswerAndIsNotScored)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> cut;
+    };
+    const Case cases[] = {
+        {"Cancel", [this] { run.Cancelled = true; }},
+        {"the window closed", [this] { form->close(); }},
+    };
+    form->KindBox->setCurrentIndex(1);  // groups of three characters
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run.Cancelled = false;
+        const std::size_t before = w.tone.marks().size();
+        w.pump.at(w.clock.now() + 0.05, c.cut);
+        form->NextClick();
+        EXPECT_LT(w.tone.marks().size() - before, MarksOf(form->prompt())) << form->prompt();
+        EXPECT_EQ(platform::fromQString(form->PromptLabel->text()),
+                  "The prompt was cut short: Repeat sounds it again.");
+        form->open();
+        form->CheckClick();
+        keyBack(form->prompt());
+        EXPECT_EQ(form->answered(), 0);
+        EXPECT_TRUE(w.records.root().value("echo").toArray().isEmpty());
+    }
+    run.Cancelled = false;
+    const std::size_t before = w.tone.marks().size();
+    form->RepeatClick();
+    EXPECT_EQ(w.tone.marks().size() - before, MarksOf(form->prompt())) << form->prompt();
+    keyBack(form->prompt());
+    EXPECT_EQ(form->answered(), 1);
+    EXPECT_EQ(form->right(), 1);
+}
+
+// The first answer of a drill is read at the speed the drill asks for (Code Attributes), with or without
+// Farnsworth spacing: a single character keyed as the prompt sounded, a group at the character speed.
+TEST(EchoDrillFirstAnswer, AFirstAnswerAtTheSpeedAskedReadsRight)
+{
+    struct Timing {
+        int code;
+        int character;
+    };
+    const Timing timings[] = {{5, 5}, {13, 13}, {20, 20}, {30, 30}, {5, 13}, {13, 20}, {20, 25}, {30, 40}};
+    struct Prompt {
+        const char* learned;
+        EchoKind kind;
+    };
+    const Prompt prompts[] = {{"K", EchoKind::Character}, {"U", EchoKind::Character}, {"E", EchoKind::Character},
+                              {"T", EchoKind::Character}, {"M", EchoKind::Character}, {"S", EchoKind::Character},
+                              {"5", EchoKind::Character}, {"KMUR", EchoKind::Group}};
+    test::SendingWorld w;
+    records::RunState run;
+    records::CharacterSelection selection;
+    engine::CodeEngine engine{w.clock, w.pump, w.tone, w.live};
+    engine::CharacterSender sender{engine, run, selection};
+    for (const Timing& t : timings) {
+        bool edited = false;
+        ASSERT_TRUE(records::Update_Code_Attributes(t.code, t.character, w.live, edited));
+        for (const Prompt& p : prompts) {
+            SCOPED_TRACE(std::to_string(t.code) + "/" + std::to_string(t.character) + " wpm, " + p.learned);
+            const char* learned = p.learned;
+            TEchoDrillForm form(w.services, w.live, engine, sender, run, w.serial, w.openSettings, w.records,
+                                EchoSources{[learned] { return std::string(learned); }, {}}, 3u);
+            form.open();
+            form.Settings->ModeBox->setCurrentIndex(0);  // straight key
+            form.GoOnBox->setChecked(false);
+            form.KindBox->setCurrentIndex(static_cast<int>(p.kind));
+            form.NextClick();
+            std::vector<test::Press> presses;
+            const double end =
+                test::StraightKeying(form.prompt(), w.live.DurationOfDots, w.clock.now() * 1000.0 + 500.0, presses);
+            for (const test::Press& press : presses)
+                w.pump.atMs(press.ms, [&form, press] {
+                    test::SendKey(*form.PadLabel, press.closed ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Shift,
+                                  test::kShiftL);
+                });
+            w.pump.waitUntil((end + 5000.0) / 1000.0);
+            EXPECT_EQ(form.answered(), 1);
+            EXPECT_EQ(platform::fromQString(form.ResultLabel->text()), "Right!") << form.prompt();
+        }
+    }
+}
+
 TEST_F(EchoDrillTest, WithoutPromptsNextSaysWhy)
 {
-    TEchoDrillForm bare(w.services, w.live, engine, sender, w.serial, w.openSettings, w.records, EchoSources{}, 1u);
+    TEchoDrillForm bare(w.services, w.live, engine, sender, run, w.serial, w.openSettings, w.records, EchoSources{},
+                        1u);
     bare.KindBox->setCurrentIndex(2);
     bare.NextClick();
     ASSERT_EQ(w.boxes.shown.size(), 1u);

@@ -46,7 +46,8 @@ TEST(FistAnalysis, CleanKeyingMeasuresIdealAtItsOwnSpeed)
     style.wpm = 20.0;
     const FistReport r = FistOf(style);
     EXPECT_NEAR(r.unitMs, 60.0, 1e-6);
-    EXPECT_NEAR(r.speedWpm, 20.0, 1e-6);
+    EXPECT_NEAR(r.parisWpm, 20.0, 1e-6);
+    EXPECT_NEAR(r.speedWpm, 1025.0 / 60.0, 1e-6);  // the program's own measure
     for (std::size_t k = 0; k < kElementKinds; ++k) {
         EXPECT_GT(r.elements[k].count, 0) << k;
         EXPECT_NEAR(r.elements[k].meanUnits, r.elements[k].idealUnits, 1e-6) << k;

@@ -2,6 +2,7 @@
 // the keyboard's repeats and bouncing contacts ignored, a key held for minutes, an adapter unplugged, and the
 // window's commands.
 #include "platform/Cp1252.h"
+#include "records/CodeAttributes.h"
 #include "sending/FistPlot.h"
 #include "sending/KeyingInputs.h"
 #include "sending/SendPracticeForm.h"
@@ -35,7 +36,7 @@ struct SendPracticeTest : ::testing::Test {
     test::SendingWorld w;
     std::unique_ptr<TSendPracticeForm> form =
         std::make_unique<TSendPracticeForm>(w.services, w.live, w.serial, w.openSettings, w.records);
-    double ditMs = 60.0;  // 20 wpm
+    double ditMs = 60.0;  // 20 wpm by the PARIS standard, 17 in the program's own measure
 
     SendPracticeTest() { form->open(); }
 
@@ -68,7 +69,7 @@ TEST_F(SendPracticeTest, AStraightKeyOnTheKeyboardIsDecodedAsItIsKeyedAndTheTone
     ASSERT_EQ(marks.size() * 2, presses.size());
     for (std::size_t i = 0; i < marks.size(); ++i)
         EXPECT_NEAR(marks[i].lengthMs, presses[2 * i + 1].ms - presses[2 * i].ms, 0.5) << "mark " << i;
-    EXPECT_NE(form->SpeedLabel->text().indexOf("20.0 wpm"), -1) << form->SpeedLabel->text().toStdString();
+    EXPECT_EQ(form->SpeedLabel->text(), "17 wpm");
 }
 
 TEST_F(SendPracticeTest, ThePaddlesKeyTheIambicKeyerAtTheCodeAttributesSpeed)
@@ -214,12 +215,67 @@ TEST_F(SendPracticeTest, SaveCopyAndClearTheDecodedTextAndClearKeepsTheFist)
     EXPECT_EQ(w.boxes.shown.size(), 2u);
 }
 
+// Keying at a speed set in Code Attributes reads as that speed: the program counts a dit of 1025 / speed ms, as
+// Code Attributes times it (the PARIS figure, 1200 / dit, beside it in the figures). Clear starts afresh.
+TEST(SendPracticeSpeed, KeyingAtTheProgramsOwnSpeedShowsThatSpeed)
+{
+    struct Case {
+        int wpm;
+        const char* shown;
+        const char* figures;
+    };
+    const Case cases[] = {
+        {5, "5 wpm", "Speed 5 wpm (PARIS 6 wpm, dit 205 ms)"},
+        {13, "13 wpm", "Speed 13 wpm (PARIS 15 wpm, dit 79 ms)"},
+        {20, "20 wpm", "Speed 20 wpm (PARIS 24 wpm, dit 51 ms)"},
+        {30, "30 wpm", "Speed 30 wpm (PARIS 35 wpm, dit 34 ms)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wpm);
+        test::SendingWorld w;
+        bool edited = false;
+        ASSERT_TRUE(records::Update_Code_Attributes(c.wpm, c.wpm, w.live, edited));
+        TSendPracticeForm form(w.services, w.live, w.serial, w.openSettings, w.records);
+        form.open();
+        form.Settings->ModeBox->setCurrentIndex(0);
+        std::vector<Press> presses;
+        const double end = test::StraightKeying("PARIS PARIS", w.live.DurationOfDots, 1000.0, presses);
+        for (const Press& p : presses)
+            w.pump.atMs(p.ms, [&form, p] {
+                test::SendKey(*form.PadLabel, p.closed ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Shift,
+                              test::kShiftL);
+            });
+        w.pump.waitUntil((end + 3000.0) / 1000.0);
+        ASSERT_EQ(platform::fromQString(form.DecodedMemo->toPlainText()), "PARIS PARIS ");
+        EXPECT_EQ(platform::fromQString(form.SpeedLabel->text()), c.shown);
+        const std::string figures = platform::fromQString(form.FiguresLabel->text());
+        EXPECT_EQ(figures.rfind(c.figures, 0), 0u) << figures;
+        form.ClearClick();
+        EXPECT_EQ(platform::fromQString(form.SpeedLabel->text()), "-- wpm");
+    }
+}
+
+// The big figure is the figures' own: a fist that changed speed on the way shows one speed in both places.
+TEST_F(SendPracticeTest, TheBigSpeedFigureIsTheFiguresOwn)
+{
+    form->Settings->ModeBox->setCurrentIndex(0);
+    ditMs = 79.0;
+    double end = keyStraight("PARIS PARIS PARIS", 1000.0);
+    ditMs = 51.0;
+    end = keyStraight(" PARIS", end);
+    runTo(end + 3000.0);
+    ASSERT_EQ(decoded(), "PARIS PARIS PARIS PARIS ");
+    const std::string figures = platform::fromQString(form->FiguresLabel->text());
+    EXPECT_EQ(figures.rfind("Speed " + platform::fromQString(form->SpeedLabel->text()) + " ", 0), 0u)
+        << platform::fromQString(form->SpeedLabel->text()) << " / " << figures;
+}
+
 TEST_F(SendPracticeTest, TheFistFiguresAreShownAsTextBesideThePlots)
 {
     form->Settings->ModeBox->setCurrentIndex(0);
     runTo(keyStraight("PARIS PARIS PARIS", 1000.0) + 3000.0);
     const std::string figures = platform::fromQString(form->FiguresLabel->text());
-    EXPECT_NE(figures.find("Speed 20.0 wpm"), std::string::npos) << figures;
+    EXPECT_NE(figures.find("Speed 17 wpm (PARIS 20 wpm, dit 60 ms)"), std::string::npos) << figures;
     EXPECT_NE(figures.find("Dah/dit ratio 3.00"), std::string::npos) << figures;
     EXPECT_EQ(form->Plot->accessibleDescription(), form->FiguresLabel->text() + "\n");
     EXPECT_EQ(form->Plot->report().elements[0].count, 3 * 10);  // the ten dits of PARIS, three times

@@ -10,11 +10,18 @@
 #include "support/FakeServices.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <functional>
 #include <memory>
@@ -125,6 +132,41 @@ inline double StraightKeying(const std::string& text, double ditMs, double start
         t += 2 * ditMs;
     }
     return t;
+}
+
+// Runs the test that `filter` names again in a child of this program on Qt's offscreen platform with one screen of
+// `size` logical pixels at whatever scale factor this run has (the test main's own screen is 800 x 600), with
+// TAVO_TEST_SCREEN set so that the test knows it is the child; expects it to run and pass.
+inline void RunOnScreen(QSize size, const QString& filter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const double scale =
+        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+    QFile conf(dir.filePath(QStringLiteral("screen.json")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write(QStringLiteral("{\"screens\": [{\"name\": \"tests\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
+                              "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n")
+                   .arg(std::ceil(size.width() * scale))
+                   .arg(std::ceil(size.height() * scale))
+                   .toUtf8());
+    conf.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + conf.fileName());
+    env.insert(QStringLiteral("TAVO_TEST_SCREEN"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    if (!child.waitForFinished(120'000)) {
+        child.kill();
+        child.waitForFinished(10'000);
+        FAIL() << "the child did not end within 120 s";
+    }
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 }  // namespace tavo::test
