@@ -65,12 +65,23 @@ bool CourseCommands::busy()
     return true;
 }
 
+void CourseCommands::loadOnce()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    report(course_.load());
+}
+
+std::string CourseCommands::learnedCharacters()
+{
+    loadOnce();
+    return course_.learnedCharacters();
+}
+
 void CourseCommands::Course1Click()
 {
-    if (!loaded_) {
-        loaded_ = true;
-        report(course_.load());
-    }
+    loadOnce();
     report(services_.history.load());
     if (!courseForm_) {
         TCourseForm::Actions actions{
@@ -89,10 +100,7 @@ void CourseCommands::Course1Click()
 
 void CourseCommands::Progress1Click()
 {
-    if (!loaded_) {
-        loaded_ = true;
-        report(course_.load());
-    }
+    loadOnce();
     report(services_.history.load());
     if (!progressForm_)
         progressForm_ = new TProgressForm(services_.help, services_.windowParent);
@@ -104,6 +112,7 @@ void CourseCommands::startLesson(int lesson)
 {
     if (busy())
         return;
+    loadOnce();
     const CourseState& state = course_.state();
     if (lesson < 1 || lesson > state.lesson) {
         services_.boxes.information("Lesson " + std::to_string(lesson) + " is not open yet: pass lesson " +
