@@ -128,9 +128,8 @@ void CourseCommands::startLesson(int lesson)
         return;
     }
 
-    const Symbol added = NewCharacter(state.order, lesson);
     TLessonIntroForm intro(
-        lesson, added, LessonCharacters(state.order, lesson), services_.help,
+        lesson, IntroducedCharacters(state.order, lesson), LessonCharacters(state.order, lesson), services_.help,
         [this](Symbol s) {
             services_.engine.WordGap();
             if (s >= records::kFirstProsign && s <= records::kLastProsign) {
@@ -249,11 +248,10 @@ void CourseCommands::useSuggestedSpeed()
     if (busy())
         return;
     records::TimingState& t = services_.timing;
-    // Spaced characters: the overall speed may stay lower, never higher than the characters' own.
-    const int codeSpeed = std::min<int>(t.Live.CodeSpeed, kSuggestedCharSpeed);
-    if (records::Update_Code_Attributes(codeSpeed, kSuggestedCharSpeed, t.Live, t.DurationsEdited)) {
-        t.Live.CodeSpeed = static_cast<std::int16_t>(codeSpeed);
-        t.Live.CharSpeed = kSuggestedCharSpeed;
+    const CourseSpeeds suggested = SuggestedSpeeds(t.Live.CodeSpeed);
+    if (records::Update_Code_Attributes(suggested.codeSpeed, suggested.charSpeed, t.Live, t.DurationsEdited)) {
+        t.Live.CodeSpeed = static_cast<std::int16_t>(suggested.codeSpeed);
+        t.Live.CharSpeed = static_cast<std::int16_t>(suggested.charSpeed);
         t.Live.CustomTiming = false;
         t.DialogAttributes = t.Live;
     }

@@ -144,19 +144,44 @@ TEST_F(CourseProgramTest, TheIntroductionSoundsTheNewCharacterAndCancelEndsTheLe
     trigger("Course1");
     const double start = world.clock.now();
     bool seen = false;
-    // While the third of the three sounds (a word gap's pause, then M, each time): the box waits on the
-    // learner's answer once they are over, which a test can give only from inside the engine's waits.
-    world.pump.at(start + 12.0, [this, &seen] {
+    // While the last of the six sounds (a word gap's pause, then K three times, then M three times, about 4.9 s
+    // each at 13 wpm spaced to 3): the box waits on the learner's answer once they are over, which a test can
+    // give only from inside the engine's waits.
+    world.pump.at(start + 26.0, [this, &seen] {
         seen = course().introWindow() != nullptr;
         course().introWindow()->CancelBtn->click();
     });
     world.boxes.shown.clear();
     course().startLesson(1);
     EXPECT_TRUE(seen);
-    // M (-- ) three times, each after a word gap, until the learner cancels.
-    EXPECT_EQ(world.tone.pattern(150.0, 2000.0), "-- -- --");
+    // Lesson 1 brings in K and M, both new: K (-.-) three times, then M (--), each after a word gap, until the
+    // learner cancels.
+    EXPECT_EQ(world.tone.pattern(150.0, 2000.0), "-.- -.- -.- -- -- --");
     EXPECT_TRUE(world.boxes.shown.empty());
     EXPECT_FALSE(program.keyboardCopyWindow()->isVisible()) << "no practice run";
+}
+
+// Use Suggested Speeds, at the first lesson: characters at 20 wpm, the text at 10 wpm rather than the program's
+// own 3 wpm, which leaves almost three seconds between the characters.
+TEST_F(CourseProgramTest, UseSuggestedSpeedsSetsTheCharacterAndTheOverallSpeed)
+{
+    trigger("Course1");
+    course::TCourseForm& window = *course().courseWindow();
+    EXPECT_EQ(window.SpeedLabel->text(),
+              QStringLiteral("Each character is sounded at 13 wpm; the pauses between them stretch the text to 3 wpm. "
+                             "The course suggests characters at 20 wpm, stretched to 10 wpm."));
+    ASSERT_TRUE(window.SpeedBtn->isEnabled());
+    window.SpeedBtn->click();
+    const records::TimingState& timing = program.records().timing;
+    EXPECT_EQ(timing.Live.CharSpeed, 20);
+    EXPECT_EQ(timing.Live.CodeSpeed, 10);
+    // Units of 51 and 102 ms (1025 / 10, a tie, to even); 13 % of 50 x 51 is 331.5, rounded as the derivation's
+    // 64-bit reals round it, to 332.
+    EXPECT_EQ(timing.Live.DurationOfDots, 51);
+    EXPECT_EQ(timing.Live.PauseBetweenCharacters, 3 * 102 + 332);
+    EXPECT_EQ(timing.DialogAttributes, timing.Live) << "the Code Attributes dialog opens on them";
+    EXPECT_TRUE(window.SpeedLabel->text().endsWith(QStringLiteral("That is what the course suggests.")));
+    EXPECT_FALSE(window.SpeedBtn->isEnabled());
 }
 
 // The Character Drill goes by whether code sounds, not by Translate > Text's check mark, which stays once a
