@@ -97,7 +97,7 @@ std::vector<CharacterResult> SummariseDrill(const DrillHistory& history, double 
 
 CharacterDrill::CharacterDrill(platform::Clock& clock, platform::EventPump& pump, engine::CodeEngine& engine,
                                Hooks hooks, std::uint64_t seed)
-    : clock_(clock), pump_(pump), engine_(engine), hooks_(std::move(hooks)), random_(seed)
+    : clock_(clock), pump_(pump), engine_(engine), hooks_(std::move(hooks)), random_(seed, 0)
 {
 }
 
@@ -132,8 +132,21 @@ std::uint8_t CharacterDrill::choose()
         // The same character twice running tells the learner nothing about recognising it.
         weights.push_back(c == previous_ && characters_.size() > 1 ? 0.0 : w);
     }
-    std::discrete_distribution<std::size_t> draw(weights.begin(), weights.end());
-    return static_cast<std::uint8_t>(characters_[draw(random_)]);
+    double total = 0.0;
+    for (const double w : weights)
+        total += w;
+    // A point in [0, total) and the character whose share of the line holds it.
+    double point = random_.uniform() * total;
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        if (weights[i] <= 0.0)
+            continue;
+        chosen = i;  // the last with a share, should rounding carry the point past the end
+        if (point < weights[i])
+            break;
+        point -= weights[i];
+    }
+    return static_cast<std::uint8_t>(characters_[chosen]);
 }
 
 void CharacterDrill::sound(std::uint8_t character)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "conditions/Random.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,7 +105,8 @@ public:
     // A key pressed now (program clock); the code is the Windows-1252 character it types.
     void keyPressed(std::uint8_t typed);
 
-    // The next character by the weights (never the one just asked when there is another); public for tests.
+    // The next character by the weights (never the one just asked when there is another); public for tests. Drawn
+    // with the program's own generator, so that a seed asks the same characters with every standard library.
     std::uint8_t choose();
     const DrillHistory& history() const { return history_; }
 
@@ -122,7 +124,7 @@ private:
     platform::EventPump& pump_;
     engine::CodeEngine& engine_;
     Hooks hooks_;
-    std::mt19937_64 random_;
+    conditions::Random random_;
     std::string characters_;
     DrillHistory history_;
     double limitSeconds_ = 3.0;

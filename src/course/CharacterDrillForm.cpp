@@ -1,6 +1,7 @@
 #include "course/CharacterDrillForm.h"
 
 #include "engine/CharacterSender.h"
+#include "engine/CodeEngine.h"
 #include "platform/Cp1252.h"
 #include "platform/DesktopWindows.h"
 #include "platform/HelpEngine.h"
@@ -8,7 +9,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Services.h"
 #include "records/CharacterSelection.h"
-#include "records/RunState.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -55,6 +55,31 @@ const QColor kTarget(0xc0, 0x30, 0x30);
 
 }  // namespace
 
+DrillPlotScale CharacterDrillPlotScale(const std::vector<CharacterResult>& results, double targetSeconds,
+                                       double limitSeconds, int maxTicks)
+{
+    // Values from the results file are range-checked when it is read, but the scale bounds itself all the same:
+    // it is drawn at every paint, and a loop driven by an absurd value would hold the program.
+    const auto usable = [](double s) { return std::isfinite(s) ? std::clamp(s, 0.0, kMaximumLimitSeconds) : 0.0; };
+    constexpr double kLeastTop = 1.0;  // [s] an axis of some height whatever the values
+    double top = std::max({usable(limitSeconds), usable(targetSeconds), kLeastTop});
+    for (const auto& r : results) {
+        if (r.medianSeconds)
+            top = std::max(top, usable(*r.medianSeconds));
+    }
+    // Every half second, or every 1, 2 or 5 s where that many ticks would not fit.
+    const int most = std::max(1, maxTicks);
+    DrillPlotScale scale;
+    for (const double step : {0.5, 1.0, 2.0, 5.0, 10.0}) {
+        scale.step = step;
+        scale.ticks = static_cast<int>(std::ceil(top / step - 1e-9));
+        if (scale.ticks <= most)
+            break;
+    }
+    scale.top = scale.ticks * scale.step;
+    return scale;
+}
+
 CharacterDrillPlot::CharacterDrillPlot(QWidget* parent) : QWidget(parent)
 {
     setAccessibleName(tr("Median response time by character"));
@@ -82,21 +107,19 @@ void CharacterDrillPlot::paintEvent(QPaintEvent*)
     const QRect area = rect().adjusted(fm.horizontalAdvance(QStringLiteral("0.0 s")) + 10, line, -8, -2 * line - 8);
     if (area.width() <= 0 || area.height() <= 0)
         return;
-    double top = std::max(limitSeconds_, targetSeconds_);
-    for (const auto& r : results_) {
-        if (r.medianSeconds)
-            top = std::max(top, *r.medianSeconds);
-    }
-    top = std::ceil(top * 2.0) / 2.0;  // a whole half second
+    const DrillPlotScale scale =
+        CharacterDrillPlotScale(results_, targetSeconds_, limitSeconds_, std::max(2, area.height() / line));
+    const double top = scale.top;
     const auto yOf = [&](double s) {
         return area.bottom() - static_cast<int>(std::lround(std::clamp(s, 0.0, top) / top * area.height()));
     };
 
-    // The axis and its scale, every half second.
+    // The axis and its scale.
     p.setPen(palette().color(QPalette::Text));
     p.drawLine(area.bottomLeft(), area.topLeft());
     p.drawLine(area.bottomLeft(), area.bottomRight());
-    for (double s = 0.0; s <= top + 1e-9; s += 0.5) {
+    for (int tick = 0; tick <= scale.ticks; ++tick) {
+        const double s = tick * scale.step;
         const int y = yOf(s);
         p.drawLine(area.left() - 3, y, area.left(), y);
         p.drawText(QRect(0, y - line / 2, area.left() - 5, line), Qt::AlignRight | Qt::AlignVCenter,
@@ -138,12 +161,12 @@ void CharacterDrillPlot::paintEvent(QPaintEvent*)
 }
 
 CharacterDrillForm::CharacterDrillForm(platform::Services& services, engine::CodeEngine& engine,
-                                       const records::CharacterSelection& selection, const records::RunState& run,
-                                       Sources sources, std::uint64_t seed, QWidget* parent)
+                                       const records::CharacterSelection& selection, Sources sources,
+                                       std::uint64_t seed, QWidget* parent)
     : QWidget(parent, Qt::Window),
       services_(services),
+      engine_(engine),
       selection_(selection),
-      run_(run),
       sources_(std::move(sources)),
       records_(sources_.recordsPath, sources_.now),
       drill_(services.clock, services.pump, engine,
@@ -313,8 +336,11 @@ void CharacterDrillForm::StartClick()
         StatusLabel->setText(tr("Stopped. Press Start to go on."));
         return;
     }
-    if (run_.TextMode) {
-        services_.boxes.information("A text is sounding. Start the drill when it has ended or been cancelled.",
+    // Whether code sounds now (a text run, paused or not, a key, a preview): the engine's stopwatch runs while
+    // any of its waits is in progress. Translate > Text's check mark says nothing of it: it stays once the run
+    // has ended or been cancelled.
+    if (engine_.StopWatch1().GetRunning()) {
+        services_.boxes.information("Code is sounding now. Start the drill once it has ended, or cancel it.",
                                     kHelpTopic);
         return;
     }

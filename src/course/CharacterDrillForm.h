@@ -27,10 +27,20 @@ struct Services;
 
 namespace tavo::records {
 struct CharacterSelection;
-struct RunState;
 }  // namespace tavo::records
 
 namespace tavo::course {
+
+// The response-time axis of the results' plot: from 0 to `top` seconds, a tick every `step` seconds (ticks + 1
+// ticks, 0 included). It holds the time limit, the target and every median, within 0 to kMaximumLimitSeconds (a
+// longer median is drawn full height), with at most `maxTicks` steps.
+struct DrillPlotScale {
+    double top = 1.0;
+    double step = 0.5;
+    int ticks = 2;
+};
+DrillPlotScale CharacterDrillPlotScale(const std::vector<CharacterResult>& results, double targetSeconds,
+                                       double limitSeconds, int maxTicks);
 
 // The results as a plot drawn here: a bar for each character's median response time, green when it is known,
 // the target as a dashed line, the accuracy under each character. The same values stand in the table beside
@@ -64,8 +74,8 @@ public:
         std::function<QDateTime()> now;                            // dates the answers kept
     };
     CharacterDrillForm(platform::Services& services, engine::CodeEngine& engine,
-                       const records::CharacterSelection& selection, const records::RunState& run, Sources sources,
-                       std::uint64_t seed, QWidget* parent = nullptr);
+                       const records::CharacterSelection& selection, Sources sources, std::uint64_t seed,
+                       QWidget* parent = nullptr);
     ~CharacterDrillForm() override;
 
     // Shows the window with the results kept so far, in front of the others.
@@ -102,8 +112,8 @@ private:
     CharacterDrillSettings settings() const;
 
     platform::Services& services_;
+    engine::CodeEngine& engine_;
     const records::CharacterSelection& selection_;
-    const records::RunState& run_;
     Sources sources_;
     CharacterDrillRecords records_;
     CharacterDrill drill_;

@@ -40,6 +40,8 @@ QString validate(const QJsonObject& root)
             if (!v.isObject() || !typed.isString() || typed.toString().size() > 1 ||
                 !(ms.isUndefined() || (ms.isDouble() && std::isfinite(ms.toDouble()))))
                 return QStringLiteral("it holds an answer of the wrong shape");
+            if (!ms.isUndefined() && std::abs(ms.toDouble()) > kLongestResponseSeconds * 1000.0)
+                return QStringLiteral("it holds a response time out of range");
         }
     }
     return {};

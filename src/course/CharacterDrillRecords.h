@@ -21,6 +21,11 @@ namespace tavo::course {
 //    "characters": {"K": [{"typed": "K", "ms": 412.5, "at": "2026-12-13T15:20:01"}, ...], ...}}
 // The file is kept through sessions::RecordsFile: locked, replaced whole, set aside when damaged.
 inline constexpr int kKeptAnswers = 50;
+// [s] The longest response time a file may hold, either way: a key comes within the time limit (at most
+// kMaximumLimitSeconds) after the end of the sound, or while the character sounds, before its end, and the
+// slowest character the Code Attributes dialog allows (its longest elements and pauses, stretched tenfold) lasts
+// under two and a half minutes. A file with a time beyond it is damaged and set aside.
+inline constexpr double kLongestResponseSeconds = 600.0;
 inline constexpr const char* kCharacterDrillFile = "character-drill.json";
 
 class CharacterDrillRecords {

@@ -65,12 +65,23 @@ bool CourseCommands::busy()
     return true;
 }
 
+void CourseCommands::loadOnce()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    report(course_.load());
+}
+
+std::string CourseCommands::learnedCharacters()
+{
+    loadOnce();
+    return course_.learnedCharacters();
+}
+
 void CourseCommands::Course1Click()
 {
-    if (!loaded_) {
-        loaded_ = true;
-        report(course_.load());
-    }
+    loadOnce();
     report(services_.history.load());
     if (!courseForm_) {
         TCourseForm::Actions actions{
@@ -89,10 +100,7 @@ void CourseCommands::Course1Click()
 
 void CourseCommands::Progress1Click()
 {
-    if (!loaded_) {
-        loaded_ = true;
-        report(course_.load());
-    }
+    loadOnce();
     report(services_.history.load());
     if (!progressForm_)
         progressForm_ = new TProgressForm(services_.help, services_.windowParent);
@@ -104,6 +112,7 @@ void CourseCommands::startLesson(int lesson)
 {
     if (busy())
         return;
+    loadOnce();
     const CourseState& state = course_.state();
     if (lesson < 1 || lesson > state.lesson) {
         services_.boxes.information("Lesson " + std::to_string(lesson) + " is not open yet: pass lesson " +
@@ -119,9 +128,8 @@ void CourseCommands::startLesson(int lesson)
         return;
     }
 
-    const Symbol added = NewCharacter(state.order, lesson);
     TLessonIntroForm intro(
-        lesson, added, LessonCharacters(state.order, lesson), services_.help,
+        lesson, IntroducedCharacters(state.order, lesson), LessonCharacters(state.order, lesson), services_.help,
         [this](Symbol s) {
             services_.engine.WordGap();
             if (s >= records::kFirstProsign && s <= records::kLastProsign) {
@@ -240,11 +248,10 @@ void CourseCommands::useSuggestedSpeed()
     if (busy())
         return;
     records::TimingState& t = services_.timing;
-    // Spaced characters: the overall speed may stay lower, never higher than the characters' own.
-    const int codeSpeed = std::min<int>(t.Live.CodeSpeed, kSuggestedCharSpeed);
-    if (records::Update_Code_Attributes(codeSpeed, kSuggestedCharSpeed, t.Live, t.DurationsEdited)) {
-        t.Live.CodeSpeed = static_cast<std::int16_t>(codeSpeed);
-        t.Live.CharSpeed = kSuggestedCharSpeed;
+    const CourseSpeeds suggested = SuggestedSpeeds(t.Live.CodeSpeed);
+    if (records::Update_Code_Attributes(suggested.codeSpeed, suggested.charSpeed, t.Live, t.DurationsEdited)) {
+        t.Live.CodeSpeed = static_cast<std::int16_t>(suggested.codeSpeed);
+        t.Live.CharSpeed = static_cast<std::int16_t>(suggested.charSpeed);
         t.Live.CustomTiming = false;
         t.DialogAttributes = t.Live;
     }

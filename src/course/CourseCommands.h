@@ -63,6 +63,10 @@ public:
     void Course1Click();
     void Progress1Click();
 
+    // The characters of every lesson reached, as the drills ask them (Windows-1252). The course is read from its
+    // file the first time anything needs it, whichever window that is; a problem reading it is reported once.
+    std::string learnedCharacters();
+
     // A lesson: the introduction of its new character, the practice run, the result.
     void startLesson(int lesson);
     // A copy was scored: the result of the lesson when it was the lesson's run.
@@ -81,6 +85,7 @@ public:
 
 private:
     void refresh();
+    void loadOnce();
     void report(const std::string& message);
     bool busy();
     CharacterCounts counts() const;

@@ -73,6 +73,28 @@ QString courseSummary(const CourseState& state)
 
 }  // namespace
 
+QString SpeedText(int charSpeed, int codeSpeed)
+{
+    // In words a beginner follows: what "character speed" and "code speed" do to the sound.
+    const QString text =
+        charSpeed == codeSpeed
+            ? QObject::tr("Each character, and each pause between characters, is sounded at %1 wpm.").arg(charSpeed)
+            : QObject::tr("Each character is sounded at %1 wpm; the pauses between them stretch the text "
+                          "to %2 wpm.")
+                  .arg(charSpeed)
+                  .arg(codeSpeed);
+    const CourseSpeeds suggested = SuggestedSpeeds(codeSpeed);
+    if (suggested == CourseSpeeds{charSpeed, codeSpeed})
+        return text + u' ' + QObject::tr("That is what the course suggests.");
+    // The overall speed as it stands (or at the characters' own, which is all the course asks of a faster one).
+    if (suggested.codeSpeed == codeSpeed || suggested.codeSpeed == suggested.charSpeed)
+        return text + u' ' + QObject::tr("The course suggests characters at %1 wpm.").arg(suggested.charSpeed);
+    return text + u' ' +
+           QObject::tr("The course suggests characters at %1 wpm, stretched to %2 wpm.")
+               .arg(suggested.charSpeed)
+               .arg(suggested.codeSpeed);
+}
+
 QString ShownPattern(const std::string& pattern)
 {
     QString shown;
@@ -135,7 +157,7 @@ TCourseForm::TCourseForm(platform::HelpEngine& help, Actions actions, QWidget* p
     SpeedLabel = new QLabel(this);
     // A sentence beside the settings: it wraps rather than widen the window beyond a small screen.
     SpeedLabel->setWordWrap(true);
-    SpeedBtn = new QPushButton(tr("&Use %1 wpm").arg(kSuggestedCharSpeed), this);
+    SpeedBtn = new QPushButton(tr("&Use Suggested Speeds"), this);
     PassMarkSpin = new QDoubleSpinBox(this);
     PassMarkSpin->setRange(kMinPassMark, kMaxPassMark);
     PassMarkSpin->setDecimals(1);
@@ -238,14 +260,8 @@ void TCourseForm::showCourse(const CourseState& state, const CharacterCounts& co
     LessonTable->setMinimumWidth(least);
     LessonTable->selectRow(state.lesson - 1);
     FillCharacterTable(*CharacterTable, LearnedCharacters(state), counts);
-    SpeedLabel->setText(
-        charSpeed == kSuggestedCharSpeed
-            ? tr("Characters at %1 wpm, spaced to %2 wpm, as the course suggests.").arg(charSpeed).arg(codeSpeed)
-            : tr("Characters at %1 wpm, spaced to %2 wpm. The course suggests characters at %3 wpm.")
-                  .arg(charSpeed)
-                  .arg(codeSpeed)
-                  .arg(kSuggestedCharSpeed));
-    SpeedBtn->setEnabled(charSpeed != kSuggestedCharSpeed);
+    SpeedLabel->setText(SpeedText(charSpeed, codeSpeed));
+    SpeedBtn->setEnabled(SuggestedSpeeds(codeSpeed) != CourseSpeeds{charSpeed, codeSpeed});
     PassMarkSpin->setValue(state.passMark);
     MinutesSpin->setValue(state.minutes);
     ResetOrderBtn->setEnabled(state.order != kDefaultOrder);
@@ -291,30 +307,46 @@ void TProgressForm::showProgress(const CourseState& state, const CharacterCounts
     FillCharacterTable(*CharacterTable, LearnedCharacters(state), counts);
 }
 
-TLessonIntroForm::TLessonIntroForm(int lesson, Symbol added, const std::string& lessonCharacters,
+TLessonIntroForm::TLessonIntroForm(int lesson, const std::string& introduced, const std::string& lessonCharacters,
                                    platform::HelpEngine& help, Sound sound, QWidget* parent)
-    : QDialog(parent), added_(added), sound_(std::move(sound))
+    : QDialog(parent), introduced_(introduced), sound_(std::move(sound))
 {
     setWindowTitle(QString::fromLatin1(kCaption));
     auto* layout = new QVBoxLayout(this);
-    CharacterLabel = new QLabel(name(added), this);
-    QFont big = CharacterLabel->font();
-    big.setPointSizeF(big.pointSizeF() * 6);
-    big.setBold(true);
-    CharacterLabel->setFont(big);
-    CharacterLabel->setAlignment(Qt::AlignCenter);
-    PatternLabel = new QLabel(ShownPattern(SymbolPattern(added)), this);
-    QFont pattern = PatternLabel->font();
-    pattern.setPointSizeF(pattern.pointSizeF() * 3);
-    pattern.setBold(true);
-    PatternLabel->setFont(pattern);
-    PatternLabel->setAlignment(Qt::AlignCenter);
-    AboutLabel = new QLabel(tr("Lesson %1 adds %2. Listen to it, then copy the practice text in the Keyboard Copy "
-                               "window. The lesson's characters: %3.")
-                                .arg(lesson)
-                                .arg(name(added))
-                                .arg(platform::toQString(OrderText(lessonCharacters))),
-                            this);
+    auto* characters = new QHBoxLayout;
+    for (const char c : introduced_) {
+        const auto symbol = static_cast<Symbol>(c);
+        auto* column = new QVBoxLayout;
+        auto* character = new QLabel(name(symbol), this);
+        QFont big = character->font();
+        big.setPointSizeF(big.pointSizeF() * 6);
+        big.setBold(true);
+        character->setFont(big);
+        character->setAlignment(Qt::AlignCenter);
+        auto* pattern = new QLabel(ShownPattern(SymbolPattern(symbol)), this);
+        QFont patternFont = pattern->font();
+        patternFont.setPointSizeF(patternFont.pointSizeF() * 3);
+        patternFont.setBold(true);
+        pattern->setFont(patternFont);
+        pattern->setAlignment(Qt::AlignCenter);
+        column->addWidget(character);
+        column->addWidget(pattern);
+        characters->addLayout(column, 1);
+        CharacterLabels.push_back(character);
+        PatternLabels.push_back(pattern);
+    }
+    QString names;
+    for (std::size_t i = 0; i < introduced_.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == introduced_.size() ? tr(" and ") : QStringLiteral(", ");
+        names += name(static_cast<Symbol>(introduced_[i]));
+    }
+    const QString about = introduced_.size() > 1
+                              ? tr("Lesson %1 brings in your first characters, %2. Listen to each, then copy the "
+                                   "practice text in the Keyboard Copy window. The lesson's characters: %3.")
+                              : tr("Lesson %1 adds %2. Listen to it, then copy the practice text in the Keyboard "
+                                   "Copy window. The lesson's characters: %3.");
+    AboutLabel = new QLabel(about.arg(lesson).arg(names).arg(platform::toQString(OrderText(lessonCharacters))), this);
     AboutLabel->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     SoundBtn = new QPushButton(tr("Sound &Again"), this);
@@ -327,14 +359,23 @@ TLessonIntroForm::TLessonIntroForm(int lesson, Symbol added, const std::string& 
     buttons->addWidget(StartBtn);
     buttons->addWidget(CancelBtn);
     buttons->addWidget(HelpBtn);
-    layout->addWidget(CharacterLabel);
-    layout->addWidget(PatternLabel);
+    layout->addLayout(characters);
     layout->addWidget(AboutLabel);
     layout->addLayout(buttons);
     connect(SoundBtn, &QPushButton::clicked, this, [this] { soundRepeatedly(); });
     connect(StartBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     platform::InstallHelpKey(*this, help, kHelpTopic);
+}
+
+void TLessonIntroForm::showSounding(std::size_t index)
+{
+    // One character sounding among several: the learner sees which of them they hear.
+    for (std::size_t i = 0; i < CharacterLabels.size(); ++i) {
+        const bool shown = index >= CharacterLabels.size() || i == index;
+        CharacterLabels[i]->setEnabled(shown);
+        PatternLabels[i]->setEnabled(shown);
+    }
 }
 
 void TLessonIntroForm::soundRepeatedly()
@@ -344,8 +385,12 @@ void TLessonIntroForm::soundRepeatedly()
     sounding_ = true;
     stopped_ = false;
     SoundBtn->setEnabled(false);
-    for (int i = 0; i < kIntroRepeats && !stopped_; ++i)
-        sound_(added_);
+    for (std::size_t c = 0; c < introduced_.size() && !stopped_; ++c) {
+        showSounding(c);
+        for (int i = 0; i < kIntroRepeats && !stopped_; ++i)
+            sound_(static_cast<Symbol>(introduced_[c]));
+    }
+    showSounding(introduced_.size());
     sounding_ = false;
     SoundBtn->setEnabled(true);
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QDoubleSpinBox;
 class QLabel;
@@ -44,7 +45,8 @@ public:
 
     TCourseForm(platform::HelpEngine& help, Actions actions, QWidget* parent = nullptr);
 
-    // `charSpeed` [wpm] of Code Attributes, which the course suggests be kSuggestedCharSpeed.
+    // `charSpeed` and `codeSpeed` [wpm] of Code Attributes, told in words with the course's suggestion
+    // (SuggestedSpeeds), which Use Suggested Speeds applies.
     void showCourse(const CourseState& state, const CharacterCounts& counts, int charSpeed, int codeSpeed);
     // The lesson Start Lesson starts: the one chosen in the list when it is open, else the lesson reached.
     int chosenLesson() const;
@@ -87,17 +89,20 @@ public:
     QPushButton* HelpBtn = nullptr;
 };
 
-// A lesson's first step: its new character shown large with its pattern and sounded several times, until the
-// learner goes on to the practice run (at once, if they like: the sound stops after the character it is on).
+// A lesson's first step: its new characters (both of lesson 1's, one from lesson 2 on) shown large with their
+// patterns, each sounded several times in turn, until the learner goes on to the practice run (at once, if they
+// like: the sound stops after the character it is on).
 class TLessonIntroForm : public QDialog {
     Q_OBJECT
 public:
-    // `sound` sounds the character once; `stop` says whether to go no further.
+    // `sound` sounds a character once.
     using Sound = std::function<void(Symbol)>;
-    TLessonIntroForm(int lesson, Symbol added, const std::string& lessonCharacters, platform::HelpEngine& help,
-                     Sound sound, QWidget* parent = nullptr);
+    // `introduced`: the characters to present (IntroducedCharacters), `lessonCharacters` all of the lesson's.
+    TLessonIntroForm(int lesson, const std::string& introduced, const std::string& lessonCharacters,
+                     platform::HelpEngine& help, Sound sound, QWidget* parent = nullptr);
 
-    // Sounds the character kIntroRepeats times, with a word gap's pause between, unless the learner goes on.
+    // Sounds each character kIntroRepeats times, with a word gap's pause between, unless the learner goes on;
+    // the character that sounds stays in full colour, the others are greyed meanwhile.
     void soundRepeatedly();
     bool stopped() const { return stopped_; }
 
@@ -105,8 +110,9 @@ public:
     static constexpr int kHelpTopic = 101;
     static constexpr const char* kCaption = "New Character";
 
-    QLabel* CharacterLabel = nullptr;
-    QLabel* PatternLabel = nullptr;
+    // One of each per character presented, in the order they sound.
+    std::vector<QLabel*> CharacterLabels;
+    std::vector<QLabel*> PatternLabels;
     QLabel* AboutLabel = nullptr;
     QPushButton* SoundBtn = nullptr;
     QPushButton* StartBtn = nullptr;
@@ -115,12 +121,16 @@ public:
 
 private:
     void done(int result) override;
+    void showSounding(std::size_t index);  // the labels of character `index` only; all of them past the last
 
-    Symbol added_;
+    std::string introduced_;
     Sound sound_;
     bool sounding_ = false;
     bool stopped_ = false;
 };
+
+// The Course window's sentence on the speeds of Code Attributes [wpm] and the course's suggestion.
+QString SpeedText(int charSpeed, int codeSpeed);
 
 // The pattern as the dialogs show it: a middle dot for a dot, an en dash for a dash, spaced.
 QString ShownPattern(const std::string& pattern);

@@ -131,4 +131,11 @@ Symbol NewCharacter(std::string_view order, int lesson)
     return static_cast<Symbol>(order.at(static_cast<std::size_t>(std::clamp(lesson, 1, LessonCount(order)))));
 }
 
+std::string IntroducedCharacters(std::string_view order, int lesson)
+{
+    if (lesson <= 1)
+        return LessonCharacters(order, 1);
+    return std::string(1, static_cast<char>(NewCharacter(order, lesson)));
+}
+
 }  // namespace tavo::course

@@ -41,5 +41,8 @@ int LessonCount(std::string_view order);
 std::string LessonCharacters(std::string_view order, int lesson);
 // The character lesson `lesson` brings in (lesson 1: the second of its two).
 Symbol NewCharacter(std::string_view order, int lesson);
+// The characters a lesson's introduction presents: both of lesson 1's, which are new alike, and from lesson 2 on
+// the one it adds.
+std::string IntroducedCharacters(std::string_view order, int lesson);
 
 }  // namespace tavo::course

@@ -31,6 +31,11 @@ bool isTime(const QJsonValue& v) { return v.isString() && QDateTime::fromString(
 
 }  // namespace
 
+CourseSpeeds SuggestedSpeeds(int codeSpeed)
+{
+    return {kSuggestedCharSpeed, std::clamp(codeSpeed, kSuggestedCodeSpeed, kSuggestedCharSpeed)};
+}
+
 bool Passes(double accuracy, double passMark) { return std::lround(accuracy * 10.0) >= std::lround(passMark * 10.0); }
 
 LessonOutcome RecordLesson(CourseState& state, int lesson, double accuracy, const QDateTime& time)

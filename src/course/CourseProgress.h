@@ -15,8 +15,21 @@ namespace tavo::course {
 
 inline constexpr double kDefaultPassMark = 90.0;  // [%]
 inline constexpr double kMinPassMark = 50.0, kMaxPassMark = 100.0;
-// The character speed the course suggests [wpm]; the user may keep their own.
+// The speeds the course suggests [wpm]; the user may keep their own. Each character is formed at the character
+// speed from the first lesson on, so that it is learned as a sound rather than counted out; longer pauses between
+// the characters stretch the text to the overall (code) speed, which a beginner can follow: the program's own
+// 3 wpm would leave almost three seconds between the characters of lesson 1.
 inline constexpr int kSuggestedCharSpeed = 20;
+inline constexpr int kSuggestedCodeSpeed = 10;
+struct CourseSpeeds {
+    int charSpeed = 0;
+    int codeSpeed = 0;
+    friend bool operator==(const CourseSpeeds&, const CourseSpeeds&) = default;
+};
+// What the course suggests to a learner at the overall speed `codeSpeed`: characters at kSuggestedCharSpeed, and
+// the overall speed raised to kSuggestedCodeSpeed when it is lower; a learner who has raised it keeps theirs
+// (never above the character speed).
+CourseSpeeds SuggestedSpeeds(int codeSpeed);
 
 // A lesson's scored runs: the best and the latest accuracy [%] and when each was scored.
 struct LessonResult {

@@ -292,6 +292,8 @@ void TSpeedDrillForm::AnswerEntered()
 
 void TSpeedDrillForm::onSounding(int index, int wpm)
 {
+    // The first item sounds inside Start, before it returns: the buttons show the running drill from now on.
+    showButtons();
     const SpeedDrillSession* session = run_->session();
     const int items = session != nullptr ? session->settings().items : 0;
     StatusLabel->setText(tr("Item %1 of %2 at %3 wpm: type it and press Enter.").arg(index + 1).arg(items).arg(wpm));
@@ -300,12 +302,15 @@ void TSpeedDrillForm::onSounding(int index, int wpm)
 void TSpeedDrillForm::onAnswered(const DrillItemResult& result, int nextWpm)
 {
     const QString item = platform::toQString(result.item);
-    if (result.right)
-        FeedbackLabel->setText(tr("Right: %1. Next at %2 wpm.").arg(item).arg(nextWpm));
-    else
-        FeedbackLabel->setText(tr("Wrong: it was %1 (you typed \"%2\"). Next at %3 wpm.")
-                                   .arg(item, platform::toQString(result.typed))
-                                   .arg(nextWpm));
+    // After the session's last item nothing comes next.
+    const SpeedDrillSession* running = run_->session();
+    const bool last = running == nullptr || running->finished();
+    QString feedback = result.right
+                           ? tr("Right: %1.").arg(item)
+                           : tr("Wrong: it was %1 (you typed \"%2\").").arg(item, platform::toQString(result.typed));
+    if (!last)
+        feedback += u' ' + tr("Next at %1 wpm.").arg(nextWpm);
+    FeedbackLabel->setText(feedback);
     FeedbackLabel->setStyleSheet(result.right ? QStringLiteral("color: #006000") : QStringLiteral("color: #c00000"));
     if (const SpeedDrillSession* session = run_->session())
         SessionLabel->setText(tr("Score %1, best speed %2 wpm, %3 of %4 right.")

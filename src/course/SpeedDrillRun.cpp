@@ -6,6 +6,7 @@
 #include "platform/EventPump.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace tavo::course {
@@ -113,14 +114,18 @@ void SpeedDrillRun::take(std::string typed)
 
 void SpeedDrillRun::soundNextAt(double time, unsigned generation)
 {
-    pump_.callAt(time, [this, generation] {
-        if (generation != generation_ || !running())
+    pump_.callAt(time, [alive = std::weak_ptr(self_), generation] {
+        const auto self = alive.lock();
+        if (!self)
+            return;  // the run is gone (its window closed for good)
+        SpeedDrillRun& run = **self;
+        if (generation != run.generation_ || !run.running())
             return;
         // Something else sounds (a text run, a key, a preview): the item comes once it has ended.
-        if (sounder_.busy())
-            soundNextAt(clock_.now() + kBusyRetry, generation);
+        if (run.sounder_.busy())
+            run.soundNextAt(run.clock_.now() + kBusyRetry, generation);
         else
-            soundNext();
+            run.soundNext();
     });
 }
 

@@ -4,6 +4,7 @@
 #include "records/CodeAttributes.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,8 @@ public:
     };
 
     SpeedDrillRun(DrillSounder& sounder, platform::EventPump& pump, const platform::Clock& clock, Hooks hooks);
+    SpeedDrillRun(const SpeedDrillRun&) = delete;
+    SpeedDrillRun& operator=(const SpeedDrillRun&) = delete;
 
     // Starts a session (ending one that runs, unfinished) and sounds its first item; false, and nothing
     // changes, while the engine sounds something else (DrillSounder::busy()).
@@ -94,6 +97,8 @@ private:
     bool sounding_ = false;
     std::optional<std::string> pending_;  // typed while the item sounded
     unsigned generation_ = 0;             // a session's scheduled next item is dropped once another begins
+    // The pump's timers outlive a run destroyed before they fire: they hold it only weakly.
+    std::shared_ptr<SpeedDrillRun*> self_ = std::make_shared<SpeedDrillRun*>(this);
 };
 
 }  // namespace tavo::course

@@ -191,7 +191,7 @@ void Program::createWindows()
     // The echo drill's prompts: the characters of the lessons reached (prosigns and the paragraph sign, which
     // the course keeps as control codes, have no single key to echo) and the drill word list.
     sending::EchoSources echo{[this] {
-                                  std::string learned = course_->learnedCharacters();
+                                  std::string learned = courseCommands_->learnedCharacters();
                                   std::erase_if(learned, [](char c) { return static_cast<unsigned char>(c) < 32; });
                                   return learned;
                               },
@@ -338,12 +338,13 @@ void Program::CharDrill1Click()
 {
     if (charDrillForm_ == nullptr) {
         course::CharacterDrillForm::Sources sources;
-        sources.learnedCharacters = [this] { return course_->learnedCharacters(); };
+        // Read from the course's file when the drill first asks, though neither Course nor Progress was opened.
+        sources.learnedCharacters = [this] { return courseCommands_->learnedCharacters(); };
         sources.openSettings = [] { return platform::OpenUserSettings(); };
         sources.recordsPath = sessions::RecordsPath(QString::fromLatin1(course::kCharacterDrillFile));
         sources.now = [] { return QDateTime::currentDateTime(); };
-        charDrillForm_ = new course::CharacterDrillForm(services_, *engine_, records_.selection, records_.run,
-                                                        std::move(sources), std::random_device{}(), mainForm_.get());
+        charDrillForm_ = new course::CharacterDrillForm(services_, *engine_, records_.selection, std::move(sources),
+                                                        std::random_device{}(), mainForm_.get());
     }
     charDrillForm_->open();
 }

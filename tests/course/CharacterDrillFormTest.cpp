@@ -2,7 +2,6 @@
 #include "engine/CodeEngine.h"
 #include "records/CharacterSelection.h"
 #include "records/CodeAttributes.h"
-#include "records/RunState.h"
 #include "support/FakeServices.h"
 #include "support/LayoutChecks.h"
 
@@ -21,9 +20,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tavo::course {
 
@@ -35,7 +38,6 @@ struct DrillFormRig {
     test::FakeWorld world;
     records::CodeAttributes live;
     records::CharacterSelection selection;
-    records::RunState run;
     engine::CodeEngine engine{world.clock, world.pump, world.tone, live};
     std::string learned = "KMRSU";
     std::unique_ptr<CharacterDrillForm> form;
@@ -51,7 +53,7 @@ struct DrillFormRig {
         sources.openSettings = [this] { return std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat); };
         sources.recordsPath = recordsFile();
         sources.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(16, 0), Qt::UTC); };
-        form = std::make_unique<CharacterDrillForm>(world.services, engine, selection, run, std::move(sources), 11);
+        form = std::make_unique<CharacterDrillForm>(world.services, engine, selection, std::move(sources), 11);
         form->open();
     }
 };
@@ -66,6 +68,7 @@ TEST(CharacterDrillForm, KeysTypedIntoTheWindowAreTimedKeptAndShownPerCharacter)
     // R and S wrongly every third time, for a minute and a half.
     const std::map<std::uint8_t, double> delay{{'K', 0.25}, {'M', 0.35}, {'R', 0.8}, {'S', 1.3}, {'U', 0.5}};
     std::map<std::uint8_t, int> nth;
+    std::map<std::uint8_t, std::vector<bool>> rightBy;  // each character's answers, right or not, in order
     int asked = 0;
     int wrong = 0;
     rig.form->StartClick();
@@ -84,6 +87,7 @@ TEST(CharacterDrillForm, KeysTypedIntoTheWindowAreTimedKeptAndShownPerCharacter)
         rig.world.pump.at(at, [&, c, miss] {
             ++asked;
             wrong += miss ? 1 : 0;
+            rightBy[c].push_back(!miss);
             QTest::keyClick(rig.form.get(), miss ? '#' : static_cast<char>(c - 'A' + 'a'));
         });
         rig.world.pump.waitUntil(at);
@@ -104,7 +108,15 @@ TEST(CharacterDrillForm, KeysTypedIntoTheWindowAreTimedKeptAndShownPerCharacter)
         EXPECT_FALSE(table.item(row, 2)->text().isEmpty());
         rightTotal += accuracy.section(QLatin1Char('('), 1).section(QLatin1Char('/'), 0, 0).toInt();
     }
-    EXPECT_EQ(rightTotal, asked - wrong);
+    // The results count each character's latest 20 answers.
+    int rightInTheLatest = 0;
+    for (const auto& [c, answers] : rightBy) {
+        const std::size_t from = answers.size() > 20 ? answers.size() - 20 : 0;
+        rightInTheLatest +=
+            static_cast<int>(std::count(answers.begin() + static_cast<std::ptrdiff_t>(from), answers.end(), true));
+    }
+    EXPECT_EQ(rightTotal, rightInTheLatest);
+    EXPECT_GT(wrong, 0);
 
     // The answers went into the file: a new window reads them back.
     CharacterDrillRecords again(rig.recordsFile(), [] { return QDateTime::currentDateTime(); });
@@ -191,16 +203,80 @@ TEST(CharacterDrillForm, SaysWhyItCannotStart)
     rig.selection.CustomSet.set('5');
     EXPECT_EQ(rig.form->chosenCharacters(), "5K");
 
-    rig.run.TextMode = true;
-    rig.form->StartClick();
-    EXPECT_FALSE(rig.form->drill().running());
+    // Start pressed while code sounds (an element of a text run, say: the press comes inside its wait).
+    bool startedWhileSounding = true;
+    rig.world.pump.at(rig.world.clock.now() + 0.01, [&rig, &startedWhileSounding] {
+        rig.form->StartClick();
+        startedWhileSounding = rig.form->drill().running();
+    });
+    rig.engine.SendDash();
+    EXPECT_FALSE(startedWhileSounding);
     ASSERT_EQ(rig.world.boxes.shown.size(), 3U);
-    EXPECT_NE(rig.world.boxes.shown[2].text.find("text is sounding"), std::string::npos);
-    rig.run.TextMode = false;
+    EXPECT_NE(rig.world.boxes.shown[2].text.find("Code is sounding"), std::string::npos);
+    // Once it has sounded the drill starts.
     rig.form->StartClick();
     EXPECT_TRUE(rig.form->drill().running());
     rig.form->close();
     EXPECT_FALSE(rig.form->drill().running()) << "closing the window stops the drill";
+}
+
+// A results file's times are range-checked when read; the plot bounds its scale all the same, so that no value
+// makes its painting long (a loop over ticks driven by a median of 10^12 s held the program at full load).
+TEST(CharacterDrillPlot, AbsurdMediansPaintInBoundedTime)
+{
+    const double absurd[] = {
+        1e12,  -1e300, 1e308, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+        600.0, 4.0};
+    std::vector<CharacterResult> results;
+    std::uint8_t c = 'A';
+    for (const double median : absurd) {
+        CharacterResult r;
+        r.character = c++;
+        r.answers = 5;
+        r.right = 5;
+        r.accuracy = 100.0;
+        r.medianSeconds = median;
+        results.push_back(r);
+    }
+    CharacterDrillPlot plot;
+    plot.resize(440, 260);
+    plot.setResults(results, 1.0, 3.0);
+    EXPECT_FALSE(plot.grab().isNull());
+}
+
+struct ScaleRow {
+    const char* what;
+    std::vector<double> medians;
+    double limit;
+    int maxTicks;
+    DrillPlotScale scale;
+};
+
+TEST(CharacterDrillPlot, TheScaleHoldsLimitTargetAndMediansWithinTheLongestLimitAndItsTicks)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<ScaleRow> rows{
+        {"the limit on top, a tick every half second", {0.4, 1.2}, 3.0, 20, {3.0, 0.5, 6}},
+        {"a median over the limit", {3.3}, 3.0, 20, {3.5, 0.5, 7}},
+        {"a low plot: fewer, wider steps", {0.4}, 3.0, 4, {3.0, 1.0, 3}},
+        {"an absurd median: the longest limit", {1e12}, 3.0, 20, {10.0, 0.5, 20}},
+        {"and a low plot", {1e308}, 3.0, 3, {10.0, 5.0, 2}},
+        {"negative, infinite, no number: left at the foot", {-1e300, inf, -inf, std::nan("")}, 3.0, 20, {3.0, 0.5, 6}},
+        {"a limit that is no number", {}, std::nan(""), 20, {1.0, 0.5, 2}},
+        {"room for no tick: one step", {2.0}, 3.0, 0, {5.0, 5.0, 1}},
+    };
+    for (const ScaleRow& row : rows) {
+        std::vector<CharacterResult> results;
+        for (const double m : row.medians) {
+            CharacterResult r;
+            r.medianSeconds = m;
+            results.push_back(r);
+        }
+        const DrillPlotScale scale = CharacterDrillPlotScale(results, 1.0, row.limit, row.maxTicks);
+        EXPECT_DOUBLE_EQ(scale.top, row.scale.top) << row.what;
+        EXPECT_DOUBLE_EQ(scale.step, row.scale.step) << row.what;
+        EXPECT_EQ(scale.ticks, row.scale.ticks) << row.what;
+    }
 }
 
 TEST(CharacterDrillForm, WithoutACourseOnlyTheCustomSelectionIsOffered)

@@ -102,6 +102,12 @@ TEST_F(CharacterDrillRecordsTest, ADamagedFileIsSetAsideAndTheUserTold)
          R"({"format": "zarelo character drill", "version": 1, "characters": {"K": [{"typed": 5}]}})"},
         {"a response time that is no number",
          R"({"format": "zarelo character drill", "version": 1, "characters": {"K": [{"typed": "K", "ms": "x"}]}})"},
+        {"a response time of 10^15 ms",
+         R"({"format": "zarelo character drill", "version": 1, "characters": {"K": [{"typed": "K", "ms": 1e15}]}})"},
+        {"a response time of -10^300 ms",
+         R"({"format": "zarelo character drill", "version": 1, "characters": {"K": [{"typed": "K", "ms": -1e300}]}})"},
+        {"a response time just over the longest",
+         R"({"format": "zarelo character drill", "version": 1, "characters": {"K": [{"typed": "K", "ms": 600000.1}]}})"},
     };
     for (const auto& row : rows) {
         for (const QString& name : setAside())
@@ -117,6 +123,19 @@ TEST_F(CharacterDrillRecordsTest, ADamagedFileIsSetAsideAndTheUserTold)
         EXPECT_EQ(kept.readAll(), row.bytes) << row.what << ": never lost";
         EXPECT_EQ(r.add(DrillAnswer{'K', 'K', 0.3}), "") << row.what << ": a new file starts";
     }
+}
+
+// The longest times a learner can give are kept: a key pressed as a slow character began, one at the limit.
+TEST_F(CharacterDrillRecordsTest, ResponseTimesWithinTheLongestAreKept)
+{
+    writeFile(R"({"format": "zarelo character drill", "version": 1, "characters": {"K": [)"
+              R"({"typed": "K", "ms": -600000}, {"typed": "K", "ms": -145000.5}, {"typed": "K", "ms": 10250},)"
+              R"({"typed": "K", "ms": 600000}]}})");
+    CharacterDrillRecords r = records();
+    ASSERT_EQ(r.load(), "");
+    ASSERT_EQ(r.history().at('K').size(), 4U);
+    EXPECT_DOUBLE_EQ(*r.history().at('K')[1].responseSeconds, -145.0005);
+    EXPECT_TRUE(setAside().isEmpty());
 }
 
 TEST(CharacterDrillSettings, KeepsLimitTargetAndChoiceAndRefusesValuesOutOfRange)

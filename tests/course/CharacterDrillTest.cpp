@@ -316,6 +316,35 @@ TEST(CharacterDrill, ChoiceDrawsSlowAndWrongCharactersMoreOften)
     }
 }
 
+// A seed asks the same characters on every system. The expected characters were worked out apart from this
+// code, with xoshiro256** seeded through splitmix64 (seed 7, stream 0) written out in another language, and each
+// draw taken as the character whose share of the line of weights holds uniform() x their sum.
+TEST(CharacterDrill, ASeedAsksTheSameCharactersWithEveryStandardLibrary)
+{
+    struct Row {
+        const char* characters;
+        DrillHistory history;
+        std::string expected;  // the character asked first, then 24 draws that leave it out
+    };
+    DrillHistory weighted;
+    weighted['M'] = {rightIn('M', 1.4), rightIn('M', 1.2), rightIn('M', 0.3)};          // weight 3
+    weighted['K'] = {wrongKey('K'), noKey('K'), rightIn('K', 1.3), rightIn('K', 0.2)};  // weight 6
+    weighted['E'] = {rightIn('E', 0.3)};                                                // weight 1
+    const std::vector<Row> rows{
+        {"KMRSU", {}, "KUMRRRRMMRURUSUUUSUSSRSRU"},
+        {"EKM", weighted, "KMEMMMMEEMMMMMMMMMMMMMMMM"},
+    };
+    for (const Row& row : rows) {
+        DrillRig rig;  // seed 7
+        rig.drill.start(row.characters, row.history, 3.0, 1.0);
+        rig.drill.stop();
+        std::string asked(1, static_cast<char>(rig.asked.at(0)));
+        for (int i = 0; i < 24; ++i)
+            asked.push_back(static_cast<char>(rig.drill.choose()));
+        EXPECT_EQ(asked, row.expected) << row.characters;
+    }
+}
+
 struct SummaryRow {
     const char* what;
     std::vector<DrillAnswer> answers;

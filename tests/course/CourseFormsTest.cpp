@@ -7,9 +7,12 @@
 #include "support/LayoutChecks.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,18 +64,128 @@ TEST(CourseForms, NoTextIsClipped)
     progress.showProgress(state, counts);
     progress.show();
     const int last = LessonCount(state.order);
-    TLessonIntroForm first(1, NewCharacter(state.order, 1), LessonCharacters(state.order, 1), help, [](Symbol) {});
+    TLessonIntroForm first(1, IntroducedCharacters(state.order, 1), LessonCharacters(state.order, 1), help,
+                           [](Symbol) {});
     first.show();
-    TLessonIntroForm later(last, NewCharacter(state.order, last), LessonCharacters(state.order, last), help,
+    TLessonIntroForm later(last, IntroducedCharacters(state.order, last), LessonCharacters(state.order, last), help,
                            [](Symbol) {});
     later.show();
+    // A beginner's course window: the speeds told in full, with the course's suggestion.
+    TCourseForm beginning(help, {});
+    beginning.showCourse(CourseState{}, {}, 13, 3);
+    beginning.show();
     QApplication::processEvents();
     ASSERT_EQ(course.LessonTable->rowCount(), last);
     ASSERT_GT(progress.CharacterTable->rowCount(), 20);
-    for (const QWidget* window : {static_cast<QWidget*>(&course), static_cast<QWidget*>(&progress),
-                                  static_cast<QWidget*>(&first), static_cast<QWidget*>(&later)}) {
+    for (const QWidget* window :
+         {static_cast<QWidget*>(&course), static_cast<QWidget*>(&progress), static_cast<QWidget*>(&first),
+          static_cast<QWidget*>(&later), static_cast<QWidget*>(&beginning)}) {
         SCOPED_TRACE(window->windowTitle().toStdString());
         EXPECT_EQ(test::ClippedText(*window), std::vector<std::string>{});
+    }
+}
+
+// Lesson 1 brings in two characters, both new to the learner: each is shown large with its pattern and sounded
+// in turn, the other greyed meanwhile. A later lesson presents the one it adds.
+TEST(CourseForms, TheFirstLessonPresentsBothItsCharactersAndALaterOneItsNewCharacter)
+{
+    test::FakeHelp help;
+    struct Row {
+        int lesson;
+        std::vector<QString> characters, patterns;
+        std::string sounded;
+        QString about;  // part of the sentence beneath
+    };
+    const std::vector<Row> rows{
+        {1,
+         {QStringLiteral("K"), QStringLiteral("M")},
+         {QStringLiteral("\u2013 \u00B7 \u2013"), QStringLiteral("\u2013 \u2013")},
+         "KKKMMM",
+         QStringLiteral("Lesson 1 brings in your first characters, K and M.")},
+        {2, {QStringLiteral("U")}, {QStringLiteral("\u00B7 \u00B7 \u2013")}, "UUU", QStringLiteral("Lesson 2 adds U.")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.lesson);
+        std::string sounded;
+        std::vector<bool> othersGreyed;
+        TLessonIntroForm* shown = nullptr;
+        TLessonIntroForm intro(row.lesson, IntroducedCharacters(kDefaultOrder, row.lesson),
+                               LessonCharacters(kDefaultOrder, row.lesson), help, [&](Symbol s) {
+                                   sounded.push_back(static_cast<char>(s));
+                                   for (std::size_t i = 0; i < shown->CharacterLabels.size(); ++i) {
+                                       const bool sounding = shown->CharacterLabels[i]->text() == QChar(s);
+                                       othersGreyed.push_back(shown->CharacterLabels[i]->isEnabled() == sounding &&
+                                                              shown->PatternLabels[i]->isEnabled() == sounding);
+                                   }
+                               });
+        shown = &intro;
+        ASSERT_EQ(intro.CharacterLabels.size(), row.characters.size());
+        ASSERT_EQ(intro.PatternLabels.size(), row.patterns.size());
+        for (std::size_t i = 0; i < row.characters.size(); ++i) {
+            EXPECT_EQ(intro.CharacterLabels[i]->text(), row.characters[i]);
+            EXPECT_EQ(intro.PatternLabels[i]->text(), row.patterns[i]);
+            EXPECT_GT(intro.CharacterLabels[i]->font().pointSizeF(), 3 * intro.AboutLabel->font().pointSizeF());
+        }
+        EXPECT_TRUE(intro.AboutLabel->text().startsWith(row.about)) << intro.AboutLabel->text().toStdString();
+        intro.soundRepeatedly();
+        EXPECT_EQ(sounded, row.sounded);
+        EXPECT_EQ(std::count(othersGreyed.begin(), othersGreyed.end(), false), 0);
+        for (const QLabel* label : intro.CharacterLabels)
+            EXPECT_TRUE(label->isEnabled()) << "all in full colour once the sound is over";
+    }
+}
+
+// The speeds in words a beginner follows, and the course's suggestion: characters at 20 wpm, the text stretched
+// to 10 wpm for one who starts lower, a faster learner's own overall speed kept.
+TEST(CourseForms, TheSpeedsAreToldInPlainWordsWithTheCoursesSuggestion)
+{
+    struct Row {
+        int charSpeed, codeSpeed;
+        CourseSpeeds suggested;
+        QString text;
+    };
+    const std::vector<Row> rows{
+        {13,
+         3,
+         {20, 10},
+         QStringLiteral("Each character is sounded at 13 wpm; the pauses between them stretch the text to 3 wpm. The "
+                        "course suggests characters at 20 wpm, stretched to 10 wpm.")},
+        {20,
+         10,
+         {20, 10},
+         QStringLiteral("Each character is sounded at 20 wpm; the pauses between them stretch the text to 10 wpm. "
+                        "That is what the course suggests.")},
+        {20,
+         14,
+         {20, 14},
+         QStringLiteral("Each character is sounded at 20 wpm; the pauses between them stretch the text to 14 wpm. "
+                        "That is what the course suggests.")},
+        {18,
+         12,
+         {20, 12},
+         QStringLiteral("Each character is sounded at 18 wpm; the pauses between them stretch the text to 12 wpm. The "
+                        "course suggests characters at 20 wpm.")},
+        {25,
+         25,
+         {20, 20},
+         QStringLiteral("Each character, and each pause between characters, is sounded at 25 wpm. The course "
+                        "suggests characters at 20 wpm.")},
+    };
+    test::FakeHelp help;
+    int applied = 0;
+    TCourseForm::Actions actions;
+    actions.suggestedSpeed = [&applied] { ++applied; };
+    TCourseForm window(help, actions);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        EXPECT_EQ(SuggestedSpeeds(row.codeSpeed), row.suggested);
+        window.showCourse(CourseState{}, {}, row.charSpeed, row.codeSpeed);
+        EXPECT_EQ(window.SpeedLabel->text(), row.text);
+        const bool offered = row.suggested != CourseSpeeds{row.charSpeed, row.codeSpeed};
+        EXPECT_EQ(window.SpeedBtn->isEnabled(), offered);
+        window.SpeedBtn->click();
+        EXPECT_EQ(applied, offered ? 1 : 0);
+        applied = 0;
     }
 }
 

@@ -14,19 +14,22 @@ TEST(CourseOrder, TheDefaultOrderMakesFortyLessonsEachAddingOneCharacter)
         int lesson;
         const char* characters;
         Symbol added;
+        const char* introduced;  // what the lesson's introduction presents: both of lesson 1's, both being new
     };
     const Row rows[] = {
-        {1, "KM", 'M'},
-        {2, "KMU", 'U'},
-        {3, "KMUR", 'R'},
-        {13, "KMURESNAPTLWI.", '.'},
-        {16, "KMURESNAPTLWI.JZ=", '='},
-        {40, "KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X", 'X'},
+        {1, "KM", 'M', "KM"},
+        {2, "KMU", 'U', "U"},
+        {3, "KMUR", 'R', "R"},
+        {13, "KMURESNAPTLWI.", '.', "."},
+        {16, "KMURESNAPTLWI.JZ=", '=', "="},
+        {40, "KMURESNAPTLWI.JZ=FOY,VG5/Q92H38B?47C1D60X", 'X', "X"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(LessonCharacters(kDefaultOrder, row.lesson), row.characters) << row.lesson;
         EXPECT_EQ(NewCharacter(kDefaultOrder, row.lesson), row.added) << row.lesson;
+        EXPECT_EQ(IntroducedCharacters(kDefaultOrder, row.lesson), row.introduced) << row.lesson;
     }
+    EXPECT_EQ(IntroducedCharacters("ET", 1), "ET") << "an order of two characters: one lesson";
     EXPECT_EQ(OrderText("KM.="), "K M . =");
 }
 

@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,37 @@ TEST_F(SpeedDrillFormTest, ASessionTypedInTheWindowIsScoredKeptPlottedAndListed)
         row << form->Table->item(0, c)->text();
     EXPECT_EQ(row.join(u'|'), "1|2026-12-13 10:01|20|40|2/3|words");
     EXPECT_EQ(form->Plot->sessions().size(), 1u);
+}
+
+// The first item sounds inside Start, before it returns; the last answer ends the session.
+TEST_F(SpeedDrillFormTest, TheButtonsShowTheDrillRunningFromItsFirstItemAndNothingFollowsTheLast)
+{
+    auto form = makeForm();
+    form->ItemsEdit->setValue(2);
+    form->ListBox->setCurrentIndex(form->ListBox->findText(QStringLiteral("Words")));
+    struct Buttons {
+        bool start, stop, repeat;
+    };
+    std::optional<Buttons> whileFirstSounds;
+    std::string feedbackAfterFirst;
+    world.pump.at(0.05, [&] {
+        ASSERT_TRUE(form->run().sounding());
+        whileFirstSounds =
+            Buttons{form->StartButton->isEnabled(), form->StopButton->isEnabled(), form->RepeatButton->isEnabled()};
+    });
+    typeAt(3.0, *form, "me");
+    world.pump.at(3.5, [&] { feedbackAfterFirst = form->FeedbackLabel->text().toStdString(); });
+    typeAt(8.0, *form, "mi");
+    form->StartClick();
+    runToEnd(*form);
+
+    ASSERT_TRUE(whileFirstSounds.has_value());
+    EXPECT_FALSE(whileFirstSounds->start);
+    EXPECT_TRUE(whileFirstSounds->stop);
+    EXPECT_TRUE(whileFirstSounds->repeat);
+    EXPECT_EQ(feedbackAfterFirst, "Right: ME. Next at 21 wpm.");
+    EXPECT_EQ(form->FeedbackLabel->text().toStdString(), "Wrong: it was ME (you typed \"mi\").")
+        << "the session is over: no item comes next";
 }
 
 TEST_F(SpeedDrillFormTest, TheSettingsAreKeptInTheSpeedDrillGroupOfTheUsersConfiguration)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,35 @@ TEST_F(SpeedDrillRunTest, NoSessionStartsWhileTheEngineSoundsSomethingElse)
     EXPECT_FALSE(started);
     EXPECT_FALSE(run.running());
     EXPECT_EQ(tone.marks().size(), 1u);
+}
+
+// The window that owns a run may go while the run's next item is due (closed for good with the program). Its
+// timer must then do nothing: here a new run is made in the very place of the old one, as a window made again
+// may be, and answered later; a timer that kept the old run's address would sound the new run's next item at
+// the old run's time.
+TEST_F(SpeedDrillRunTest, ATimerDueAfterTheRunIsGoneDoesNothing)
+{
+    SpeedDrillSettings settings;
+    settings.items = 3;
+    std::optional<SpeedDrillRun> run;
+    run.emplace(sounder, pump, clock, hooks());
+    ASSERT_TRUE(run->start(SpeedDrillSession(20, settings), DrillItems(DrillList::Words, 1, {"E"}, {})));
+    run->submit("E");
+    const double oldRunsNext = clock.now() + SpeedDrillRun::kPauseAfterRight;
+    run.reset();
+
+    pump.waitUntil(clock.now() + 0.5);
+    run.emplace(sounder, pump, clock, hooks());
+    ASSERT_TRUE(run->start(SpeedDrillSession(20, settings), DrillItems(DrillList::Words, 1, {"E"}, {})));
+    run->submit("E");
+    const double newRunsNext = clock.now() + SpeedDrillRun::kPauseAfterRight;
+    ASSERT_GT(newRunsNext, oldRunsNext + 0.1);
+    pump.waitUntil(newRunsNext + 0.5);
+    ASSERT_EQ(soundingAt.size(), 3u) << "each run's first item, then the new run's second";
+    EXPECT_NEAR(soundingAt[2], newRunsNext, 1e-9) << "not at " << oldRunsNext;
+    run.reset();
+    pump.waitUntil(clock.now() + 5.0);
+    EXPECT_EQ(soundingAt.size(), 3u);
 }
 
 TEST_F(SpeedDrillRunTest, RepeatSoundsTheItemAgainAtItsSpeedWithoutAnAnswer)

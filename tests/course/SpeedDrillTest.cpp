@@ -58,34 +58,47 @@ TEST(DrillAnswerRight, IgnoresCaseAndSpacesButNothingElse)
         EXPECT_EQ(DrillAnswerRight(c.item, c.typed), c.right) << c.item << " / \"" << c.typed << "\"";
 }
 
+// The timing at each drill speed, worked out by hand from the derivation's rule: a unit is 1025 ms / speed
+// (rounded, ties to even); dots, dashes and the pause after each are 1, 3 and 1 units of the character speed;
+// the character and word gaps are 3 and 7 units of the code speed plus 13 % of the time a 50-unit word loses at
+// the character speed.
 TEST(DrillTiming, IsTheCodeAttributesDerivationAtTheDrillSpeed)
 {
     records::CodeAttributes user;
     user.CodeSpeed = 12;
     user.CharSpeed = 20;
     user.FreqOfTone = 700;
-    bool edited = false;
-    records::Update_Code_Attributes(12, 20, user, edited);
-    user.CustomTiming = true;  // hand-set durations do not follow the drill
+    user.DurationOfDots = 77;  // hand-set durations do not follow the drill
+    user.CustomTiming = true;
 
     struct Case {
         int wpm;
         int charSpeed;  // the user's 20, or the drill's speed once it is higher
+        int dot, dash, after, character, word;
     };
-    for (const Case c : {Case{12, 20}, Case{5, 20}, Case{20, 20}, Case{31, 31}}) {
+    const Case cases[] = {
+        // 12 wpm: units of 85 and 51 ms, 13 % of 50 x 34 = 221
+        {12, 20, 51, 153, 51, 3 * 85 + 221, 7 * 85 + 221},
+        // 5 wpm: units of 205 and 51 ms, 13 % of 50 x 154 = 1001
+        {5, 20, 51, 153, 51, 3 * 205 + 1001, 7 * 205 + 1001},
+        // 20 wpm: no gap stretched
+        {20, 20, 51, 153, 51, 153, 357},
+        // 31 wpm: above the user's character speed, a unit of 33 ms for both
+        {31, 31, 33, 99, 33, 99, 231},
+    };
+    for (const Case& c : cases) {
         const records::CodeAttributes drill = DrillTiming(user, c.wpm);
-        records::CodeAttributes expected = user;
-        expected.CustomTiming = false;
-        expected.CodeSpeed = static_cast<std::int16_t>(c.wpm);
-        expected.CharSpeed = static_cast<std::int16_t>(c.charSpeed);
-        records::Update_Code_Attributes(c.wpm, c.charSpeed, expected, edited);
-        EXPECT_EQ(drill, expected) << c.wpm;
-        EXPECT_EQ(drill.FreqOfTone, 700);
+        EXPECT_EQ(drill.CodeSpeed, c.wpm);
+        EXPECT_EQ(drill.CharSpeed, c.charSpeed) << c.wpm;
+        EXPECT_FALSE(drill.CustomTiming) << c.wpm;
+        EXPECT_EQ(drill.DurationOfDots, c.dot) << c.wpm;
+        EXPECT_EQ(drill.DurationOfDashes, c.dash) << c.wpm;
+        EXPECT_EQ(drill.PauseAfterDotsDashes, c.after) << c.wpm;
+        EXPECT_EQ(drill.PauseBetweenCharacters, c.character) << c.wpm;
+        EXPECT_EQ(drill.PauseBetweenWords, c.word) << c.wpm;
+        EXPECT_EQ(drill.FreqOfTone, 700) << "the user's tone";
+        EXPECT_EQ(drill.DelayForFastCPU, user.DelayForFastCPU) << "and delay factor";
     }
-    EXPECT_LT(DrillTiming(user, 31).DurationOfDots, DrillTiming(user, 20).DurationOfDots)
-        << "elements are formed faster once the drill passes the user's character speed";
-    EXPECT_EQ(DrillTiming(user, 5).DurationOfDots, DrillTiming(user, 20).DurationOfDots)
-        << "below it only the gaps stretch";
 }
 
 TEST(SpeedDrillSession, ScoresTheSumOfTheSpeedsOfRightAnswers)

@@ -1,14 +1,20 @@
 #include "ProgramFixture.h"
+#include "course/CharacterDrillForm.h"
 #include "course/CourseCommands.h"
 #include "platform/MemoEdit.h"
+#include "sending/EchoDrillForm.h"
 #include "sessions/CopyHistory.h"
 #include "sessions/KBForm.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace tavo::mainwindow {
 namespace {
@@ -138,19 +144,136 @@ TEST_F(CourseProgramTest, TheIntroductionSoundsTheNewCharacterAndCancelEndsTheLe
     trigger("Course1");
     const double start = world.clock.now();
     bool seen = false;
-    // While the third of the three sounds (a word gap's pause, then M, each time): the box waits on the
-    // learner's answer once they are over, which a test can give only from inside the engine's waits.
-    world.pump.at(start + 12.0, [this, &seen] {
+    // While the last of the six sounds (a word gap's pause, then K three times, then M three times, about 4.9 s
+    // each at 13 wpm spaced to 3): the box waits on the learner's answer once they are over, which a test can
+    // give only from inside the engine's waits.
+    world.pump.at(start + 26.0, [this, &seen] {
         seen = course().introWindow() != nullptr;
         course().introWindow()->CancelBtn->click();
     });
     world.boxes.shown.clear();
     course().startLesson(1);
     EXPECT_TRUE(seen);
-    // M (-- ) three times, each after a word gap, until the learner cancels.
-    EXPECT_EQ(world.tone.pattern(150.0, 2000.0), "-- -- --");
+    // Lesson 1 brings in K and M, both new: K (-.-) three times, then M (--), each after a word gap, until the
+    // learner cancels.
+    EXPECT_EQ(world.tone.pattern(150.0, 2000.0), "-.- -.- -.- -- -- --");
     EXPECT_TRUE(world.boxes.shown.empty());
     EXPECT_FALSE(program.keyboardCopyWindow()->isVisible()) << "no practice run";
+}
+
+// Use Suggested Speeds, at the first lesson: characters at 20 wpm, the text at 10 wpm rather than the program's
+// own 3 wpm, which leaves almost three seconds between the characters.
+TEST_F(CourseProgramTest, UseSuggestedSpeedsSetsTheCharacterAndTheOverallSpeed)
+{
+    trigger("Course1");
+    course::TCourseForm& window = *course().courseWindow();
+    EXPECT_EQ(window.SpeedLabel->text(),
+              QStringLiteral("Each character is sounded at 13 wpm; the pauses between them stretch the text to 3 wpm. "
+                             "The course suggests characters at 20 wpm, stretched to 10 wpm."));
+    ASSERT_TRUE(window.SpeedBtn->isEnabled());
+    window.SpeedBtn->click();
+    const records::TimingState& timing = program.records().timing;
+    EXPECT_EQ(timing.Live.CharSpeed, 20);
+    EXPECT_EQ(timing.Live.CodeSpeed, 10);
+    // Units of 51 and 102 ms (1025 / 10, a tie, to even); 13 % of 50 x 51 is 331.5, rounded as the derivation's
+    // 64-bit reals round it, to 332.
+    EXPECT_EQ(timing.Live.DurationOfDots, 51);
+    EXPECT_EQ(timing.Live.PauseBetweenCharacters, 3 * 102 + 332);
+    EXPECT_EQ(timing.DialogAttributes, timing.Live) << "the Code Attributes dialog opens on them";
+    EXPECT_TRUE(window.SpeedLabel->text().endsWith(QStringLiteral("That is what the course suggests.")));
+    EXPECT_FALSE(window.SpeedBtn->isEnabled());
+}
+
+// The Character Drill goes by whether code sounds, not by Translate > Text's check mark, which stays once a
+// text run has ended or been cancelled.
+TEST_F(CourseProgramTest, TheCharacterDrillStartsAfterATextRunButNotWhileOneSounds)
+{
+    program.CharDrill1Click();
+    course::CharacterDrillForm& drill = *program.characterDrillWindow();
+    const auto startAndStop = [this, &drill] {
+        world.boxes.shown.clear();
+        drill.StartClick();
+        const bool started = drill.drill().running();
+        if (started)
+            drill.StartClick();  // Stop
+        return started && world.boxes.shown.empty();
+    };
+    EXPECT_TRUE(startAndStop()) << "at start-up";
+
+    form().Memo1->setPlainText(QStringLiteral("EE"));
+    trigger("Text1");
+    ASSERT_TRUE(program.records().run.TextMode);
+    EXPECT_TRUE(startAndStop()) << "after a text run";
+
+    bool startedDuringTheRun = true;
+    world.pump.at(world.clock.now() + 0.3, [&] {
+        drill.StartClick();
+        startedDuringTheRun = drill.drill().running();
+    });
+    world.boxes.shown.clear();
+    trigger("Text1");
+    EXPECT_FALSE(startedDuringTheRun);
+    EXPECT_TRUE(anyHolds(
+        [this] {
+            std::vector<std::string> texts;
+            for (const auto& shown : world.boxes.shown)
+                texts.push_back(shown.text);
+            return texts;
+        }(),
+        "Code is sounding"));
+
+    world.pump.at(world.clock.now() + 0.3, [this] { form().CancelBitBtn->click(); });
+    trigger("Text1");
+    EXPECT_TRUE(startAndStop()) << "after a cancelled run";
+}
+
+// The course's progress as a learner left it, written before the program starts: a drill opened before Course
+// or Progress asks the lessons' characters all the same.
+struct DrillsOnACourseUnderWay : Forget, ProgramFixture {
+    void startAtLesson(int reached)
+    {
+        course::Course kept(course::DefaultCourseProgressPath(), [] { return QDateTime::currentDateTime(); });
+        ASSERT_EQ(kept.load(), "");
+        course::LessonOutcome outcome = course::LessonOutcome::Again;
+        for (int passed = 1; passed < reached; ++passed)
+            ASSERT_EQ(kept.recordLesson(passed, 100.0, outcome), "");
+        ASSERT_EQ(kept.state().lesson, reached);
+        program.run({});
+    }
+};
+
+TEST_F(DrillsOnACourseUnderWay, TheCharacterDrillOpenedFirstAsksTheLessonsCharacters)
+{
+    startAtLesson(20);
+    form().menus().item("CharDrill1")->trigger();
+    course::CharacterDrillForm& drill = *program.characterDrillWindow();
+    EXPECT_EQ(drill.SourceCombo->currentIndex(), 0) << "the course's learned characters";
+    EXPECT_EQ(drill.chosenCharacters(), "KMURESNAPTLWI.JZ=FOY,");
+    drill.StartClick();
+    ASSERT_TRUE(drill.drill().running());
+    EXPECT_NE(std::string("KMURESNAPTLWI.JZ=FOY,").find(static_cast<char>(drill.drill().current())), std::string::npos);
+    drill.close();
+    EXPECT_TRUE(world.boxes.shown.empty());
+}
+
+TEST_F(DrillsOnACourseUnderWay, TheEchoDrillOpenedFirstPromptsTheLessonsCharacters)
+{
+    startAtLesson(10);
+    form().menus().item("EchoDrill1")->trigger();
+    auto* echo = form().findChild<sending::TEchoDrillForm*>();
+    ASSERT_NE(echo, nullptr);
+    echo->KindBox->setCurrentIndex(static_cast<int>(sending::EchoKind::Character));
+    const std::string lesson10 = "KMURESNAPTL";
+    std::set<char> prompted;
+    for (int i = 0; i < 40; ++i) {
+        echo->NextClick();
+        ASSERT_EQ(echo->prompt().size(), 1U);
+        prompted.insert(echo->prompt()[0]);
+    }
+    for (const char c : prompted)
+        EXPECT_NE(lesson10.find(c), std::string::npos) << c;
+    EXPECT_GT(prompted.size(), 2U) << "more than lesson 1's K and M";
+    EXPECT_TRUE(world.boxes.shown.empty());
 }
 
 }  // namespace
