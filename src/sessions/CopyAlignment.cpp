@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <span>
 
 namespace tavo::sessions {
 
@@ -144,9 +145,24 @@ constexpr int kGapIndel = 1;
 constexpr int kUnreached = std::numeric_limits<int>::max() / 2;
 constexpr int kFirstWidening = 32;  // [diagonals] on either side of the narrowest band
 
+// The windows of the search for long texts. A window spans at least kLeastWindowRows sent symbols and
+// kRowsPerBand times its band; the first three quarters of its best path are kept, the rest is searched again
+// by the next window, which starts where the kept part ends, so that no window's free end decides anything.
+constexpr int kWindowBand = 16;          // [diagonals] on either side of a window's first cell, at first
+constexpr int kWidestWindowBand = 1024;  // [diagonals]: a window holds at most 4096 x 2049 cells
+constexpr int kRowsPerBand = 4;
+constexpr int kLeastWindowRows = 256;
+// Widening stops once the cells filled reach this many for each symbol of both texts (plus one exact search's
+// worth): a copy that is nothing like its text cannot make the search slow.
+constexpr std::size_t kCellsPerSymbol = 64;
+
+thread_local AlignmentWork latestWork;
+
 enum Step : std::uint8_t { Diagonal, Missed, Extra };
 
 int indelCost(const TextSymbol& s) { return s.symbol == kGap ? kGapIndel : kCharacterIndel; }
+
+using Symbols = std::span<const TextSymbol>;
 
 // The band of diagonals d = j - i from lowest to highest, and the columns it holds in each row.
 struct Band {
@@ -155,106 +171,163 @@ struct Band {
     int m;
     int first(int i) const { return std::max(0, i + lowest); }
     int last(int i) const { return std::min(m, i + highest); }
+    int width() const { return highest - lowest + 1; }
     std::size_t cells(int n) const
     {
         std::size_t total = 0;
         for (int i = 0; i <= n; ++i)
-            total += static_cast<std::size_t>(last(i) - first(i) + 1);
+            total += static_cast<std::size_t>(std::max(0, last(i) - first(i) + 1));
         return total;
     }
 };
+
+// The costs and steps of the cells of a band of the matrix of `a` (rows) against `b` (columns), from the
+// top-left corner. Rows are kept by diagonal, so that each row costs the band's width and no more, whatever the
+// length of `b`. The steps stay for the traceback; of the costs only the last row's and the last column's.
+class BandMatrix {
+public:
+    void fill(Symbols a, Symbols b, const Band& band);
+
+    int rows() const { return n_; }
+    int lastRowCost(int j) const { return inBand(n_, j) ? lastRow_[index(n_, j)] : kUnreached; }
+    int lastColumnCost(int i) const { return lastColumn_[static_cast<std::size_t>(i)]; }
+    Step step(int i, int j) const
+    {
+        return steps_[static_cast<std::size_t>(i) * static_cast<std::size_t>(band_.width()) + index(i, j)];
+    }
+    // The steps of the best path to (i, j), from the corner on.
+    std::vector<Step> path(int i, int j) const;
+
+private:
+    bool inBand(int i, int j) const { return j >= band_.first(i) && j <= band_.last(i); }
+    std::size_t index(int i, int j) const { return static_cast<std::size_t>(j - i - band_.lowest); }
+
+    Band band_{0, 0, 0};
+    int n_ = 0;
+    std::vector<Step> steps_;
+    std::vector<int> above_, row_, lastRow_, lastColumn_;
+};
+
+void BandMatrix::fill(Symbols a, Symbols b, const Band& band)
+{
+    band_ = band;
+    n_ = static_cast<int>(a.size());
+    const int m = band.m;
+    const auto width = static_cast<std::size_t>(band.width());
+    steps_.resize((static_cast<std::size_t>(n_) + 1) * width);
+    latestWork.tracebackCells = std::max(latestWork.tracebackCells, steps_.size());
+    // Costs by diagonal, one more than the band: that one is the diagonal above it, never reached.
+    above_.assign(width + 1, kUnreached);
+    row_.assign(width + 1, kUnreached);
+    lastColumn_.assign(static_cast<std::size_t>(n_) + 1, kUnreached);
+    const auto at = [](std::vector<int>& r, std::size_t k) -> int& { return r[k]; };
+    Step* steps = steps_.data();
+
+    at(above_, index(0, 0)) = 0;
+    for (int j = 1; j <= band.last(0); ++j) {
+        at(above_, index(0, j)) = at(above_, index(0, j - 1)) + indelCost(b[static_cast<std::size_t>(j - 1)]);
+        steps[index(0, j)] = Extra;
+    }
+    std::size_t filled = static_cast<std::size_t>(band.last(0) + 1);
+    if (band.last(0) == m)
+        lastColumn_[0] = at(above_, index(0, m));
+    for (int i = 1; i <= n_; ++i) {
+        const TextSymbol& s = a[static_cast<std::size_t>(i - 1)];
+        Step* stepRow = steps + static_cast<std::size_t>(i) * width;
+        std::fill(row_.begin(), row_.end(), kUnreached);
+        const int first = band.first(i);
+        const int last = band.last(i);
+        for (int j = first; j <= last; ++j) {
+            // (i-1, j-1) lies on the same diagonal, (i-1, j) on the next one, (i, j-1) on the one before.
+            const std::size_t k = index(i, j);
+            int best = kUnreached;
+            Step step = Missed;
+            if (j > 0) {
+                const TextSymbol& c = b[static_cast<std::size_t>(j - 1)];
+                const bool pairs = s.symbol == c.symbol || (s.symbol != kGap && c.symbol != kGap);
+                if (pairs && at(above_, k) < kUnreached) {
+                    best = at(above_, k) + (s.symbol == c.symbol ? 0 : kWrongCost);
+                    step = Diagonal;
+                }
+            }
+            if (at(above_, k + 1) < kUnreached && at(above_, k + 1) + indelCost(s) < best) {
+                best = at(above_, k + 1) + indelCost(s);
+                step = Missed;
+            }
+            if (j > first && at(row_, k - 1) < kUnreached) {
+                const int extra = at(row_, k - 1) + indelCost(b[static_cast<std::size_t>(j - 1)]);
+                if (extra < best) {
+                    best = extra;
+                    step = Extra;
+                }
+            }
+            at(row_, k) = best;
+            stepRow[k] = step;
+        }
+        filled += static_cast<std::size_t>(std::max(0, last - first + 1));
+        if (last == m)
+            lastColumn_[static_cast<std::size_t>(i)] = at(row_, index(i, m));
+        std::swap(above_, row_);
+    }
+    lastRow_ = above_;
+    latestWork.cellsFilled += filled;
+}
+
+std::vector<Step> BandMatrix::path(int i, int j) const
+{
+    std::vector<Step> steps;
+    steps.reserve(static_cast<std::size_t>(i + j));
+    while (i > 0 || j > 0) {
+        const Step s = step(i, j);
+        steps.push_back(s);
+        i -= s == Extra ? 0 : 1;
+        j -= s == Missed ? 0 : 1;
+    }
+    std::reverse(steps.begin(), steps.end());
+    return steps;
+}
+
+// The pairs of a path's steps through a[i...] and b[j...], appended; i and j end where the steps end.
+void appendPairs(Symbols a, Symbols b, std::span<const Step> steps, int& i, int& j, std::vector<AlignedPair>& out)
+{
+    for (const Step s : steps) {
+        switch (s) {
+        case Diagonal: out.push_back({a[static_cast<std::size_t>(i++)], b[static_cast<std::size_t>(j++)]}); break;
+        case Missed: out.push_back({a[static_cast<std::size_t>(i++)], std::nullopt}); break;
+        case Extra: out.push_back({std::nullopt, b[static_cast<std::size_t>(j++)]}); break;
+        }
+    }
+}
+
+int indelCosts(Symbols s)
+{
+    int total = 0;
+    for (const TextSymbol& x : s)
+        total += indelCost(x);
+    return total;
+}
 
 struct BandAlignment {
     int cost = kUnreached;
     std::vector<AlignedPair> pairs;
 };
 
-BandAlignment alignInBand(const std::vector<TextSymbol>& sent, const std::vector<TextSymbol>& copied, const Band& band)
+BandAlignment alignInBand(Symbols sent, Symbols copied, const Band& band, BandMatrix& matrix)
 {
-    const int n = static_cast<int>(sent.size());
-    std::vector<std::size_t> rowStart(static_cast<std::size_t>(n) + 1);
-    std::size_t total = 0;
-    for (int i = 0; i <= n; ++i) {
-        rowStart[static_cast<std::size_t>(i)] = total;
-        total += static_cast<std::size_t>(band.last(i) - band.first(i) + 1);
-    }
-    std::vector<Step> steps(total);
-    const auto stepAt = [&](int i, int j) -> Step& {
-        return steps[rowStart[static_cast<std::size_t>(i)] + static_cast<std::size_t>(j - band.first(i))];
-    };
-
-    // Costs of the row above and of this row, by column (unreached outside the band).
-    std::vector<int> above(static_cast<std::size_t>(band.m) + 1, kUnreached);
-    std::vector<int> row(above.size(), kUnreached);
-    const auto at = [](std::vector<int>& r, int j) -> int& { return r[static_cast<std::size_t>(j)]; };
-    at(above, 0) = 0;
-    for (int j = 1; j <= band.last(0); ++j) {
-        at(above, j) = at(above, j - 1) + indelCost(copied[static_cast<std::size_t>(j - 1)]);
-        stepAt(0, j) = Extra;
-    }
-    for (int i = 1; i <= n; ++i) {
-        const TextSymbol& s = sent[static_cast<std::size_t>(i - 1)];
-        std::fill(row.begin(), row.end(), kUnreached);
-        for (int j = band.first(i); j <= band.last(i); ++j) {
-            int best = kUnreached;
-            Step step = Missed;
-            if (j > 0) {
-                const TextSymbol& c = copied[static_cast<std::size_t>(j - 1)];
-                const bool pairs = s.symbol == c.symbol || (s.symbol != kGap && c.symbol != kGap);
-                if (pairs && at(above, j - 1) < kUnreached) {
-                    best = at(above, j - 1) + (s.symbol == c.symbol ? 0 : kWrongCost);
-                    step = Diagonal;
-                }
-            }
-            if (at(above, j) < kUnreached && at(above, j) + indelCost(s) < best) {
-                best = at(above, j) + indelCost(s);
-                step = Missed;
-            }
-            if (j > 0 && at(row, j - 1) < kUnreached) {
-                const int extra = at(row, j - 1) + indelCost(copied[static_cast<std::size_t>(j - 1)]);
-                if (extra < best) {
-                    best = extra;
-                    step = Extra;
-                }
-            }
-            at(row, j) = best;
-            stepAt(i, j) = step;
-        }
-        std::swap(above, row);
-    }
-
+    matrix.fill(sent, copied, band);
     BandAlignment result;
-    result.cost = at(above, band.m);
-    int i = n;
-    int j = band.m;
-    while (i > 0 || j > 0) {
-        switch (stepAt(i, j)) {
-        case Diagonal:
-            result.pairs.push_back({sent[static_cast<std::size_t>(i - 1)], copied[static_cast<std::size_t>(j - 1)]});
-            --i;
-            --j;
-            break;
-        case Missed:
-            result.pairs.push_back({sent[static_cast<std::size_t>(i - 1)], std::nullopt});
-            --i;
-            break;
-        case Extra:
-            result.pairs.push_back({std::nullopt, copied[static_cast<std::size_t>(j - 1)]});
-            --j;
-            break;
-        }
-    }
-    std::reverse(result.pairs.begin(), result.pairs.end());
+    const int m = static_cast<int>(copied.size());
+    result.cost = matrix.lastRowCost(m);
+    int i = 0;
+    int j = 0;
+    appendPairs(sent, copied, matrix.path(static_cast<int>(sent.size()), m), i, j, result.pairs);
     return result;
 }
 
-}  // namespace
-
-std::optional<std::vector<AlignedPair>> AlignCopy(const std::vector<TextSymbol>& sent,
-                                                  const std::vector<TextSymbol>& copied)
+// The exact search, aligned back to front, so that the traceback, which prefers pairing to leaving out, pairs
+// the beginnings and leaves ambiguous extra or missed characters towards the end, where a copier falls behind.
+std::vector<AlignedPair> alignExactly(const std::vector<TextSymbol>& sent, const std::vector<TextSymbol>& copied)
 {
-    // Aligned back to front, so that the traceback, which prefers pairing to leaving out, pairs the beginnings
-    // and leaves ambiguous extra or missed characters towards the end, where a copier falls behind.
     const std::vector<TextSymbol> a(sent.rbegin(), sent.rend());
     const std::vector<TextSymbol> b(copied.rbegin(), copied.rend());
     const int n = static_cast<int>(a.size());
@@ -265,14 +338,10 @@ std::optional<std::vector<AlignedPair>> AlignCopy(const std::vector<TextSymbol>&
     // |d| + 2 * (widening + 1): a best path inside that costs less than that is the best of all.
     const auto bandOf = [&](int widening) { return Band{std::min(0, d) - widening, std::max(0, d) + widening, m}; };
     int widening = kFirstWidening;
-    if (bandOf(widening).cells(n) > kMaxAlignmentCells) {
-        widening = 0;
-        if (bandOf(0).cells(n) > kMaxAlignmentCells)
-            return std::nullopt;
-    }
+    BandMatrix matrix;
     BandAlignment best;
     for (;;) {
-        best = alignInBand(a, b, bandOf(widening));
+        best = alignInBand(a, b, bandOf(widening), matrix);
         const bool wholeMatrix = bandOf(widening).lowest <= -n && bandOf(widening).highest >= m;
         const int wider = std::max(1, 2 * widening);
         if (best.cost < std::abs(d) + 2 * (widening + 1) || wholeMatrix || bandOf(wider).cells(n) > kMaxAlignmentCells)
@@ -282,5 +351,131 @@ std::optional<std::vector<AlignedPair>> AlignCopy(const std::vector<TextSymbol>&
     std::reverse(best.pairs.begin(), best.pairs.end());
     return std::move(best.pairs);
 }
+
+// Whether a path's cells from (0, 0), up to `count` steps, touch diagonal -band or +band.
+bool touchesEdge(std::span<const Step> steps, std::size_t count, int band)
+{
+    int diagonal = 0;
+    for (std::size_t s = 0; s < count; ++s) {
+        diagonal += steps[s] == Extra ? 1 : steps[s] == Missed ? -1 : 0;
+        if (diagonal <= -band || diagonal >= band)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<AlignedPair> AlignCopyInWindows(const std::vector<TextSymbol>& sent, const std::vector<TextSymbol>& copied)
+{
+    const Symbols a(sent);
+    const Symbols b(copied);
+    const int n = static_cast<int>(a.size());
+    const int m = static_cast<int>(b.size());
+    latestWork = AlignmentWork{};
+    const std::size_t budget = kCellsPerSymbol * (a.size() + b.size()) + kMaxAlignmentCells;
+    std::vector<AlignedPair> pairs;
+    pairs.reserve(static_cast<std::size_t>(std::max(n, m)));
+    BandMatrix matrix;
+    std::vector<int> missedTail;
+    int i = 0;
+    int j = 0;
+    while (i < n && j < m) {
+        int band = kWindowBand;
+        for (;;) {
+            const int rows = std::min(n - i, std::max(kLeastWindowRows, kRowsPerBand * band));
+            const int columns = std::min(m - j, rows + band);
+            const bool lastRows = i + rows == n;
+            const bool lastColumns = j + columns == m;
+            matrix.fill(a.subspan(static_cast<std::size_t>(i), static_cast<std::size_t>(rows)),
+                        b.subspan(static_cast<std::size_t>(j), static_cast<std::size_t>(columns)),
+                        Band{-band, band, columns});
+
+            // Where the window's path ends: on its last row anywhere (the rest of the copy then being extra when
+            // the text ends there), or, when the copy ends in the window, on its last column (the rest of the
+            // text then being missed). Of equal ends the one that leaves the most copy for later.
+            missedTail.assign(static_cast<std::size_t>(rows) + 1, 0);
+            for (int r = rows - 1; r >= 0; --r)
+                missedTail[static_cast<std::size_t>(r)] =
+                    missedTail[static_cast<std::size_t>(r) + 1] + indelCost(a[static_cast<std::size_t>(i + r)]);
+            long long bestEnd = std::numeric_limits<long long>::max();
+            int endRow = 0;
+            int endColumn = 0;
+            long long extraTail = lastRows ? indelCosts(b.subspan(static_cast<std::size_t>(j))) : 0;
+            for (int c = 0; c <= columns; ++c) {
+                if (c > 0 && lastRows)
+                    extraTail -= indelCost(b[static_cast<std::size_t>(j + c - 1)]);
+                const int cost = matrix.lastRowCost(c);
+                if (cost < kUnreached && cost + extraTail < bestEnd) {
+                    bestEnd = cost + extraTail;
+                    endRow = rows;
+                    endColumn = c;
+                }
+            }
+            if (lastColumns) {
+                for (int r = 0; r < rows; ++r) {
+                    const int cost = matrix.lastColumnCost(r);
+                    if (cost < kUnreached && cost + missedTail[static_cast<std::size_t>(r)] < bestEnd) {
+                        bestEnd = cost + missedTail[static_cast<std::size_t>(r)];
+                        endRow = r;
+                        endColumn = columns;
+                    }
+                }
+            }
+            if (bestEnd == std::numeric_limits<long long>::max()) {
+                // No end within the band (a band always reaches one; this only keeps the search moving).
+                pairs.push_back({a[static_cast<std::size_t>(i++)], std::nullopt});
+                break;
+            }
+
+            // A window that holds the end of either text is kept whole; any other up to three quarters of its rows.
+            const bool lastWindow = lastRows || (lastColumns && endColumn == columns);
+            const std::vector<Step> steps = matrix.path(endRow, endColumn);
+            std::size_t kept = steps.size();
+            if (!lastWindow) {
+                const int keptRows = rows - rows / 4;
+                int r = 0;
+                for (kept = 0; kept < steps.size() && r < keptRows; ++kept)
+                    r += steps[kept] == Extra ? 0 : 1;
+            }
+            // A path that meets the band's edge may have been kept from a better one outside: the window is
+            // searched again in a wider band, while the work allows.
+            const bool covered = band >= rows && band >= columns;
+            const int wider = 2 * band;
+            const int widerRows = std::min(n - i, std::max(kLeastWindowRows, kRowsPerBand * wider));
+            const std::size_t widerCells =
+                (static_cast<std::size_t>(widerRows) + 1) * (2 * static_cast<std::size_t>(wider) + 1);
+            if (!covered && band < kWidestWindowBand && latestWork.cellsFilled + widerCells <= budget &&
+                touchesEdge(steps, kept, band)) {
+                band = wider;
+                continue;
+            }
+            appendPairs(a, b, std::span<const Step>(steps).first(kept), i, j, pairs);
+            break;
+        }
+    }
+    while (i < n)
+        pairs.push_back({a[static_cast<std::size_t>(i++)], std::nullopt});
+    while (j < m)
+        pairs.push_back({std::nullopt, b[static_cast<std::size_t>(j++)]});
+    return pairs;
+}
+
+std::optional<std::vector<AlignedPair>> AlignCopy(const std::vector<TextSymbol>& sent,
+                                                  const std::vector<TextSymbol>& copied)
+{
+    latestWork = AlignmentWork{};
+    const int n = static_cast<int>(sent.size());
+    const int m = static_cast<int>(copied.size());
+    const int d = m - n;
+    if (Band{std::min(0, d) - kFirstWidening, std::max(0, d) + kFirstWidening, m}.cells(n) <= kMaxAlignmentCells)
+        return alignExactly(sent, copied);
+    // At least half of such a copy would be extra characters: it is no copy of this text.
+    if (copied.size() >= 2 * sent.size())
+        return std::nullopt;
+    return AlignCopyInWindows(sent, copied);
+}
+
+AlignmentWork LatestAlignmentWork() { return latestWork; }
 
 }  // namespace tavo::sessions
