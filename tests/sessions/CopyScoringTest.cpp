@@ -108,7 +108,7 @@ protected:
     QTemporaryDir home;
     QDateTime now = QDateTime::fromString(QStringLiteral("2025-05-06T19:30:00+02:00"), Qt::ISODate);
     CopyHistory history{historyPath(), [this] { return now; }};
-    CopyScoring scoring{textRun, copy, history, world.boxes, world.help, [this] { return now; }, nullptr};
+    CopyScoring scoring{textRun, copy, history, world.boxes, world.help, [this] { return now; }};
 };
 
 TEST_F(CopyScoringTest, TheCopyIsScoredWhenTheRunEndsAndAgainOnRequest)
@@ -146,6 +146,76 @@ TEST_F(CopyScoringTest, TheCopyIsScoredWhenTheRunEndsAndAgainOnRequest)
     runText(QStringLiteral("E"));
     EXPECT_EQ(saved().size(), 2u);
     EXPECT_TRUE(world.boxes.shown.empty());
+}
+
+// A run sent for copying (Options > Keyboard Copy checked, as a course lesson checks it) shows the learner no
+// answers: the main window's memo stays covered and echoes nothing while the text sounds, and shows the whole
+// text once the copy is scored. A run without the Keyboard Copy window echoes each character as it sounds.
+TEST_F(CopyScoringTest, ARunSentForCopyingShowsItsTextOnlyOnceTheCopyIsScored)
+{
+    struct Seen {
+        QString memo;
+        bool shown = false;
+    };
+    const auto seenAt = [this](double ms, Seen& seen) {
+        world.pump.atMs(ms, [this, &seen] {
+            seen.memo = view.memo.toPlainText();
+            seen.shown = view.memoVisible && !view.blankVisible;
+        });
+    };
+    const QString text = QStringLiteral("PARIS PARIS");
+    for (bool copying : {true, false}) {
+        SCOPED_TRACE(copying);
+        run.KeyboardCopyOn = copying;
+        if (!copying)
+            copy.close();
+        const double start = world.clock.now() * 1000;
+        Seen early, late;
+        seenAt(start + 4000, early);  // the first characters have sounded
+        seenAt(start + 14000, late);
+        if (copying)
+            typeAt(start + 1000, QStringLiteral("PARIS PARIS"));
+        view.memo.setPlainText(text);
+        textRun.Text1Click();
+        EXPECT_EQ(textRun.sentText().forCopying, copying);
+        if (copying) {
+            EXPECT_FALSE(early.memo.contains(u'P')) << early.memo.toStdString();
+            EXPECT_FALSE(late.memo.contains(u'P')) << late.memo.toStdString();
+            EXPECT_FALSE(early.shown || late.shown);
+            // Ended, not yet scored: the memo holds the text again, still covered.
+            EXPECT_FALSE(view.memoVisible && !view.blankVisible);
+            EXPECT_EQ(view.memo.toPlainText().trimmed(), text);
+            scoring.RunEnded();
+            ASSERT_NE(scoring.scoreWindow(), nullptr);
+            EXPECT_TRUE(view.memoVisible);
+            EXPECT_FALSE(view.blankVisible);
+        } else {
+            EXPECT_TRUE(early.shown);
+            EXPECT_TRUE(early.memo.startsWith(u'P')) << early.memo.toStdString();
+            EXPECT_GT(late.memo.size(), early.memo.size());
+            EXPECT_TRUE(view.memoVisible && !view.blankVisible);
+        }
+        EXPECT_EQ(view.memo.toPlainText().trimmed(), text);
+    }
+}
+
+// Cancelled, a run sent for copying keeps its text covered as well, until its part of a copy is scored; a copy
+// with nothing typed is not scored and leaves it covered.
+TEST_F(CopyScoringTest, ACancelledOrUncopiedRunSentForCopyingStaysCovered)
+{
+    world.pump.atMs(4000, [this] { textRun.CancelBitBtnClick(); });
+    runText(QStringLiteral("PARIS PARIS"));
+    EXPECT_TRUE(textRun.sentText().cancelled);
+    EXPECT_TRUE(view.blankVisible);
+    EXPECT_EQ(view.memo.toPlainText().trimmed(), QStringLiteral("PARIS PARIS"));
+    ASSERT_EQ(world.boxes.shown.size(), 1u);  // nothing typed: nothing scored
+    EXPECT_EQ(scoring.scoreWindow(), nullptr);
+
+    copy.CpyWithKBMemo->setPlainText(QStringLiteral("PA"));
+    copy.ScoreCopy1->trigger();
+    ASSERT_NE(scoring.scoreWindow(), nullptr);
+    EXPECT_FALSE(view.blankVisible);
+    EXPECT_TRUE(view.memoVisible);
 }
 
 // With Screen Reader Speech on, the score is also said as the window shows it; off, the label is read as shown.
@@ -270,6 +340,31 @@ TEST_F(CopyScoringTest, TheScoreAndTheHistoryComeInFrontOfTheKeyboardCopyWindow)
     score->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(score));
     EXPECT_TRUE(staysOnTop(score));
+}
+
+// The Copy Score and Copy History windows are the Keyboard Copy window's own (transient for it): a window
+// system keeps such a window in front of the one it belongs to, so neither a click into the copy nor its
+// raising by the next run covers the score or its Hist&ory button. Both stay usable: nothing holds them modal.
+TEST_F(CopyScoringTest, TheScoreAndTheHistoryBelongToTheKeyboardCopyWindow)
+{
+    typeAt(100, QStringLiteral("PARIS"));
+    runText(QStringLiteral("PARIS"));
+    TCopyScoreForm* score = scoring.scoreWindow();
+    ASSERT_NE(score, nullptr);
+    copy.CopyHistory1->trigger();
+    TCopyHistoryForm* plot = scoring.historyWindow();
+    ASSERT_NE(plot, nullptr);
+    copy.showAndRaise();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&copy));
+    for (QWidget* w : {static_cast<QWidget*>(score), static_cast<QWidget*>(plot)}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        EXPECT_TRUE(w->isVisible());
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), copy.windowHandle());
+        EXPECT_EQ(w->windowModality(), Qt::NonModal);
+        EXPECT_TRUE(w->isEnabled());
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // The accuracy plot marks every scored copy, the first one too, whatever its score.
