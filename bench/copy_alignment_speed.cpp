@@ -40,11 +40,11 @@ Pair followingCopy(std::size_t bytes, unsigned seed)
         for (int c = 0; c < 5; ++c)
             group += letters[random() % letters.size()];
         pair.text += group + (g % 10 == 9 ? '\n' : ' ');
-        const unsigned fate = random() % 200;
+        const auto fate = random() % 200;
         if (fate == 0)
             continue;
         if (fate == 1)
-            pair.copy += QString::fromLatin1(group) + u' ';
+            pair.copy += QString::fromLatin1(group.data(), static_cast<qsizetype>(group.size())) + u' ';
         for (char c : group) {
             switch (random() % 60) {
             case 0: break;

@@ -145,17 +145,6 @@ constexpr int kGapIndel = 1;
 constexpr int kUnreached = std::numeric_limits<int>::max() / 2;
 constexpr int kFirstWidening = 32;  // [diagonals] on either side of the narrowest band
 
-// The windows of the search for long texts. A window spans at least kLeastWindowRows sent symbols and
-// kRowsPerBand times its band; the first three quarters of its best path are kept, the rest is searched again
-// by the next window, which starts where the kept part ends, so that no window's free end decides anything.
-constexpr int kWindowBand = 16;          // [diagonals] on either side of a window's first cell, at first
-constexpr int kWidestWindowBand = 1024;  // [diagonals]: a window holds at most 4096 x 2049 cells
-constexpr int kRowsPerBand = 4;
-constexpr int kLeastWindowRows = 256;
-// Widening stops once the cells filled reach this many for each symbol of both texts (plus one exact search's
-// worth): a copy that is nothing like its text cannot make the search slow.
-constexpr std::size_t kCellsPerSymbol = 64;
-
 thread_local AlignmentWork latestWork;
 
 enum Step : std::uint8_t { Diagonal, Missed, Extra };
@@ -299,14 +288,6 @@ void appendPairs(Symbols a, Symbols b, std::span<const Step> steps, int& i, int&
     }
 }
 
-int indelCosts(Symbols s)
-{
-    int total = 0;
-    for (const TextSymbol& x : s)
-        total += indelCost(x);
-    return total;
-}
-
 struct BandAlignment {
     int cost = kUnreached;
     std::vector<AlignedPair> pairs;
@@ -337,7 +318,7 @@ std::vector<AlignedPair> alignExactly(const std::vector<TextSymbol>& sent, const
     // With the band reaching `widening` beyond both 0 and d, any path that leaves it costs at least
     // |d| + 2 * (widening + 1): a best path inside that costs less than that is the best of all.
     const auto bandOf = [&](int widening) { return Band{std::min(0, d) - widening, std::max(0, d) + widening, m}; };
-    int widening = kFirstWidening;
+    int widening = bandOf(kFirstWidening).cells(n) > kMaxAlignmentCells ? 0 : kFirstWidening;
     BandMatrix matrix;
     BandAlignment best;
     for (;;) {
@@ -352,114 +333,7 @@ std::vector<AlignedPair> alignExactly(const std::vector<TextSymbol>& sent, const
     return std::move(best.pairs);
 }
 
-// Whether a path's cells from (0, 0), up to `count` steps, touch diagonal -band or +band.
-bool touchesEdge(std::span<const Step> steps, std::size_t count, int band)
-{
-    int diagonal = 0;
-    for (std::size_t s = 0; s < count; ++s) {
-        diagonal += steps[s] == Extra ? 1 : steps[s] == Missed ? -1 : 0;
-        if (diagonal <= -band || diagonal >= band)
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
-
-std::vector<AlignedPair> AlignCopyInWindows(const std::vector<TextSymbol>& sent, const std::vector<TextSymbol>& copied)
-{
-    const Symbols a(sent);
-    const Symbols b(copied);
-    const int n = static_cast<int>(a.size());
-    const int m = static_cast<int>(b.size());
-    latestWork = AlignmentWork{};
-    const std::size_t budget = kCellsPerSymbol * (a.size() + b.size()) + kMaxAlignmentCells;
-    std::vector<AlignedPair> pairs;
-    pairs.reserve(static_cast<std::size_t>(std::max(n, m)));
-    BandMatrix matrix;
-    std::vector<int> missedTail;
-    int i = 0;
-    int j = 0;
-    while (i < n && j < m) {
-        int band = kWindowBand;
-        for (;;) {
-            const int rows = std::min(n - i, std::max(kLeastWindowRows, kRowsPerBand * band));
-            const int columns = std::min(m - j, rows + band);
-            const bool lastRows = i + rows == n;
-            const bool lastColumns = j + columns == m;
-            matrix.fill(a.subspan(static_cast<std::size_t>(i), static_cast<std::size_t>(rows)),
-                        b.subspan(static_cast<std::size_t>(j), static_cast<std::size_t>(columns)),
-                        Band{-band, band, columns});
-
-            // Where the window's path ends: on its last row anywhere (the rest of the copy then being extra when
-            // the text ends there), or, when the copy ends in the window, on its last column (the rest of the
-            // text then being missed). Of equal ends the one that leaves the most copy for later.
-            missedTail.assign(static_cast<std::size_t>(rows) + 1, 0);
-            for (int r = rows - 1; r >= 0; --r)
-                missedTail[static_cast<std::size_t>(r)] =
-                    missedTail[static_cast<std::size_t>(r) + 1] + indelCost(a[static_cast<std::size_t>(i + r)]);
-            long long bestEnd = std::numeric_limits<long long>::max();
-            int endRow = 0;
-            int endColumn = 0;
-            long long extraTail = lastRows ? indelCosts(b.subspan(static_cast<std::size_t>(j))) : 0;
-            for (int c = 0; c <= columns; ++c) {
-                if (c > 0 && lastRows)
-                    extraTail -= indelCost(b[static_cast<std::size_t>(j + c - 1)]);
-                const int cost = matrix.lastRowCost(c);
-                if (cost < kUnreached && cost + extraTail < bestEnd) {
-                    bestEnd = cost + extraTail;
-                    endRow = rows;
-                    endColumn = c;
-                }
-            }
-            if (lastColumns) {
-                for (int r = 0; r < rows; ++r) {
-                    const int cost = matrix.lastColumnCost(r);
-                    if (cost < kUnreached && cost + missedTail[static_cast<std::size_t>(r)] < bestEnd) {
-                        bestEnd = cost + missedTail[static_cast<std::size_t>(r)];
-                        endRow = r;
-                        endColumn = columns;
-                    }
-                }
-            }
-            if (bestEnd == std::numeric_limits<long long>::max()) {
-                // No end within the band (a band always reaches one; this only keeps the search moving).
-                pairs.push_back({a[static_cast<std::size_t>(i++)], std::nullopt});
-                break;
-            }
-
-            // A window that holds the end of either text is kept whole; any other up to three quarters of its rows.
-            const bool lastWindow = lastRows || (lastColumns && endColumn == columns);
-            const std::vector<Step> steps = matrix.path(endRow, endColumn);
-            std::size_t kept = steps.size();
-            if (!lastWindow) {
-                const int keptRows = rows - rows / 4;
-                int r = 0;
-                for (kept = 0; kept < steps.size() && r < keptRows; ++kept)
-                    r += steps[kept] == Extra ? 0 : 1;
-            }
-            // A path that meets the band's edge may have been kept from a better one outside: the window is
-            // searched again in a wider band, while the work allows.
-            const bool covered = band >= rows && band >= columns;
-            const int wider = 2 * band;
-            const int widerRows = std::min(n - i, std::max(kLeastWindowRows, kRowsPerBand * wider));
-            const std::size_t widerCells =
-                (static_cast<std::size_t>(widerRows) + 1) * (2 * static_cast<std::size_t>(wider) + 1);
-            if (!covered && band < kWidestWindowBand && latestWork.cellsFilled + widerCells <= budget &&
-                touchesEdge(steps, kept, band)) {
-                band = wider;
-                continue;
-            }
-            appendPairs(a, b, std::span<const Step>(steps).first(kept), i, j, pairs);
-            break;
-        }
-    }
-    while (i < n)
-        pairs.push_back({a[static_cast<std::size_t>(i++)], std::nullopt});
-    while (j < m)
-        pairs.push_back({std::nullopt, b[static_cast<std::size_t>(j++)]});
-    return pairs;
-}
 
 std::optional<std::vector<AlignedPair>> AlignCopy(const std::vector<TextSymbol>& sent,
                                                   const std::vector<TextSymbol>& copied)
@@ -468,12 +342,10 @@ std::optional<std::vector<AlignedPair>> AlignCopy(const std::vector<TextSymbol>&
     const int n = static_cast<int>(sent.size());
     const int m = static_cast<int>(copied.size());
     const int d = m - n;
-    if (Band{std::min(0, d) - kFirstWidening, std::max(0, d) + kFirstWidening, m}.cells(n) <= kMaxAlignmentCells)
-        return alignExactly(sent, copied);
-    // At least half of such a copy would be extra characters: it is no copy of this text.
-    if (copied.size() >= 2 * sent.size())
+    const auto bandOf = [&](int widening) { return Band{std::min(0, d) - widening, std::max(0, d) + widening, m}; };
+    if (bandOf(kFirstWidening).cells(n) > kMaxAlignmentCells && bandOf(0).cells(n) > kMaxAlignmentCells)
         return std::nullopt;
-    return AlignCopyInWindows(sent, copied);
+    return alignExactly(sent, copied);
 }
 
 AlignmentWork LatestAlignmentWork() { return latestWork; }

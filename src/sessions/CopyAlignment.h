@@ -55,23 +55,12 @@ struct AlignedPair {
 // exact. Each row of the band costs the band's width, and its traceback one byte a cell; widening stops before
 // the band would pass kMaxAlignmentCells, and then the best alignment in the band is kept.
 //
-// A pair whose narrowest band already passes that (a text of some 100 000 characters and more, or a copy far
-// off its length) is aligned in windows instead (AlignCopyInWindows), in work and memory that grow with the
-// texts' lengths alone. Nothing when the copy holds at least twice as many symbols as such a text: at least
-// half of it would be extra, and it is no copy of that text.
+// Nothing when even the narrowest band that reaches the end needs more: a copy far longer or shorter than a long
+// text.
 std::optional<std::vector<AlignedPair>> AlignCopy(const std::vector<TextSymbol>& sent,
                                                   const std::vector<TextSymbol>& copied);
 
-inline constexpr std::size_t kMaxAlignmentCells = std::size_t{16} << 20;
-
-// The search for long texts: the copy is followed through the text window by window, from the start. Each
-// window is searched as a band around the diagonal of its first cell (widened, up to 1024 diagonals on either
-// side, when its best path meets the band's edge) and its path kept up to three quarters of its rows; the next
-// window starts there. So a copy that falls behind its text, or runs ahead of it, by any amount over the whole
-// text is followed, and a copy that ends early leaves the rest missed. The alignment is the best one in each
-// window, close to the best of all; its work grows with the length of the texts, and the memory it holds, the
-// alignment aside, is bounded.
-std::vector<AlignedPair> AlignCopyInWindows(const std::vector<TextSymbol>& sent, const std::vector<TextSymbol>& copied);
+inline constexpr std::size_t kMaxAlignmentCells = std::size_t{64} << 20;
 
 // What the latest alignment of this thread did, for tests and benchmarks: the cells of the matrix it filled
 // (counting each search again when a band was widened), and the most cells of traceback (one byte each) it held
