@@ -61,9 +61,7 @@ void CopyScoring::setAnnounceScores(bool on)
 TCopyScoreForm& CopyScoring::scoreForm()
 {
     if (!scoreForm_) {
-        // A window of the Keyboard Copy window's, so that the window system keeps it in front of that one, which
-        // stays on top of all others: a click into the copy, or its raising by the next run, cannot cover it.
-        scoreForm_ = new TCopyScoreForm(help_, &copyWindow_);
+        scoreForm_ = new TCopyScoreForm(help_, copyWindow_.parentWidget());
         scoreForm_->announceScore = announceScores_;
         scoreForm_->Buttons->setOwn([this] { CopyHistoryClick(); });
         if (proposeCustom_)
@@ -75,7 +73,7 @@ TCopyScoreForm& CopyScoring::scoreForm()
 TCopyHistoryForm& CopyScoring::historyForm()
 {
     if (!historyForm_) {
-        historyForm_ = new TCopyHistoryForm(help_, &copyWindow_);
+        historyForm_ = new TCopyHistoryForm(help_, copyWindow_.parentWidget());
         historyForm_->Buttons->setOwn([this] { CopyHistoryClick(); });
         if (proposeCustom_)
             historyForm_->Buttons->setPractise([this](int n) { PractiseWeakCharactersClick(n); });

@@ -27,8 +27,8 @@ class TextRun;
 // lesson in the Custom Selection dialog.
 class CopyScoring {
 public:
-    // `now` is the time of day that the history records. The Copy Score and Copy History windows are windows of
-    // the Keyboard Copy window's (transient for it), which keeps them in front of it.
+    // `now` is the time of day that the history records. The Copy Score and Copy History windows belong to the
+    // Keyboard Copy window's parent (the main window).
     CopyScoring(TextRun& run, TKBForm& copyWindow, CopyHistory& history, platform::MessageBoxes& boxes,
                 platform::HelpEngine& help, std::function<QDateTime()> now);
     ~CopyScoring();

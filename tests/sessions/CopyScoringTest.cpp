@@ -342,31 +342,6 @@ TEST_F(CopyScoringTest, TheScoreAndTheHistoryComeInFrontOfTheKeyboardCopyWindow)
     EXPECT_TRUE(staysOnTop(score));
 }
 
-// The Copy Score and Copy History windows are the Keyboard Copy window's own (transient for it): a window
-// system keeps such a window in front of the one it belongs to, so neither a click into the copy nor its
-// raising by the next run covers the score or its Hist&ory button. Both stay usable: nothing holds them modal.
-TEST_F(CopyScoringTest, TheScoreAndTheHistoryBelongToTheKeyboardCopyWindow)
-{
-    typeAt(100, QStringLiteral("PARIS"));
-    runText(QStringLiteral("PARIS"));
-    TCopyScoreForm* score = scoring.scoreWindow();
-    ASSERT_NE(score, nullptr);
-    copy.CopyHistory1->trigger();
-    TCopyHistoryForm* plot = scoring.historyWindow();
-    ASSERT_NE(plot, nullptr);
-    copy.showAndRaise();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&copy));
-    for (QWidget* w : {static_cast<QWidget*>(score), static_cast<QWidget*>(plot)}) {
-        SCOPED_TRACE(w->windowTitle().toStdString());
-        EXPECT_TRUE(w->isVisible());
-        ASSERT_NE(w->windowHandle(), nullptr);
-        EXPECT_EQ(w->windowHandle()->transientParent(), copy.windowHandle());
-        EXPECT_EQ(w->windowModality(), Qt::NonModal);
-        EXPECT_TRUE(w->isEnabled());
-    }
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-}
-
 // The accuracy plot marks every scored copy, the first one too, whatever its score.
 TEST_F(CopyScoringTest, TheAccuracyPlotMarksASingleScoredCopy)
 {
