@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kMaxLineLength = 255;  // [characters] kept of a line read
 constexpr int kMaxLinesRead = 200;   // the file has 136; what follows them is never read
+constexpr int kFirstPlaceLine = 28;  // lines 28 to 33: the windows' places and the Keyboard Copy window's size
+constexpr int kPlaceLines = 6;
 
 std::string damageMessage(const std::string& path, const OptionsDamage& damage)
 {
@@ -66,6 +68,50 @@ std::optional<std::string> ReadOptionsFile(const std::string& path, const Option
 OptionsCommands::OptionsCommands(TextDocument& document, const OptionsTargets& targets, platform::MessageBoxes& boxes)
     : document_(document), targets_(targets), boxes_(boxes)
 {
+    TakeOptionsSnapshot();
+    document_.setExitQuestion([this] { return SaveOptionsIfWanted(); });
+}
+
+OptionsCommands::~OptionsCommands() { document_.setExitQuestion({}); }
+
+QByteArray OptionsCommands::comparedOptions() const
+{
+    QList<QByteArray> lines = SaveOptionsFile(targets_).split('\n');
+    lines.remove(kFirstPlaceLine - 1, kPlaceLines);
+    return lines.join('\n');
+}
+
+void OptionsCommands::TakeOptionsSnapshot()
+{
+    snapshot_ = comparedOptions();
+    declined_.clear();
+}
+
+bool OptionsCommands::OptionsChanged() const
+{
+    const QByteArray options = comparedOptions();
+    return options != snapshot_ && options != declined_;
+}
+
+bool OptionsCommands::SaveOptionsIfWanted()
+{
+    if (!OptionsChanged())
+        return true;
+    const std::string path =
+        document_.OptionsFileName.empty() ? std::string(kStartupOptionsFile) : document_.OptionsFileName;
+    switch (boxes_.confirm("The options have changed since they were last loaded or saved.\r\nSave them in " +
+                           QuotedName(path) + "?")) {
+    case platform::Answer::Yes:
+        if (const std::string failure = WriteFileAtomically(path, SaveOptionsFile(targets_)); !failure.empty()) {
+            boxes_.error(platform::WithReason("Cannot create file " + QuotedName(path) + ".", failure));
+            return false;
+        }
+        document_.OptionsFileName = path;
+        TakeOptionsSnapshot();
+        return true;
+    case platform::Answer::No: declined_ = comparedOptions(); return true;
+    default: return false;
+    }
 }
 
 void OptionsCommands::readFile(const std::string& path, bool silentWhenMissing)
@@ -81,7 +127,11 @@ void OptionsCommands::readFile(const std::string& path, bool silentWhenMissing)
         boxes_.error(*damage);
 }
 
-void OptionsCommands::ReadStartupOptions() { readFile(kStartupOptionsFile, true); }
+void OptionsCommands::ReadStartupOptions()
+{
+    readFile(kStartupOptionsFile, true);
+    TakeOptionsSnapshot();
+}
 
 void OptionsCommands::LoadOptions1Click()
 {
@@ -89,6 +139,7 @@ void OptionsCommands::LoadOptions1Click()
         return;
     readFile(document_.OptionsFileName, false);
     records::ApplyCheckOnStatusOfMenus(targets_.selection, targets_.items);
+    TakeOptionsSnapshot();
 }
 
 void OptionsCommands::SaveOptions1Click()
@@ -99,6 +150,8 @@ void OptionsCommands::SaveOptions1Click()
     const std::string& path = document_.OptionsFileName;
     if (const std::string failure = WriteFileAtomically(path, SaveOptionsFile(targets_)); !failure.empty())
         boxes_.error(platform::WithReason("Cannot create file " + QuotedName(path) + ".", failure));
+    else
+        TakeOptionsSnapshot();
 }
 
 std::optional<std::string> ReadStartupOptionsWithoutWindows(records::TimingState& timing,

@@ -17,10 +17,14 @@ class TextDocument;
 // The options file that start-up reads from the current directory, and that Save Options proposes.
 inline constexpr const char* kStartupOptionsFile = "tavow.def";
 
-// Options > Load Options and Save Options, and the reading of "tavow.def" at start-up.
+// Options > Load Options and Save Options, and the reading of "tavow.def" at start-up; and the question whether
+// to save options that changed, which Exit (through the document) and the closing of the main window ask.
 class OptionsCommands {
 public:
     OptionsCommands(TextDocument& document, const OptionsTargets& targets, platform::MessageBoxes& boxes);
+    ~OptionsCommands();
+    OptionsCommands(const OptionsCommands&) = delete;
+    OptionsCommands& operator=(const OptionsCommands&) = delete;
 
     // Asks for a file and applies it; a file that cannot be opened is named in an error box and changes nothing.
     // The Code Generation check marks are brought up to date at the end.
@@ -33,12 +37,30 @@ public:
     // and start-up goes on with the settings it has.
     void ReadStartupOptions();
 
+    // Nothing is saved without the user's word, and no change is lost without it either. The options are
+    // compared, as the options file would hold them, with those last loaded or saved (those in force after
+    // start-up before either): a setting changed in a menu or dialog, the speed the course set, Keyboard Copy
+    // checked for a lesson. The windows' places and sizes (lines 28 to 33) are left out: the window system moves
+    // and sizes windows of its own accord, and they are saved with the rest by Save Options all the same.
+    bool OptionsChanged() const;
+    // When the options changed and the user has not already declined to save them as they stand: "Confirm",
+    // with Yes, No and Cancel. Yes writes them to the options file in use (the one last loaded or saved,
+    // "tavow.def" in the current directory before either). False when the program must not end: Cancel, or a
+    // save that failed (an error box has said why).
+    bool SaveOptionsIfWanted();
+    // The options in force become those to compare with. Start-up calls it once the command line has set its
+    // speed, tone and no-pause setting, which are no change of the user's in the program.
+    void TakeOptionsSnapshot();
+
 private:
     void readFile(const std::string& path, bool silentWhenMissing);
+    QByteArray comparedOptions() const;
 
     TextDocument& document_;
     OptionsTargets targets_;
     platform::MessageBoxes& boxes_;
+    QByteArray snapshot_;  // the options last loaded or saved, as compared
+    QByteArray declined_;  // the options the user chose not to save, so that the question is not asked twice
 };
 
 // The Code Generation items of a command without windows: only their marks are kept.

@@ -139,7 +139,7 @@ bool TextDocument::writeMemoTo(const std::string& path)
 
 void TextDocument::Exit1Click()
 {
-    if (!SaveTextIfWanted())
+    if (!SaveTextIfWanted() || (exitQuestion_ && !exitQuestion_()))
         return;
     QFile::remove(QString::fromLatin1(kScratchFileName));
     view_.closeMainWindow();

@@ -3,6 +3,7 @@
 #include "documents/FileNames.h"
 #include "documents/TextFile.h"
 
+#include <functional>
 #include <string>
 
 namespace tavo::records {
@@ -43,7 +44,10 @@ public:
     void Open1Click();
     void Save1Click();
     void SaveAs1Click();
+    // "Save text?" while the memo is modified, then the exit question, then the main window closes.
     void Exit1Click();
+    // Asked by Exit after "Save text?": false keeps the program running (Options' "save the options?").
+    void setExitQuestion(std::function<bool()> question) { exitQuestion_ = std::move(question); }
 
     // Appends a file's lines (at most 100 characters each) to the memo until it holds 300 lines; neither the
     // name, the caption nor the buffer changes. False when the file could not be read (a box has said so).
@@ -72,6 +76,7 @@ private:
     records::TextBuffer& buffer_;
     platform::MessageBoxes& boxes_;
     platform::FileDialogs& files_;
+    std::function<bool()> exitQuestion_;
 };
 
 }  // namespace tavo::documents

@@ -247,6 +247,10 @@ bool TMainForm::event(QEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    if (closeQuery_ && !closeQuery_()) {
+        event->ignore();
+        return;
+    }
     if (closeHandler_)
         closeHandler_();
     event->accept();

@@ -78,6 +78,8 @@ public:
     void setStatusCheck(std::function<void()> check) { statusCheck_ = std::move(check); }
     // Run when the window is being closed (by its frame, Alt+F4 or closeMainWindow()), before it goes.
     void setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+    // Asked first when the window is being closed: false keeps it open (the user chose to stay).
+    void setCloseQuery(std::function<bool()> query) { closeQuery_ = std::move(query); }
 
     void FormCreate();
     void FormActivate();
@@ -154,6 +156,7 @@ private:
     QPointer<sessions::TKBForm> kbForm_;
     std::function<void()> statusCheck_;
     std::function<void()> closeHandler_;
+    std::function<bool()> closeQuery_;
     bool speakEcho_ = false;
 };
 

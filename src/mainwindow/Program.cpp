@@ -93,8 +93,14 @@ int Program::run(const std::vector<std::string>& parameters)
     // The options file of the current directory, before the command line, which may then override its code
     // speed, tone and no-pause setting.
     options_->ReadStartupOptions();
-    // The command line; an invalid one ends the program after its box.
-    if (commandLine_->ApplyCommandLine(parameters) == documents::CommandLine::Outcome::EndProgram) {
+    // A file of the user's own configuration that cannot be used is left alone, as its box says.
+    if (const std::string problem = platform::TakeUserSettingsProblem(); !problem.empty())
+        services_.boxes.error(problem);
+    // The command line; an invalid one ends the program after its box. What it sets is no change of the
+    // user's: closing does not offer to save it.
+    const auto outcome = commandLine_->ApplyCommandLine(parameters);
+    options_->TakeOptionsSnapshot();
+    if (outcome == documents::CommandLine::Outcome::EndProgram) {
         mainForm_->closeMainWindow();
         return 0;
     }
@@ -169,12 +175,18 @@ void Program::createWindows()
                                   *selectionDialogs_, *mainForm_},
         services_.boxes);
     mainForm_->setStatusCheck([this] { records::ApplyCheckOnStatusOfMenus(records_.selection, *mainForm_); });
+    // Closing by the frame offers to save changed options as Exit does; the tone is silenced while it asks.
+    mainForm_->setCloseQuery([this] {
+        if (!options_->OptionsChanged())
+            return true;
+        engine_->ToneOff();
+        return options_->SaveOptionsIfWanted();
+    });
 
     copyHistory_ = std::make_unique<sessions::CopyHistory>(sessions::DefaultCopyHistoryPath(),
                                                            [] { return QDateTime::currentDateTime(); });
-    copyScoring_ = std::make_unique<sessions::CopyScoring>(
-        *textRun_, *kbForm_, *copyHistory_, services_.boxes, services_.help,
-        [] { return QDateTime::currentDateTime(); }, mainForm_.get());
+    copyScoring_ = std::make_unique<sessions::CopyScoring>(*textRun_, *kbForm_, *copyHistory_, services_.boxes,
+                                                           services_.help, [] { return QDateTime::currentDateTime(); });
 
     kbForm_->setHooks({
         [this] { textRun_->StartBitBtnClick(sessions::RunView::Window::KeyboardCopy); },

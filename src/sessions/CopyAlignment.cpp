@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <span>
 
 namespace tavo::sessions {
 
@@ -144,9 +145,13 @@ constexpr int kGapIndel = 1;
 constexpr int kUnreached = std::numeric_limits<int>::max() / 2;
 constexpr int kFirstWidening = 32;  // [diagonals] on either side of the narrowest band
 
+thread_local AlignmentWork latestWork;
+
 enum Step : std::uint8_t { Diagonal, Missed, Extra };
 
 int indelCost(const TextSymbol& s) { return s.symbol == kGap ? kGapIndel : kCharacterIndel; }
+
+using Symbols = std::span<const TextSymbol>;
 
 // The band of diagonals d = j - i from lowest to highest, and the columns it holds in each row.
 struct Band {
@@ -155,106 +160,155 @@ struct Band {
     int m;
     int first(int i) const { return std::max(0, i + lowest); }
     int last(int i) const { return std::min(m, i + highest); }
+    int width() const { return highest - lowest + 1; }
     std::size_t cells(int n) const
     {
         std::size_t total = 0;
         for (int i = 0; i <= n; ++i)
-            total += static_cast<std::size_t>(last(i) - first(i) + 1);
+            total += static_cast<std::size_t>(std::max(0, last(i) - first(i) + 1));
         return total;
     }
 };
+
+// The costs and steps of the cells of a band of the matrix of `a` (rows) against `b` (columns), from the
+// top-left corner. Rows are kept by diagonal, so that each row costs the band's width and no more, whatever the
+// length of `b`. The steps stay for the traceback; of the costs only the last row's and the last column's.
+class BandMatrix {
+public:
+    void fill(Symbols a, Symbols b, const Band& band);
+
+    int rows() const { return n_; }
+    int lastRowCost(int j) const { return inBand(n_, j) ? lastRow_[index(n_, j)] : kUnreached; }
+    int lastColumnCost(int i) const { return lastColumn_[static_cast<std::size_t>(i)]; }
+    Step step(int i, int j) const
+    {
+        return steps_[static_cast<std::size_t>(i) * static_cast<std::size_t>(band_.width()) + index(i, j)];
+    }
+    // The steps of the best path to (i, j), from the corner on.
+    std::vector<Step> path(int i, int j) const;
+
+private:
+    bool inBand(int i, int j) const { return j >= band_.first(i) && j <= band_.last(i); }
+    std::size_t index(int i, int j) const { return static_cast<std::size_t>(j - i - band_.lowest); }
+
+    Band band_{0, 0, 0};
+    int n_ = 0;
+    std::vector<Step> steps_;
+    std::vector<int> above_, row_, lastRow_, lastColumn_;
+};
+
+void BandMatrix::fill(Symbols a, Symbols b, const Band& band)
+{
+    band_ = band;
+    n_ = static_cast<int>(a.size());
+    const int m = band.m;
+    const auto width = static_cast<std::size_t>(band.width());
+    steps_.resize((static_cast<std::size_t>(n_) + 1) * width);
+    latestWork.tracebackCells = std::max(latestWork.tracebackCells, steps_.size());
+    // Costs by diagonal, one more than the band: that one is the diagonal above it, never reached.
+    above_.assign(width + 1, kUnreached);
+    row_.assign(width + 1, kUnreached);
+    lastColumn_.assign(static_cast<std::size_t>(n_) + 1, kUnreached);
+    const auto at = [](std::vector<int>& r, std::size_t k) -> int& { return r[k]; };
+    Step* steps = steps_.data();
+
+    at(above_, index(0, 0)) = 0;
+    for (int j = 1; j <= band.last(0); ++j) {
+        at(above_, index(0, j)) = at(above_, index(0, j - 1)) + indelCost(b[static_cast<std::size_t>(j - 1)]);
+        steps[index(0, j)] = Extra;
+    }
+    std::size_t filled = static_cast<std::size_t>(band.last(0) + 1);
+    if (band.last(0) == m)
+        lastColumn_[0] = at(above_, index(0, m));
+    for (int i = 1; i <= n_; ++i) {
+        const TextSymbol& s = a[static_cast<std::size_t>(i - 1)];
+        Step* stepRow = steps + static_cast<std::size_t>(i) * width;
+        std::fill(row_.begin(), row_.end(), kUnreached);
+        const int first = band.first(i);
+        const int last = band.last(i);
+        for (int j = first; j <= last; ++j) {
+            // (i-1, j-1) lies on the same diagonal, (i-1, j) on the next one, (i, j-1) on the one before.
+            const std::size_t k = index(i, j);
+            int best = kUnreached;
+            Step step = Missed;
+            if (j > 0) {
+                const TextSymbol& c = b[static_cast<std::size_t>(j - 1)];
+                const bool pairs = s.symbol == c.symbol || (s.symbol != kGap && c.symbol != kGap);
+                if (pairs && at(above_, k) < kUnreached) {
+                    best = at(above_, k) + (s.symbol == c.symbol ? 0 : kWrongCost);
+                    step = Diagonal;
+                }
+            }
+            if (at(above_, k + 1) < kUnreached && at(above_, k + 1) + indelCost(s) < best) {
+                best = at(above_, k + 1) + indelCost(s);
+                step = Missed;
+            }
+            if (j > first && at(row_, k - 1) < kUnreached) {
+                const int extra = at(row_, k - 1) + indelCost(b[static_cast<std::size_t>(j - 1)]);
+                if (extra < best) {
+                    best = extra;
+                    step = Extra;
+                }
+            }
+            at(row_, k) = best;
+            stepRow[k] = step;
+        }
+        filled += static_cast<std::size_t>(std::max(0, last - first + 1));
+        if (last == m)
+            lastColumn_[static_cast<std::size_t>(i)] = at(row_, index(i, m));
+        std::swap(above_, row_);
+    }
+    lastRow_ = above_;
+    latestWork.cellsFilled += filled;
+}
+
+std::vector<Step> BandMatrix::path(int i, int j) const
+{
+    std::vector<Step> steps;
+    steps.reserve(static_cast<std::size_t>(i + j));
+    while (i > 0 || j > 0) {
+        const Step s = step(i, j);
+        steps.push_back(s);
+        i -= s == Extra ? 0 : 1;
+        j -= s == Missed ? 0 : 1;
+    }
+    std::reverse(steps.begin(), steps.end());
+    return steps;
+}
+
+// The pairs of a path's steps through a[i...] and b[j...], appended; i and j end where the steps end.
+void appendPairs(Symbols a, Symbols b, std::span<const Step> steps, int& i, int& j, std::vector<AlignedPair>& out)
+{
+    for (const Step s : steps) {
+        switch (s) {
+        case Diagonal: out.push_back({a[static_cast<std::size_t>(i++)], b[static_cast<std::size_t>(j++)]}); break;
+        case Missed: out.push_back({a[static_cast<std::size_t>(i++)], std::nullopt}); break;
+        case Extra: out.push_back({std::nullopt, b[static_cast<std::size_t>(j++)]}); break;
+        }
+    }
+}
 
 struct BandAlignment {
     int cost = kUnreached;
     std::vector<AlignedPair> pairs;
 };
 
-BandAlignment alignInBand(const std::vector<TextSymbol>& sent, const std::vector<TextSymbol>& copied, const Band& band)
+BandAlignment alignInBand(Symbols sent, Symbols copied, const Band& band, BandMatrix& matrix)
 {
-    const int n = static_cast<int>(sent.size());
-    std::vector<std::size_t> rowStart(static_cast<std::size_t>(n) + 1);
-    std::size_t total = 0;
-    for (int i = 0; i <= n; ++i) {
-        rowStart[static_cast<std::size_t>(i)] = total;
-        total += static_cast<std::size_t>(band.last(i) - band.first(i) + 1);
-    }
-    std::vector<Step> steps(total);
-    const auto stepAt = [&](int i, int j) -> Step& {
-        return steps[rowStart[static_cast<std::size_t>(i)] + static_cast<std::size_t>(j - band.first(i))];
-    };
-
-    // Costs of the row above and of this row, by column (unreached outside the band).
-    std::vector<int> above(static_cast<std::size_t>(band.m) + 1, kUnreached);
-    std::vector<int> row(above.size(), kUnreached);
-    const auto at = [](std::vector<int>& r, int j) -> int& { return r[static_cast<std::size_t>(j)]; };
-    at(above, 0) = 0;
-    for (int j = 1; j <= band.last(0); ++j) {
-        at(above, j) = at(above, j - 1) + indelCost(copied[static_cast<std::size_t>(j - 1)]);
-        stepAt(0, j) = Extra;
-    }
-    for (int i = 1; i <= n; ++i) {
-        const TextSymbol& s = sent[static_cast<std::size_t>(i - 1)];
-        std::fill(row.begin(), row.end(), kUnreached);
-        for (int j = band.first(i); j <= band.last(i); ++j) {
-            int best = kUnreached;
-            Step step = Missed;
-            if (j > 0) {
-                const TextSymbol& c = copied[static_cast<std::size_t>(j - 1)];
-                const bool pairs = s.symbol == c.symbol || (s.symbol != kGap && c.symbol != kGap);
-                if (pairs && at(above, j - 1) < kUnreached) {
-                    best = at(above, j - 1) + (s.symbol == c.symbol ? 0 : kWrongCost);
-                    step = Diagonal;
-                }
-            }
-            if (at(above, j) < kUnreached && at(above, j) + indelCost(s) < best) {
-                best = at(above, j) + indelCost(s);
-                step = Missed;
-            }
-            if (j > 0 && at(row, j - 1) < kUnreached) {
-                const int extra = at(row, j - 1) + indelCost(copied[static_cast<std::size_t>(j - 1)]);
-                if (extra < best) {
-                    best = extra;
-                    step = Extra;
-                }
-            }
-            at(row, j) = best;
-            stepAt(i, j) = step;
-        }
-        std::swap(above, row);
-    }
-
+    matrix.fill(sent, copied, band);
     BandAlignment result;
-    result.cost = at(above, band.m);
-    int i = n;
-    int j = band.m;
-    while (i > 0 || j > 0) {
-        switch (stepAt(i, j)) {
-        case Diagonal:
-            result.pairs.push_back({sent[static_cast<std::size_t>(i - 1)], copied[static_cast<std::size_t>(j - 1)]});
-            --i;
-            --j;
-            break;
-        case Missed:
-            result.pairs.push_back({sent[static_cast<std::size_t>(i - 1)], std::nullopt});
-            --i;
-            break;
-        case Extra:
-            result.pairs.push_back({std::nullopt, copied[static_cast<std::size_t>(j - 1)]});
-            --j;
-            break;
-        }
-    }
-    std::reverse(result.pairs.begin(), result.pairs.end());
+    const int m = static_cast<int>(copied.size());
+    result.cost = matrix.lastRowCost(m);
+    int i = 0;
+    int j = 0;
+    appendPairs(sent, copied, matrix.path(static_cast<int>(sent.size()), m), i, j, result.pairs);
     return result;
 }
 
-}  // namespace
-
-std::optional<std::vector<AlignedPair>> AlignCopy(const std::vector<TextSymbol>& sent,
-                                                  const std::vector<TextSymbol>& copied)
+// The exact search, aligned back to front, so that the traceback, which prefers pairing to leaving out, pairs
+// the beginnings and leaves ambiguous extra or missed characters towards the end, where a copier falls behind.
+std::vector<AlignedPair> alignExactly(const std::vector<TextSymbol>& sent, const std::vector<TextSymbol>& copied)
 {
-    // Aligned back to front, so that the traceback, which prefers pairing to leaving out, pairs the beginnings
-    // and leaves ambiguous extra or missed characters towards the end, where a copier falls behind.
     const std::vector<TextSymbol> a(sent.rbegin(), sent.rend());
     const std::vector<TextSymbol> b(copied.rbegin(), copied.rend());
     const int n = static_cast<int>(a.size());
@@ -264,15 +318,11 @@ std::optional<std::vector<AlignedPair>> AlignCopy(const std::vector<TextSymbol>&
     // With the band reaching `widening` beyond both 0 and d, any path that leaves it costs at least
     // |d| + 2 * (widening + 1): a best path inside that costs less than that is the best of all.
     const auto bandOf = [&](int widening) { return Band{std::min(0, d) - widening, std::max(0, d) + widening, m}; };
-    int widening = kFirstWidening;
-    if (bandOf(widening).cells(n) > kMaxAlignmentCells) {
-        widening = 0;
-        if (bandOf(0).cells(n) > kMaxAlignmentCells)
-            return std::nullopt;
-    }
+    int widening = bandOf(kFirstWidening).cells(n) > kMaxAlignmentCells ? 0 : kFirstWidening;
+    BandMatrix matrix;
     BandAlignment best;
     for (;;) {
-        best = alignInBand(a, b, bandOf(widening));
+        best = alignInBand(a, b, bandOf(widening), matrix);
         const bool wholeMatrix = bandOf(widening).lowest <= -n && bandOf(widening).highest >= m;
         const int wider = std::max(1, 2 * widening);
         if (best.cost < std::abs(d) + 2 * (widening + 1) || wholeMatrix || bandOf(wider).cells(n) > kMaxAlignmentCells)
@@ -282,5 +332,22 @@ std::optional<std::vector<AlignedPair>> AlignCopy(const std::vector<TextSymbol>&
     std::reverse(best.pairs.begin(), best.pairs.end());
     return std::move(best.pairs);
 }
+
+}  // namespace
+
+std::optional<std::vector<AlignedPair>> AlignCopy(const std::vector<TextSymbol>& sent,
+                                                  const std::vector<TextSymbol>& copied)
+{
+    latestWork = AlignmentWork{};
+    const int n = static_cast<int>(sent.size());
+    const int m = static_cast<int>(copied.size());
+    const int d = m - n;
+    const auto bandOf = [&](int widening) { return Band{std::min(0, d) - widening, std::max(0, d) + widening, m}; };
+    if (bandOf(kFirstWidening).cells(n) > kMaxAlignmentCells && bandOf(0).cells(n) > kMaxAlignmentCells)
+        return std::nullopt;
+    return alignExactly(sent, copied);
+}
+
+AlignmentWork LatestAlignmentWork() { return latestWork; }
 
 }  // namespace tavo::sessions

@@ -52,13 +52,23 @@ struct AlignedPair {
 //
 // The search runs in a band of diagonals around the one from the start to the end, widened until it provably
 // holds the best alignment (every path outside it costs more than the best one inside), so the result is
-// exact. Its traceback takes one byte a cell; widening stops before it would pass kMaxAlignmentCells, which
-// only copies that differ from very long texts in thousands of places reach, and then the best alignment in
-// the band is kept. Nothing when even the narrowest band that reaches the end needs more: a copy far longer
-// or shorter than a long text.
+// exact. Each row of the band costs the band's width, and its traceback one byte a cell; widening stops before
+// the band would pass kMaxAlignmentCells, and then the best alignment in the band is kept.
+//
+// Nothing when even the narrowest band that reaches the end needs more: a copy far longer or shorter than a long
+// text.
 std::optional<std::vector<AlignedPair>> AlignCopy(const std::vector<TextSymbol>& sent,
                                                   const std::vector<TextSymbol>& copied);
 
 inline constexpr std::size_t kMaxAlignmentCells = std::size_t{64} << 20;
+
+// What the latest alignment of this thread did, for tests and benchmarks: the cells of the matrix it filled
+// (counting each search again when a band was widened), and the most cells of traceback (one byte each) it held
+// at once.
+struct AlignmentWork {
+    std::size_t cellsFilled = 0;
+    std::size_t tracebackCells = 0;
+};
+AlignmentWork LatestAlignmentWork();
 
 }  // namespace tavo::sessions

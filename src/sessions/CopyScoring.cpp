@@ -26,15 +26,9 @@ QString aboutRun(const SentText& sent, int characters)
 
 }  // namespace
 
-CopyScoring::CopyScoring(const TextRun& run, TKBForm& copyWindow, CopyHistory& history, platform::MessageBoxes& boxes,
-                         platform::HelpEngine& help, std::function<QDateTime()> now, QWidget* windowParent)
-    : run_(run),
-      copyWindow_(copyWindow),
-      history_(history),
-      boxes_(boxes),
-      help_(help),
-      now_(std::move(now)),
-      windowParent_(windowParent)
+CopyScoring::CopyScoring(TextRun& run, TKBForm& copyWindow, CopyHistory& history, platform::MessageBoxes& boxes,
+                         platform::HelpEngine& help, std::function<QDateTime()> now)
+    : run_(run), copyWindow_(copyWindow), history_(history), boxes_(boxes), help_(help), now_(std::move(now))
 {
 }
 
@@ -67,7 +61,7 @@ void CopyScoring::setAnnounceScores(bool on)
 TCopyScoreForm& CopyScoring::scoreForm()
 {
     if (!scoreForm_) {
-        scoreForm_ = new TCopyScoreForm(help_, windowParent_);
+        scoreForm_ = new TCopyScoreForm(help_, copyWindow_.parentWidget());
         scoreForm_->announceScore = announceScores_;
         scoreForm_->Buttons->setOwn([this] { CopyHistoryClick(); });
         if (proposeCustom_)
@@ -79,7 +73,7 @@ TCopyScoreForm& CopyScoring::scoreForm()
 TCopyHistoryForm& CopyScoring::historyForm()
 {
     if (!historyForm_) {
-        historyForm_ = new TCopyHistoryForm(help_, windowParent_);
+        historyForm_ = new TCopyHistoryForm(help_, copyWindow_.parentWidget());
         historyForm_->Buttons->setOwn([this] { CopyHistoryClick(); });
         if (proposeCustom_)
             historyForm_->Buttons->setPractise([this](int n) { PractiseWeakCharactersClick(n); });
@@ -132,6 +126,8 @@ void CopyScoring::score()
     }
     const std::string notice = history_.record(HistoryEntryOf(*scored, recordedTime_));
     historyRead_ = true;
+    if (sent.ended)
+        run_.ShowTextForCopy();
     scoreForm().showScore(*scored, aboutRun(sent, scored->totals.sent));
     if (historyForm_ && historyForm_->isVisible())
         historyForm_->showHistory(history_.data());

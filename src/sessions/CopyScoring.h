@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
 namespace tavo::platform {
 class HelpEngine;
 class MessageBoxes;
@@ -29,12 +27,14 @@ class TextRun;
 // lesson in the Custom Selection dialog.
 class CopyScoring {
 public:
-    // `now` is the time of day that the history records.
-    CopyScoring(const TextRun& run, TKBForm& copyWindow, CopyHistory& history, platform::MessageBoxes& boxes,
-                platform::HelpEngine& help, std::function<QDateTime()> now, QWidget* windowParent);
+    // `now` is the time of day that the history records. The Copy Score and Copy History windows belong to the
+    // Keyboard Copy window's parent (the main window).
+    CopyScoring(TextRun& run, TKBForm& copyWindow, CopyHistory& history, platform::MessageBoxes& boxes,
+                platform::HelpEngine& help, std::function<QDateTime()> now);
     ~CopyScoring();
 
-    // After a text run: scores the copy when the Keyboard Copy window is open and holds something typed.
+    // After a text run: scores the copy when the Keyboard Copy window is open and holds something typed. A
+    // scored copy of a run that has ended lets the main window show the text it kept from sight.
     void RunEnded();
     // "Score Copy" of the Keyboard Copy window: the copy as it stands, against the latest run (so far, during
     // one). Scoring the same run again replaces its entry in the history.
@@ -66,13 +66,12 @@ private:
     TCopyScoreForm& scoreForm();
     TCopyHistoryForm& historyForm();
 
-    const TextRun& run_;
+    TextRun& run_;
     TKBForm& copyWindow_;
     CopyHistory& history_;
     platform::MessageBoxes& boxes_;
     platform::HelpEngine& help_;
     std::function<QDateTime()> now_;
-    QWidget* windowParent_;
     ProposeCustom proposeCustom_;
     std::function<void(const CopyScore&)> scored_;
     QPointer<TCopyScoreForm> scoreForm_;

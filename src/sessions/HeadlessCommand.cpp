@@ -163,6 +163,8 @@ int RunHeadlessCommand(const documents::Parameters& words, std::ostream& out, st
         if (request.savedConditions) {
             // A damaged saved record turns everything off, with one message, and the render goes on.
             const auto settings = platform::OpenUserSettings();
+            if (const std::string problem = platform::TakeUserSettingsProblem(); !problem.empty())
+                err << ConsoleLine(problem) << '\n';
             conditions::LoadedConditions saved = conditions::LoadBandConditions(*settings);
             if (!saved.message.empty())
                 err << ConsoleLine(saved.message) << '\n';

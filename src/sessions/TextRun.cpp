@@ -52,15 +52,17 @@ void TextRun::Text1Click()
 {
     if (view_.memoLineCount() == 0)
         return;
-    sent_ = SentText{sent_.run + 1, {}, false, false};
+    sent_ = SentText{sent_.run + 1, {}, false, false, false};
     if (run_.KeyboardCopyOn) {
         view_.showCopyWindow();
         view_.clearCopyMemo();
     }
+    sent_.forCopying = run_.KeyboardCopyOn && view_.copyWindowVisible();
+    textCovered_ = sent_.forCopying;
     run_.Cancelled = false;
     run_.InProsign = false;
     view_.setCaption(kRunCaption);
-    view_.setBlankPanelVisible(false);
+    view_.setBlankPanelVisible(sent_.forCopying);
 
     setAllMenus(false);
     view_.setButtonEnabled(Window::Main, Button::Help, false);
@@ -75,7 +77,7 @@ void TextRun::Text1Click()
 
     run_.KeyboardMode = false;
     run_.TextMode = true;
-    view_.setMemoVisible(true);
+    view_.setMemoVisible(!sent_.forCopying);
     if (view_.copyWindowVisible()) {
         view_.focusCopyMemoAtStart();
         engine_.WaitMs(kLeadInMs);  // time to settle at the keyboard before the first character
@@ -99,14 +101,16 @@ void TextRun::TranslateTextBuffer(int n)
     view_.clearMemo();
     if (view_.copyWindowVisible()) {
         view_.focusCopyMemo();
-    } else {
+    } else if (!sent_.forCopying) {
         view_.setMemoVisible(true);
         view_.focusMemo();
     }
+    const bool echo = !sent_.forCopying;
 
     for (int i = 0; i < n; ++i) {
         for (char32_t ch : records::BufferLineText(buffer_, i).toUcs4()) {
-            echo_.append(QString::fromUcs4(&ch, 1), engine_.nextSoundTime());
+            if (echo)
+                echo_.append(QString::fromUcs4(&ch, 1), engine_.nextSoundTime());
             const std::uint8_t code = platform::unicodeToCp1252(ch).value_or(records::kNoCode);
             if (code == '<') {
                 run_.InProsign = true;
@@ -130,12 +134,24 @@ void TextRun::TranslateTextBuffer(int n)
         }
         // A line that the memo's word wrap only continued goes on in the same line of the text, so the text
         // keeps its lines; it is sounded to its end all the same. The last line sounded always ends its line.
-        if (!buffer_.Continued[static_cast<std::size_t>(i)] || i + 1 == n)
+        if (echo && (!buffer_.Continued[static_cast<std::size_t>(i)] || i + 1 == n))
             echo_.append(QStringLiteral("\r\n"), engine_.nextSoundTime());
         sent_.codes += '\n';
         engine_.WordGap();
     }
-    echo_.showAll();
+    if (echo)
+        echo_.showAll();
+    else
+        records::FillMemoFromTextBuffer(buffer_, n, [this](const QString& line) { view_.addMemoText(line); });
+}
+
+void TextRun::ShowTextForCopy()
+{
+    if (!textCovered_ || !sent_.ended)
+        return;
+    textCovered_ = false;
+    view_.setBlankPanelVisible(false);
+    view_.setMemoVisible(true);
 }
 
 void TextRun::send(std::uint8_t code)

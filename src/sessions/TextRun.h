@@ -31,6 +31,9 @@ struct SentText {
     std::string codes;
     bool cancelled = false;
     bool ended = false;  // the run has returned, finished or cancelled
+    // Sent for copying: Options > Keyboard Copy checked and the Keyboard Copy window open. The main window then
+    // kept the text from sight until the copy was scored.
+    bool forCopying = false;
 };
 
 // The codes after which a run makes no character gap while NoPauseForUnrecognized is set: the control codes 1
@@ -50,6 +53,11 @@ inline constexpr std::array<bool, 256> UnrecognizedCharacters = [] {
 // Translate > Text: sounds the memo's text line by line from the text buffer and rebuilds the memo one
 // character at a time as each is sounded; with Pause, Start (of the main and the Keyboard Copy window) and
 // Cancel, which run nested inside the run's waits.
+//
+// A run sent for copying (Options > Keyboard Copy checked, as a course lesson checks it, and the Keyboard Copy
+// window open) echoes nothing: the memo would show the answers beside the copy window, and Screen Reader Speech
+// would say them. The memo stays covered by the blank panel and is rebuilt whole, still covered, when the run
+// ends; ShowTextForCopy() uncovers it once the copy has been scored.
 class TextRun {
 public:
     TextRun(RunView& view, engine::CodeEngine& engine, engine::CharacterSender& sender, records::RunState& run,
@@ -62,6 +70,9 @@ public:
 
     // What the latest run sent (the run in progress, during a run).
     const SentText& sentText() const { return sent_; }
+    // The copy of the latest run has been scored: when that run was sent for copying and has ended, the main
+    // window shows its text (once; later it is the user's to show or hide).
+    void ShowTextForCopy();
 
     // Starts a run and returns when it has finished or was cancelled.
     void Text1Click();
@@ -94,6 +105,7 @@ private:
     DeferredEcho echo_;  // the memo's echo, shown as each character sounds
     std::function<bool()> keyboardRestore_;
     SentText sent_;
+    bool textCovered_ = false;  // the text of a run sent for copying, covered until its copy is scored
 };
 
 }  // namespace tavo::sessions

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -143,6 +144,114 @@ TEST_F(OptionsCommandsTest, AFontNameComesBackAsSavedWhateverItsBytesSpell)
     options.LoadOptions1Click();
     EXPECT_TRUE(world.boxes.shown.empty());
     EXPECT_EQ(settings.windows.memoFontName(OptionsWindows::Memo::Main), QString::fromUtf8("Caf\u00C3\u00A9 Mono"));
+}
+
+// Exit asks whether to save options that differ from those last loaded or saved, as an editor asks about a
+// document: Yes writes all 136 lines to the options file in use, No ends without, Cancel (or a save that fails)
+// stays. Nothing that did not change asks, and neither does a window's place alone.
+TEST_F(OptionsCommandsTest, ExitOffersToSaveChangedOptionsAndSavesNothingWithoutAYes)
+{
+    using platform::Answer;
+    struct Case {
+        const char* name;
+        std::function<void(test::OptionsWorld&, OptionsCommands&, test::FakeWorld&)> change;
+        std::optional<Answer> answer;  // nothing: no question is asked
+        bool ends;
+        const char* written;  // the file that then holds the options, if any
+        bool failingSave = false;
+    };
+    const auto faster = [](test::OptionsWorld& o, OptionsCommands&, test::FakeWorld&) {
+        o.timing.Live.CodeSpeed = 20;
+        o.timing.Live.CharSpeed = 20;
+    };
+    const auto copying = [](test::OptionsWorld& o, OptionsCommands&, test::FakeWorld&) {
+        o.windows.setKeyboardCopyChecked(true);
+    };
+    const Case cases[] = {
+        {"nothing changed", [](auto&, auto&, auto&) {}, std::nullopt, true, nullptr},
+        {"a window moved and sized",
+         [](test::OptionsWorld& o, OptionsCommands&, test::FakeWorld&) {
+             o.windows.setPlace(OptionsWindows::Place::MainLeft, 300);
+             o.windows.setPlace(OptionsWindows::Place::CopyClientWidth, 500);
+         },
+         std::nullopt, true, nullptr},
+        {"the speed changed, Yes", faster, Answer::Yes, true, "tavow.def"},
+        {"Keyboard Copy checked, No", copying, Answer::No, true, nullptr},
+        {"Keyboard Copy checked, Cancel", copying, Answer::Cancel, false, nullptr},
+        {"Yes, and the save fails", faster, Answer::Yes, false, nullptr, true},
+        {"changed, then saved",
+         [&](test::OptionsWorld& o, OptionsCommands& commands, test::FakeWorld& w) {
+             faster(o, commands, w);
+             w.files.saveAnswers = {path("saved.def")};
+             commands.SaveOptions1Click();
+         },
+         std::nullopt, true, "saved.def"},
+        {"another file loaded, then changed",
+         [&](test::OptionsWorld& o, OptionsCommands& commands, test::FakeWorld& w) {
+             write(path("other.def"), shortFile(25));
+             w.files.openAnswers = {path("other.def")};
+             commands.LoadOptions1Click();
+             copying(o, commands, w);
+         },
+         Answer::Yes, true, "other.def"},
+        {"changed back as it was",
+         [](test::OptionsWorld& o, OptionsCommands&, test::FakeWorld&) {
+             o.windows.setKeyboardCopyChecked(true);
+             o.windows.setKeyboardCopyChecked(false);
+         },
+         std::nullopt, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"tavow.def", "saved.def", "other.def"})
+            QFile::remove(QString::fromLatin1(name));
+        test::FakeWorld w;
+        test::MemoView v;
+        TextBuffer b;
+        TextDocument doc{v, b, w.boxes, w.files};
+        test::OptionsWorld o;
+        OptionsCommands commands{doc, o.targets(), w.boxes};
+        c.change(o, commands, w);
+        if (c.answer)
+            w.boxes.answers = {*c.answer};
+        if (c.failingSave)
+            test::WithFileSizeLimit(100, [&] { doc.Exit1Click(); });
+        else
+            doc.Exit1Click();
+
+        const auto confirms = std::count_if(w.boxes.shown.begin(), w.boxes.shown.end(),
+                                            [](const auto& box) { return box.kind == "confirm"; });
+        EXPECT_EQ(confirms, c.answer ? 1 : 0);
+        if (c.answer) {
+            const std::string& text = w.boxes.shown.front().text;
+            EXPECT_EQ(
+                text.rfind("The options have changed since they were last loaded or saved.\r\nSave them in \"", 0), 0u)
+                << text;
+            const std::string file = c.written != nullptr ? path(c.written) : std::string("tavow.def");
+            if (c.written != nullptr && std::string(c.written) != "tavow.def")
+                EXPECT_NE(text.find(file), std::string::npos) << text;
+        }
+        EXPECT_EQ(v.closed, c.ends);
+        EXPECT_EQ(std::count_if(w.boxes.shown.begin(), w.boxes.shown.end(),
+                                [](const auto& box) { return box.kind == "error"; }),
+                  c.failingSave ? 1 : 0);
+        for (const char* name : {"tavow.def", "saved.def", "other.def"}) {
+            const bool expected = c.written != nullptr && std::string(c.written) == name;
+            if (std::string(name) == "other.def" && !expected)
+                continue;  // the file the case loaded
+            EXPECT_EQ(QFile::exists(QString::fromLatin1(name)), expected) << name;
+        }
+        if (c.written != nullptr) {
+            const QByteArray saved = read(path(c.written));
+            EXPECT_EQ(saved.count("\r\n"), kOptionsLines);
+            EXPECT_EQ(saved, SaveOptionsFile(o.targets()));
+        }
+        // Asked once: the main window's closing that follows Exit does not ask again.
+        if (c.ends)
+            EXPECT_TRUE(commands.SaveOptionsIfWanted());
+        EXPECT_EQ(confirms, std::count_if(w.boxes.shown.begin(), w.boxes.shown.end(),
+                                          [](const auto& box) { return box.kind == "confirm"; }));
+    }
 }
 
 TEST_F(OptionsCommandsTest, StartUpReadsTavowDefSilentlyWhenMissingAndSaysWhereItIsDamaged)

@@ -149,6 +149,25 @@ TEST_F(AccessibilityTest, TheCaptionIsTextAndScreenReaderSpeechSaysTheEcho)
                      .toBool());
 }
 
+// A run sent for copying says nothing of its text: with Screen Reader Speech on and Keyboard Copy checked (as a
+// lesson checks it), only the caption's changes are said while the text sounds, and the memo stays covered.
+TEST_F(AccessibilityTest, ScreenReaderSpeechSaysNothingOfARunSentForCopying)
+{
+    form().menus().item("ScreenReaderSpeech1")->trigger();
+    form().menus().item("KeyboardCopy1")->trigger();
+    form().Memo1->setPlainText(QStringLiteral("EE"));
+    bool covered = true;
+    world.pump.at(world.clock.now() + 2.0, [&] { covered = !form().memoShown(); });
+    NotificationListener listener;
+    qApp->installEventFilter(&listener);
+    form().menus().item("Text1")->trigger();
+    qApp->removeEventFilter(&listener);
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"Translate Text to Code", "TAVO"}));
+    EXPECT_TRUE(covered);
+    EXPECT_FALSE(form().memoShown()) << "nothing was typed, so nothing was scored";
+    form().menus().item("ScreenReaderSpeech1")->trigger();
+}
+
 TEST_F(ProgramFixture, EscapeDuringARunTakesTheFocusOutOfTheCoveredMemo)
 {
     world.pump.atMs(300, [this] {

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <utility>
@@ -96,6 +98,38 @@ TEST_F(ProgramFixture, ClosingTheWindowDuringARunSilencesItAndEndsTheProgram)
     EXPECT_FALSE(world.tone.edges.back().on);
     EXPECT_FALSE(soundedAfter(closedAt));
     EXPECT_EQ(events.back(), "help file tavow.hlp");  // no message loop
+}
+
+// Closing the main window offers to save options changed since start-up, by its frame as by File > Exit, and
+// asks once: Cancel keeps the program running, No ends it, and nothing is written without a Yes.
+TEST_F(ProgramFixture, ClosingTheMainWindowOffersToSaveChangedOptions)
+{
+    const auto confirms = [this] {
+        return std::count_if(world.boxes.shown.begin(), world.boxes.shown.end(),
+                             [](const auto& box) { return box.kind == "confirm"; });
+    };
+    program.run({});
+    form().menus().item("KeyboardCopy1")->trigger();
+    for (const char* how : {"by its frame", "by File > Exit"}) {
+        SCOPED_TRACE(how);
+        world.boxes.shown.clear();
+        world.boxes.answers = {platform::Answer::Cancel};
+        if (std::string(how) == "by its frame")
+            form().close();
+        else
+            form().menus().item("Exit1")->trigger();
+        EXPECT_EQ(confirms(), 1);
+        EXPECT_TRUE(form().isVisible());
+        EXPECT_FALSE(program.closing());
+    }
+    // No ends the program without a save.
+    world.boxes.shown.clear();
+    world.boxes.answers = {platform::Answer::No};
+    form().menus().item("Exit1")->trigger();
+    EXPECT_EQ(confirms(), 1) << "Exit's closing of the window asks no more";
+    EXPECT_TRUE(program.closing());
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("tavow.def"))));
 }
 
 TEST_F(ProgramFixture, AnInvalidCommandLineEndsTheProgramAfterItsBox)

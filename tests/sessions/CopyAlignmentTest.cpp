@@ -242,6 +242,98 @@ TEST(AlignCopy, FindsTheBestAlignmentWhereverItLies)
     }
 }
 
+// A long practice text and a copy that follows it as a learner's does: now and then a character copied wrong,
+// one missed, one typed too many, a group left out or typed twice, so that the copy falls behind its text and
+// catches up again by hundreds of characters over its length.
+struct LongPair {
+    std::vector<TextSymbol> sent;
+    std::vector<TextSymbol> copied;
+};
+
+LongPair FollowingCopy(std::size_t groups, unsigned seed, double keptPart = 1.0)
+{
+    std::mt19937 random(seed);
+    const std::string letters = "ETANIMSORKDGUWHQ0123456789.,?/=";
+    std::string text;
+    QString copy;
+    for (std::size_t g = 0; g < groups; ++g) {
+        std::string group;
+        for (int c = 0; c < 5; ++c)
+            group += letters[random() % letters.size()];
+        text += group + (g % 10 == 9 ? '\n' : ' ');
+        if (static_cast<double>(g) > keptPart * static_cast<double>(groups))
+            continue;
+        const auto fate = random() % 200;
+        if (fate == 0)
+            continue;  // a group left out
+        if (fate == 1)
+            copy +=
+                QString::fromLatin1(group.data(), static_cast<qsizetype>(group.size())) + u' ';  // and one typed twice
+        for (char c : group) {
+            switch (random() % 60) {
+            case 0: break;                                                                         // missed
+            case 1: copy += QChar(letters[random() % letters.size()]); break;                      // wrong
+            case 2: copy += QString(QChar(c)) + QChar(letters[random() % letters.size()]); break;  // and one more
+            default: copy += QChar(c);
+            }
+        }
+        copy += u' ';
+    }
+    return {SentSymbols(text), CopySymbols(copy)};
+}
+
+// Every symbol of both sides once, in order, and a gap paired only with a gap.
+void ExpectConsistent(const std::vector<AlignedPair>& pairs, const std::vector<TextSymbol>& a,
+                      const std::vector<TextSymbol>& b)
+{
+    std::vector<TextSymbol> sentBack, copiedBack;
+    sentBack.reserve(a.size());
+    copiedBack.reserve(b.size());
+    for (const AlignedPair& p : pairs) {
+        ASSERT_TRUE(p.sent || p.copied);
+        if (p.sent && p.copied) {
+            ASSERT_EQ(p.sent->symbol == kGap, p.copied->symbol == kGap);
+        }
+        if (p.sent)
+            sentBack.push_back(*p.sent);
+        if (p.copied)
+            copiedBack.push_back(*p.copied);
+    }
+    EXPECT_TRUE(sentBack == a);
+    EXPECT_TRUE(copiedBack == b);
+}
+
+// The work grows with the texts, not with their product: each sent symbol costs the cells of one band row,
+// whatever the length of the copy, and widening the exact search stops at a bound; the traceback held at once
+// stays bounded too. A row cleared whole for each sent symbol, as the search once did, makes an 18 000-symbol
+// pair cost over 300 million cells.
+TEST(AlignCopy, WorksInTimeThatGrowsWithTheTextsAndBoundedMemory)
+{
+    struct Size {
+        const char* name;
+        std::size_t groups;
+        double keptPart;
+    };
+    for (const Size& size : {Size{"followed to the end", 3'000, 1.0}}) {
+        SCOPED_TRACE(size.name);
+        const LongPair pair = FollowingCopy(size.groups, 7, size.keptPart);
+        const auto pairs = AlignCopy(pair.sent, pair.copied);
+        ASSERT_TRUE(pairs);
+        const AlignmentWork work = LatestAlignmentWork();
+        const std::size_t symbols = pair.sent.size() + pair.copied.size();
+        EXPECT_LE(work.cellsFilled, 160 * symbols + 2 * kMaxAlignmentCells)
+            << work.cellsFilled << " cells for " << symbols << " symbols";
+        EXPECT_LE(work.tracebackCells, kMaxAlignmentCells);
+        ExpectConsistent(*pairs, pair.sent, pair.copied);
+        const CopyScore score = ScoreAlignment(*pairs);
+        // About one character in sixty is copied wrong, missed or doubled, one group in two hundred is lost: a
+        // copy that lost its place would score far below that.
+        const double kept = size.keptPart * 100.0;
+        EXPECT_GT(score.totals.accuracy(), kept - 8.0);
+        EXPECT_LT(score.totals.accuracy(), kept);
+    }
+}
+
 TEST(AlignCopy, RefusesACopyFarLongerThanALongText)
 {
     const std::vector<TextSymbol> sent(20000, TextSymbol{'E'});

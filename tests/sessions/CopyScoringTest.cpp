@@ -108,7 +108,7 @@ protected:
     QTemporaryDir home;
     QDateTime now = QDateTime::fromString(QStringLiteral("2025-05-06T19:30:00+02:00"), Qt::ISODate);
     CopyHistory history{historyPath(), [this] { return now; }};
-    CopyScoring scoring{textRun, copy, history, world.boxes, world.help, [this] { return now; }, nullptr};
+    CopyScoring scoring{textRun, copy, history, world.boxes, world.help, [this] { return now; }};
 };
 
 TEST_F(CopyScoringTest, TheCopyIsScoredWhenTheRunEndsAndAgainOnRequest)
@@ -146,6 +146,76 @@ TEST_F(CopyScoringTest, TheCopyIsScoredWhenTheRunEndsAndAgainOnRequest)
     runText(QStringLiteral("E"));
     EXPECT_EQ(saved().size(), 2u);
     EXPECT_TRUE(world.boxes.shown.empty());
+}
+
+// A run sent for copying (Options > Keyboard Copy checked, as a course lesson checks it) shows the learner no
+// answers: the main window's memo stays covered and echoes nothing while the text sounds, and shows the whole
+// text once the copy is scored. A run without the Keyboard Copy window echoes each character as it sounds.
+TEST_F(CopyScoringTest, ARunSentForCopyingShowsItsTextOnlyOnceTheCopyIsScored)
+{
+    struct Seen {
+        QString memo;
+        bool shown = false;
+    };
+    const auto seenAt = [this](double ms, Seen& seen) {
+        world.pump.atMs(ms, [this, &seen] {
+            seen.memo = view.memo.toPlainText();
+            seen.shown = view.memoVisible && !view.blankVisible;
+        });
+    };
+    const QString text = QStringLiteral("PARIS PARIS");
+    for (bool copying : {true, false}) {
+        SCOPED_TRACE(copying);
+        run.KeyboardCopyOn = copying;
+        if (!copying)
+            copy.close();
+        const double start = world.clock.now() * 1000;
+        Seen early, late;
+        seenAt(start + 4000, early);  // the first characters have sounded
+        seenAt(start + 14000, late);
+        if (copying)
+            typeAt(start + 1000, QStringLiteral("PARIS PARIS"));
+        view.memo.setPlainText(text);
+        textRun.Text1Click();
+        EXPECT_EQ(textRun.sentText().forCopying, copying);
+        if (copying) {
+            EXPECT_FALSE(early.memo.contains(u'P')) << early.memo.toStdString();
+            EXPECT_FALSE(late.memo.contains(u'P')) << late.memo.toStdString();
+            EXPECT_FALSE(early.shown || late.shown);
+            // Ended, not yet scored: the memo holds the text again, still covered.
+            EXPECT_FALSE(view.memoVisible && !view.blankVisible);
+            EXPECT_EQ(view.memo.toPlainText().trimmed(), text);
+            scoring.RunEnded();
+            ASSERT_NE(scoring.scoreWindow(), nullptr);
+            EXPECT_TRUE(view.memoVisible);
+            EXPECT_FALSE(view.blankVisible);
+        } else {
+            EXPECT_TRUE(early.shown);
+            EXPECT_TRUE(early.memo.startsWith(u'P')) << early.memo.toStdString();
+            EXPECT_GT(late.memo.size(), early.memo.size());
+            EXPECT_TRUE(view.memoVisible && !view.blankVisible);
+        }
+        EXPECT_EQ(view.memo.toPlainText().trimmed(), text);
+    }
+}
+
+// Cancelled, a run sent for copying keeps its text covered as well, until its part of a copy is scored; a copy
+// with nothing typed is not scored and leaves it covered.
+TEST_F(CopyScoringTest, ACancelledOrUncopiedRunSentForCopyingStaysCovered)
+{
+    world.pump.atMs(4000, [this] { textRun.CancelBitBtnClick(); });
+    runText(QStringLiteral("PARIS PARIS"));
+    EXPECT_TRUE(textRun.sentText().cancelled);
+    EXPECT_TRUE(view.blankVisible);
+    EXPECT_EQ(view.memo.toPlainText().trimmed(), QStringLiteral("PARIS PARIS"));
+    ASSERT_EQ(world.boxes.shown.size(), 1u);  // nothing typed: nothing scored
+    EXPECT_EQ(scoring.scoreWindow(), nullptr);
+
+    copy.CpyWithKBMemo->setPlainText(QStringLiteral("PA"));
+    copy.ScoreCopy1->trigger();
+    ASSERT_NE(scoring.scoreWindow(), nullptr);
+    EXPECT_FALSE(view.blankVisible);
+    EXPECT_TRUE(view.memoVisible);
 }
 
 // With Screen Reader Speech on, the score is also said as the window shows it; off, the label is read as shown.

@@ -14,9 +14,11 @@
 #include "sessions/StartupRecords.h"
 #include "support/FakeBoxes.h"
 #include "support/FakeServices.h"
+#include "support/PipeWithoutWriter.h"
 #include "support/SoundFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -37,6 +39,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace tavo::sessions {
@@ -1062,6 +1065,43 @@ std::vector<double> parisEdgesMs()
         t += a.PauseBetweenCharacters;
     }
     return edges;
+}
+
+// "--render --conditions" with a named pipe and no writer where the user's configuration belongs: the render goes
+// on with the conditions off, at once, and says once why the file was not read; the pipe stays a pipe.
+TEST(HeadlessCommand, ARenderWithSavedConditionsLeavesAPipeInTheSettingsPlaceAlone)
+{
+    InFreshFolder folder;
+    create(file("lesson.txt", kLesson));
+    const std::string config = QDir::current().filePath(QStringLiteral("config")).toStdString();
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> previous = old == nullptr ? std::nullopt : std::optional<std::string>(old);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(config + "/zarelo")));
+    const std::string settings = config + "/zarelo/zarelo.conf";
+    int status = -1;
+    std::ostringstream out, err, again, againErr;
+    {
+        test::PipeWithoutWriter pipe(settings);
+        ASSERT_TRUE(pipe.made());
+        status = RunHeadlessCommand({"--render", "a.wav", "lesson.txt", "--conditions"}, out, err);
+        EXPECT_FALSE(pipe.finish()) << "the render waited on the pipe";
+        EXPECT_EQ(RunHeadlessCommand({"--render", "b.wav", "lesson.txt", "--conditions"}, again, againErr), 0);
+    }
+    if (previous)
+        ::setenv("XDG_CONFIG_HOME", previous->c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(status, 0) << err.str();
+    EXPECT_EQ(err.str(),
+              "tavow: Your settings file \"" + settings +
+                  "\" cannot be used. It is a pipe, not a file. The program goes on with its own settings; what "
+                  "you change is kept until it ends, and that file is left as it is.\n");
+    EXPECT_EQ(againErr.str(), "") << "said once";
+    struct stat st {};
+    EXPECT_EQ(::stat(settings.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFile::exists(QStringLiteral("a.wav")));
 }
 
 TEST(HeadlessCommand, EachSoundFormatDecodesBackToTheSameTimeline)
