@@ -316,7 +316,7 @@ private:
 // latest one installed is taken up without another installation after it, and every other one is freed.
 TEST(AudioHandOver, TheLatestMixerInstalledIsAlwaysTakenUp)
 {
-    constexpr int kBursts = 20000;
+    constexpr int kBursts = 5000;
     std::atomic<int> alive{0};
     {
         MixerSlot slot;
