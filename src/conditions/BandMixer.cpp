@@ -19,6 +19,34 @@ enum Stream : std::uint64_t { NoiseStream = 1, StaticStream, FadeStream, MainFis
 
 double decibels(double db) { return std::pow(10.0, db / 20.0); }
 
+// A crash's starting level against its peak: band-limited noise peaks about this far above its RMS over the
+// first tens of milliseconds, so the loudest crashes just reach the limit and the others lie below it.
+constexpr double kCrashCrest = 2.5;
+constexpr double kCrashKnee = 0.7;  // of the peak: crashes pass unchanged below it and are limited smoothly above
+
+// `value` within [low, high]; `low` for what is no number.
+double within(double value, double low, double high) { return std::isnan(value) ? low : std::clamp(value, low, high); }
+
+double usableRate(double sampleRate) { return within(sampleRate, BandMixer::kLowestRate, 1e6); }
+
+// The settings within the ranges the callers check, and a receiver filter the sample rate can carry.
+BandConditions usable(BandConditions c, double rate)
+{
+    c.noise.snrDb = within(c.noise.snrDb, -10.0, 30.0);
+    c.noise.bandwidthHz = within(c.noise.bandwidthHz, 100.0, std::min(2400.0, 0.4 * rate));
+    c.fading.rateHz = within(c.fading.rateHz, 0.05, 2.0);
+    c.fading.depthDb = within(c.fading.depthDb, 0.0, 30.0);
+    c.statics.crashesPerMinute = within(c.statics.crashesPerMinute, 1.0, 600.0);
+    c.statics.levelDb = within(c.statics.levelDb, -20.0, 20.0);
+    c.interference.stations = std::clamp(c.interference.stations, 1, 3);
+    for (InterferingStation& s : c.interference.station) {
+        s.offsetHz = within(s.offsetHz, -800.0, 800.0);
+        s.levelDb = within(s.levelDb, -30.0, 10.0);
+        s.wpm = std::clamp(s.wpm, 5, 40);
+    }
+    return c;
+}
+
 }  // namespace
 
 BandMixer::Station::Station(const InterferingStation& given, double givenLevel, double sampleRate,
@@ -30,18 +58,19 @@ BandMixer::Station::Station(const InterferingStation& given, double givenLevel, 
     nextEdge = random.uniform(0.2, 3.0) * sampleRate;  // each comes on the air at a moment of its own
 }
 
-BandMixer::BandMixer(const BandConditions& conditions, double sampleRate, const std::vector<std::string>& words)
-    : rate_(sampleRate),
-      filtered_(conditions.noise.on || conditions.statics.on),
-      noiseOn_(conditions.noise.on),
-      fadingOn_(conditions.fading.on),
-      staticOn_(conditions.statics.on),
-      openStep_(1.0 / (kOpenSeconds * sampleRate)),
-      noiseRandom_(conditions.seed, NoiseStream),
-      staticRandom_(conditions.seed, StaticStream),
-      fadeRandom_(conditions.seed, FadeStream),
+BandMixer::BandMixer(const BandConditions& given, double sampleRate, const std::vector<std::string>& words)
+    : rate_(usableRate(sampleRate)),
+      filtered_(given.noise.on || given.statics.on),
+      noiseOn_(given.noise.on),
+      fadingOn_(given.fading.on),
+      staticOn_(given.statics.on),
+      openStep_(1.0 / (kOpenSeconds * rate_)),
+      noiseRandom_(given.seed, NoiseStream),
+      staticRandom_(given.seed, StaticStream),
+      fadeRandom_(given.seed, FadeStream),
       texts_(words)
 {
+    const BandConditions conditions = usable(given, rate_);
     // The receiver filter: a fourth-order Butterworth low-pass at half the bandwidth on each base-band channel,
     // its corner then set so that its noise bandwidth is exactly the one asked for.
     const double bandwidth = conditions.noise.bandwidthHz;
@@ -71,18 +100,23 @@ BandMixer::BandMixer(const BandConditions& conditions, double sampleRate, const 
     };
     build(bandwidth / 2);
     build(bandwidth / 2 * bandwidth / noiseBandwidth());
+    crashI_ = lowI_;
+    crashQ_ = lowI_;
 
-    // Head-room: the main tone is turned down as far as the noise and the stations need, so that their sum stays
-    // clear of clipping; what the settings say is relative to the tone as it is then.
+    // Head-room: the main tone is turned down as far as the noise, the stations and the crashes need, so that
+    // their sum stays clear of clipping; what the settings say is relative to the tone as it is then. A crash
+    // counts by its peak, which it reaches at once.
     const double tonePower = kToneRms * kToneRms;
     double power = tonePower;
     if (conditions.noise.on)
         power += tonePower / std::pow(10.0, conditions.noise.snrDb / 10.0);
-    const int stations = conditions.interference.on ? std::clamp(conditions.interference.stations, 1, 3) : 0;
+    const int stations = conditions.interference.on ? conditions.interference.stations : 0;
     for (int i = 0; i < stations; ++i)
         power +=
             tonePower * std::pow(10.0, conditions.interference.station[static_cast<std::size_t>(i)].levelDb / 10.0);
-    if (conditions.noise.on || stations > 0)
+    if (staticOn_)
+        power += 2 * tonePower * std::pow(10.0, conditions.statics.levelDb / 10.0);  // (tone peak * level)^2
+    if (conditions.noise.on || stations > 0 || staticOn_)
         mainGain_ = std::min(1.0, kHeadroomRms / std::sqrt(power));
 
     const double toneRms = kToneRms * mainGain_;
@@ -91,8 +125,8 @@ BandMixer::BandMixer(const BandConditions& conditions, double sampleRate, const 
         noiseSigma_ = std::sqrt(noisePower / filterPower_);
     }
     if (staticOn_) {
-        crashSigma_ = toneRms / std::sqrt(filterPower_);
-        staticLevelDb_ = conditions.statics.levelDb;
+        crashPeak_ = toneRms * std::numbers::sqrt2 * decibels(conditions.statics.levelDb);
+        crashSigma_ = crashPeak_ / kCrashCrest / std::sqrt(filterPower_);
         crashInterval_ = 60.0 / conditions.statics.crashesPerMinute * rate_;
         nextCrash_ = staticRandom_.exponential() * crashInterval_;
     }
@@ -138,31 +172,44 @@ double BandMixer::fadeGain()
     return decibels(db);
 }
 
-void BandMixer::mix(double toneHz, bool keyed, float* gain, float* added, std::size_t count)
+void BandMixer::mix(double toneHz, const float* tone, float* gain, float* added, std::size_t count)
 {
     if (toneHz > 0.0)
         centreHz_ = toneHz;
-    const auto hold = static_cast<std::int64_t>(kHoldSeconds * rate_);
     for (std::size_t done = 0; done < count;) {
         // Pieces never cross a multiple of kSubBlock of the band's time, so that the band is the same however
-        // the output cuts its blocks.
+        // the output cuts its blocks; it closes only where a piece begins on one.
         const auto cell = static_cast<std::size_t>(bandTime_ % static_cast<std::int64_t>(kSubBlock));
-        const std::size_t n = std::min(count - done, kSubBlock - cell);
-        if (keyed)
-            holdUntil_ = position_ + static_cast<std::int64_t>(n) + hold;
-        if (position_ >= holdUntil_ && open_ <= 0.0) {
-            // Closed: the main signal alone, at its gain; nothing moves on.
-            std::fill(gain + done, gain + done + n, static_cast<float>(mainGain_ * fadeGain_));
-            std::fill(added + done, added + done + n, 0.0f);
-        } else {
-            mixBlock(centreHz_, gain + done, added + done, n);
+        if (cell == 0 && closed()) {
+            // Closed: the main signal alone, at its gain, until it sounds; nothing moves on.
+            std::size_t quiet = done;
+            while (quiet < count && tone[quiet] == 0.0f)
+                ++quiet;
+            std::fill(gain + done, gain + quiet, static_cast<float>(mainGain_ * fadeGain_));
+            std::fill(added + done, added + quiet, 0.0f);
+            position_ += static_cast<std::int64_t>(quiet - done);
+            done = quiet;
+            if (done == count)
+                break;
         }
-        position_ += static_cast<std::int64_t>(n);
+        const std::size_t n = std::min(count - done, kSubBlock - cell);
+        mixBlock(centreHz_, tone + done, gain + done, added + done, n);
         done += n;
     }
 }
 
-void BandMixer::mixBlock(double toneHz, float* gain, float* added, std::size_t n)
+double BandMixer::crash(double c) const
+{
+    // Unchanged below the knee, then bending smoothly (its slope continuous) towards the peak.
+    const double knee = kCrashKnee * crashPeak_;
+    const double size = std::abs(c);
+    if (size <= knee)
+        return c;
+    const double room = crashPeak_ - knee;
+    return std::copysign(knee + room * std::tanh((size - knee) / room), c);
+}
+
+void BandMixer::mixBlock(double toneHz, const float* tone, float* gain, float* added, std::size_t n)
 {
     // The main signal's gain: the fading taken at every kSubBlock samples of the band's time and followed in a
     // straight line between.
@@ -193,24 +240,28 @@ void BandMixer::mixBlock(double toneHz, float* gain, float* added, std::size_t n
                 i = noiseSigma_ * noiseRandom_.quickGaussian();
                 q = noiseSigma_ * noiseRandom_.quickGaussian();
             }
+            i = lowI_.step(i);
+            q = lowQ_.step(q);
+            double bang = 0.0;
             if (staticOn_) {
                 if (start + static_cast<double>(k) >= nextCrash_) {
                     // A crash: loud at once, dying away over tens of milliseconds.
-                    crashLevel_ = crashSigma_ * decibels(staticLevelDb_ + staticRandom_.uniform(-6.0, 0.0));
+                    crashLevel_ = crashSigma_ * decibels(staticRandom_.uniform(-6.0, 0.0));
                     crashDecay_ = std::exp(-1.0 / (staticRandom_.uniform(0.015, 0.12) * rate_));
                     nextCrash_ += std::max(1.0, staticRandom_.exponential() * crashInterval_);
                 }
+                double ci = 0.0;
+                double cq = 0.0;
                 if (crashLevel_ > 0.0) {
-                    i += crashLevel_ * staticRandom_.quickGaussian();
-                    q += crashLevel_ * staticRandom_.quickGaussian();
+                    ci = crashLevel_ * staticRandom_.quickGaussian();
+                    cq = crashLevel_ * staticRandom_.quickGaussian();
                     crashLevel_ *= crashDecay_;
                     if (crashLevel_ < 1e-7)
                         crashLevel_ = 0.0;
                 }
+                bang = crash(crashI_.step(ci) * cosine_ - crashQ_.step(cq) * sine_);
             }
-            i = lowI_.step(i);
-            q = lowQ_.step(q);
-            added[k] = static_cast<float>(i * cosine_ - q * sine_);
+            added[k] = static_cast<float>(i * cosine_ - q * sine_ + bang);
             const double c = cosine_ * rotCos_ - sine_ * rotSin_;
             sine_ = sine_ * rotCos_ + cosine_ * rotSin_;
             cosine_ = c;
@@ -235,14 +286,19 @@ void BandMixer::mixBlock(double toneHz, float* gain, float* added, std::size_t n
             added[k] += level * scratch_[k];
     }
 
-    // Opening or closing.
-    const double target = position_ < holdUntil_ ? 1.0 : 0.0;
-    if (open_ != target || open_ != 1.0) {
-        for (std::size_t k = 0; k < n; ++k) {
+    // Opening or closing, sample by sample: open while the main signal sounds and kHoldSeconds after.
+    const auto hold = static_cast<std::int64_t>(kHoldSeconds * rate_);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::int64_t at = position_ + static_cast<std::int64_t>(k);
+        if (tone[k] != 0.0f)
+            holdUntil_ = at + 1 + hold;
+        const double target = at < holdUntil_ ? 1.0 : 0.0;
+        if (open_ != target)
             open_ = target > open_ ? std::min(target, open_ + openStep_) : std::max(target, open_ - openStep_);
+        if (open_ != 1.0)
             added[k] = static_cast<float>(open_ * added[k]);
-        }
     }
+    position_ += static_cast<std::int64_t>(n);
     bandTime_ += static_cast<std::int64_t>(n);
 }
 
@@ -315,10 +371,16 @@ BandConditions FixedSeed(BandConditions conditions)
 {
     if (conditions.seed == 0) {
         std::random_device entropy;
-        while (conditions.seed == 0)
-            conditions.seed = (static_cast<std::uint64_t>(entropy()) << 32) | entropy();
+        conditions.seed = SeedFromNumber(static_cast<std::uint32_t>(entropy()));
     }
     return conditions;
+}
+
+std::optional<std::uint32_t> SeedNumber(std::uint64_t seed)
+{
+    if (seed >> 32 != 1)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(seed);
 }
 
 }  // namespace tavo::conditions

@@ -23,22 +23,29 @@ namespace tavo::conditions {
 //    over 10^(SNR / 10);
 //  - fading: the main signal's gain wanders smoothly between 0 dB and troughs near the depth, a swing a
 //    `rate` times a second, each at a random moment;
-//  - static: crashes at random (Poisson) moments, decaying noise through the same filter;
+//  - static: crashes at random (Poisson) moments, decaying noise through a filter of the same shape, limited so
+//    that the loudest crashes peak at the level against the tone's peak and each lies up to 6 dB below;
 //  - interference: up to three stations at their offsets, each keyed with the tone's own shaped edges
 //    (platform::ToneRenderer), sending messages and pausing at random, with a fist of their own when the fist
 //    is on.
-// The main signal is only scaled (fading, and the head-room that keeps noise at -10 dB clear of clipping),
-// never filtered or moved, so its edges stay where the renderer put them. The band opens when the main signal
-// is keyed (or edges wait) and closes kHoldSeconds after it was last keyed, fading in and out; while closed it
-// adds nothing and costs next to nothing. Everything random comes from the seed, each part from its own stream.
+// The main signal is only scaled (fading, and the head-room that keeps noise at -10 dB, stations at +10 dB and
+// crashes at +20 dB clear of clipping), never filtered or moved, so its edges stay where the renderer put them.
+// The band opens at the first sample where the main signal sounds and closes kHoldSeconds after its last,
+// fading in and out; while closed it adds nothing and costs next to nothing. Both follow the main signal's
+// samples, and the band closes only at the edge of one of its pieces, so the band is the same however an output
+// cuts its blocks. Everything random comes from the seed, each part from its own stream. Settings outside
+// their ranges (which the callers refuse) and a sample rate too low to carry the band are taken to the nearest
+// that works, so that no setting can make the mixer divide by zero or stop.
 class BandMixer : public platform::SignalMixer {
 public:
     static constexpr double kHoldSeconds = 8.0;
-    static constexpr double kHeadroomRms = 0.25;  // the most the tone, noise and stations add up to (RMS)
+    // The most the tone, noise and stations add up to (RMS), with the crashes' peak counted as RMS too.
+    static constexpr double kHeadroomRms = 0.25;
+    static constexpr double kLowestRate = 4000.0;  // [Hz] a mixer made for a lower sample rate works at this one
 
     BandMixer(const BandConditions& conditions, double sampleRate, const std::vector<std::string>& words = {});
 
-    void mix(double toneHz, bool keyed, float* gain, float* added, std::size_t count) override;
+    void mix(double toneHz, const float* tone, float* gain, float* added, std::size_t count) override;
 
     // The main signal's gain before fading: below 1 where noise and stations need the head-room.
     double mainGain() const { return mainGain_; }
@@ -79,7 +86,9 @@ private:
         double nextEdge = 0.0;  // [samples]
     };
 
-    void mixBlock(double toneHz, float* gain, float* added, std::size_t count);
+    bool closed() const { return position_ >= holdUntil_ && open_ <= 0.0; }
+    void mixBlock(double toneHz, const float* tone, float* gain, float* added, std::size_t count);
+    double crash(double c) const;  // a crash's sample, limited to its peak
     void keyStation(Station& station, double until, double toneHz);
     double fadeGain();  // the fading gain at the next sub-block's end, moving on
     void nextFadeSegment();
@@ -90,9 +99,9 @@ private:
     bool fadingOn_;
     bool staticOn_;
     double mainGain_ = 1.0;
-    double noiseSigma_ = 0.0;  // of each channel's input
-    double crashSigma_ = 0.0;  // each channel's input at a crash of 0 dB
-    double staticLevelDb_ = 0.0;
+    double noiseSigma_ = 0.0;     // of each channel's input
+    double crashPeak_ = 0.0;      // the loudest crashes' peak
+    double crashSigma_ = 0.0;     // each channel's input at the start of the loudest crashes
     double crashInterval_ = 0.0;  // [samples] mean
     double fadeRate_ = 0.0;
     double fadeDepth_ = 0.0;
@@ -110,6 +119,8 @@ private:
     Random fadeRandom_;
     LowPass lowI_;
     LowPass lowQ_;
+    LowPass crashI_;  // the crashes' own, so that their peak can be limited
+    LowPass crashQ_;
     double cosine_ = 1.0, sine_ = 0.0;  // the up-mixing oscillator
     double rotCos_ = 1.0, rotSin_ = 0.0;
     double rotHz_ = -1.0;
@@ -135,7 +146,12 @@ bool ChangesSamples(const BandConditions& conditions);
 // the clean tone, bit for bit. `words`: drill words for the stations' texts. The seed must be fixed already
 // (FixedSeed) so that every output built from it makes the same band.
 platform::SignalMixerFactory MixerFactory(const BandConditions& conditions, std::vector<std::string> words = {});
-// The conditions with a seed of their own where they have none (0): fresh from the system's entropy.
+// The conditions with a seed of their own where they have none (0): fresh from the system's entropy, and of
+// the form a number given to --seed takes (SeedFromNumber), so that the seed a render names can be given back.
 BandConditions FixedSeed(BandConditions conditions);
+// The band seed for a number given to --seed: never 0 (which asks for a fresh one), whatever the number.
+constexpr std::uint64_t SeedFromNumber(std::uint32_t number) { return (std::uint64_t{1} << 32) | number; }
+// The number that gives this band seed, nothing for a seed no number gives.
+std::optional<std::uint32_t> SeedNumber(std::uint64_t seed);
 
 }  // namespace tavo::conditions

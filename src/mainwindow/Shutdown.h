@@ -31,6 +31,8 @@ private:
     void toneOff(double stamp) override;
     void cut(double stamp) override;
     void newSchedule() override;
+    // The band goes through as the edges do, or the live sound would never carry it.
+    void setMixer(const platform::SignalMixerFactory& make) override { tone_.setMixer(make); }
     bool ready() override { return shut_ || tone_.ready(); }
     double latency() const override { return tone_.latency(); }
     double maxStampLag() const override { return tone_.maxStampLag(); }

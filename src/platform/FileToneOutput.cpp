@@ -246,7 +246,7 @@ void FileToneOutput::renderBefore(double position)
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(end - renderer_.position(), kChunk));
         renderer_.render(buffer_.data(), count);
         if (mixer_) {
-            mixer_->mix(renderer_.toneFrequency(), !renderer_.idle(), gain_.data(), added_.data(), count);
+            mixer_->mix(renderer_.toneFrequency(), buffer_.data(), gain_.data(), added_.data(), count);
             ApplyBand(buffer_.data(), gain_.data(), added_.data(), count);
         }
         if (sf_write_float(sound_, buffer_.data(), static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count))

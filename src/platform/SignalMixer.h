@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -18,8 +19,9 @@ class SignalMixer {
 public:
     virtual ~SignalMixer() = default;
     // The next `count` samples. `toneHz`: the main tone's pitch as its latest edge set it (0 before any);
-    // `keyed`: the main tone sounds or has edges still to sound at the end of the block.
-    virtual void mix(double toneHz, bool keyed, float* gain, float* added, std::size_t count) = 0;
+    // `tone`: the main tone's own samples there, as the renderer made them (the mixer reads where it is keyed
+    // from them, so that what it makes does not depend on how the output cuts its blocks).
+    virtual void mix(double toneHz, const float* tone, float* gain, float* added, std::size_t count) = 0;
 };
 
 // Makes a mixer for a sample rate [Hz]: each output builds its own, at its own rate, on the user-interface thread.
@@ -33,15 +35,18 @@ inline void ApplyBand(float* samples, const float* gain, const float* added, std
 }
 
 // Hands a mixer from the user-interface thread to the audio thread without a lock and without the audio thread
-// ever freeing one: the audio thread takes a new mixer only once the user-interface thread has collected the one
-// it replaced, and the user-interface thread frees what it collects.
+// ever freeing one. The latest mixer set waits in one atomic pointer, exchanged whole by either side, so a set
+// never goes unseen: the audio thread takes it at its next look, whatever it was doing meanwhile. The mixer it
+// replaces goes to a retired slot that the user-interface thread empties at its next set. Between two sets the
+// audio thread can retire at most two mixers (the one waiting when the first set collected, and the one that
+// set left), so two slots always have room.
 class MixerSlot {
 public:
     MixerSlot() = default;
     ~MixerSlot()
     {
-        release(incoming_.exchange(nullptr));
-        release(outgoing_.exchange(nullptr));
+        release(pending_.exchange(nullptr));
+        collect();
         release(active_);
     }
     MixerSlot(const MixerSlot&) = delete;
@@ -50,19 +55,18 @@ public:
     // User-interface thread: `mixer` replaces the one in use (nothing: no band, the clean tone alone).
     void set(std::unique_ptr<SignalMixer> mixer)
     {
-        release(outgoing_.exchange(nullptr, std::memory_order_acq_rel));
+        collect();
         SignalMixer* next = mixer ? mixer.release() : &none_;
-        release(incoming_.exchange(next, std::memory_order_acq_rel));  // one never taken
+        release(pending_.exchange(next, std::memory_order_acq_rel));  // one never taken
     }
 
     // Audio thread: the mixer in use, nothing when there is none.
     SignalMixer* take()
     {
-        if (incoming_.load(std::memory_order_acquire) != nullptr &&
-            outgoing_.load(std::memory_order_acquire) == nullptr) {
-            SignalMixer* next = incoming_.exchange(nullptr, std::memory_order_acq_rel);
+        if (pending_.load(std::memory_order_relaxed) != nullptr) {
+            SignalMixer* next = pending_.exchange(nullptr, std::memory_order_acq_rel);
             if (next != nullptr) {
-                outgoing_.store(active_, std::memory_order_release);
+                retire(active_);
                 active_ = next == &none_ ? nullptr : next;
             }
         }
@@ -70,10 +74,10 @@ public:
     }
 
 private:
-    // Stands for "no mixer" in the slots, so that an empty slot means nothing to hand over.
+    // Stands for "no mixer" while waiting, so that an empty slot means nothing to hand over.
     class None : public SignalMixer {
     public:
-        void mix(double, bool, float*, float*, std::size_t) override {}
+        void mix(double, const float*, float*, float*, std::size_t) override {}
     };
 
     void release(SignalMixer* mixer) const
@@ -81,10 +85,25 @@ private:
         if (mixer != &none_)
             delete mixer;
     }
+    void collect()
+    {
+        for (auto& slot : retired_)
+            release(slot.exchange(nullptr, std::memory_order_acq_rel));
+    }
+    void retire(SignalMixer* mixer)
+    {
+        if (mixer == nullptr)
+            return;
+        for (auto& slot : retired_) {
+            SignalMixer* empty = nullptr;
+            if (slot.compare_exchange_strong(empty, mixer, std::memory_order_acq_rel))
+                return;
+        }
+    }
 
     None none_;
-    std::atomic<SignalMixer*> incoming_{nullptr};
-    std::atomic<SignalMixer*> outgoing_{nullptr};
+    std::atomic<SignalMixer*> pending_{nullptr};
+    std::array<std::atomic<SignalMixer*>, 2> retired_{};
     SignalMixer* active_ = nullptr;  // audio thread
 };
 

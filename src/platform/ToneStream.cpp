@@ -58,7 +58,7 @@ void ToneStream::render(float* out, std::size_t frames)
             return;
         for (std::size_t done = 0; done < frames;) {
             const std::size_t count = std::min(frames - done, kChunk);
-            mixer->mix(ahead_.toneFrequency(), !ahead_.idle(), gain_.data(), added_.data(), count);
+            mixer->mix(ahead_.toneFrequency(), out + done, gain_.data(), added_.data(), count);
             ApplyBand(out + done, gain_.data(), added_.data(), count);
             done += count;
         }
@@ -78,7 +78,7 @@ void ToneStream::render(float* out, std::size_t frames)
         float* gain = gain_.data() + at;
         float* added = added_.data() + at;
         if (mixer != nullptr) {
-            mixer->mix(ahead_.toneFrequency(), !ahead_.idle(), gain, added, count);
+            mixer->mix(ahead_.toneFrequency(), out + done, gain, added, count);
         } else {
             std::fill(gain, gain + count, 1.0f);
             std::fill(added, added + count, 0.0f);

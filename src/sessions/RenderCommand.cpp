@@ -24,6 +24,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string>
 
 namespace tavo::sessions {
 
@@ -132,8 +133,12 @@ int RenderText(const RenderRequest& request, StartupRecords& records, ConsoleBox
     }
     out << ConsoleName(request.out) << ": " << duration(platform::programToRealSeconds(clock.now() - start))
         << " of audio, " << characters << " characters in " << lines << " lines";
-    if (request.conditions)
-        out << ", band seed " << request.conditions->seed;
+    if (request.conditions) {
+        // As --seed takes it, to make the same file again.
+        const std::uint64_t seed = request.conditions->seed;
+        const auto number = conditions::SeedNumber(seed);
+        out << ", band seed " << (number ? std::to_string(*number) : std::to_string(seed));
+    }
     out << '\n';
     return 0;
 }

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace tavo::conditions {
@@ -27,11 +30,40 @@ std::vector<float> throughBand(const BandConditions& conditions, double seconds,
     const auto total = static_cast<std::size_t>(seconds * kRate);
     std::vector<float> out(total);
     std::vector<float> gain(block), added(block);
+    // Where the main tone is silent, a tone far too faint to be heard keys it, so that the band stays open.
+    const std::vector<float> faint(block, 1e-30f);
     for (std::size_t done = 0; done < total;) {
         const std::size_t n = std::min(block, total - done);
         tone.render(out.data() + done, n);
-        // Keyed throughout, so that the band stays open also where the main tone is silent.
-        mixer.mix(kPitch, true, gain.data(), added.data(), n);
+        mixer.mix(kPitch, keyDown ? out.data() + done : faint.data(), gain.data(), added.data(), n);
+        platform::ApplyBand(out.data() + done, gain.data(), added.data(), n);
+        done += n;
+    }
+    return out;
+}
+
+// As an output hands it over: the main tone keyed at `edges` [s] (on, off, on, ...), each edge given to the renderer
+// only with the block in which its ramp begins.
+std::vector<float> keyedThroughBand(const BandConditions& conditions, const std::vector<double>& edges, double seconds,
+                                    std::size_t block)
+{
+    platform::ToneRenderer tone(kRate);
+    BandMixer mixer(conditions, kRate);
+    const auto total = static_cast<std::size_t>(seconds * kRate);
+    std::vector<float> out(total);
+    std::vector<float> gain(block), added(block);
+    std::size_t next = 0;
+    for (std::size_t done = 0; done < total;) {
+        const std::size_t n = std::min(block, total - done);
+        for (; next < edges.size() && edges[next] * kRate - tone.riseSamples() < static_cast<double>(done + n);
+             ++next) {
+            if (next % 2 == 0)
+                tone.toneOn(kPitch, edges[next] * kRate);
+            else
+                tone.toneOff(edges[next] * kRate);
+        }
+        tone.render(out.data() + done, n);
+        mixer.mix(kPitch, out.data() + done, gain.data(), added.data(), n);
         platform::ApplyBand(out.data() + done, gain.data(), added.data(), n);
         done += n;
     }
@@ -170,20 +202,234 @@ TEST(BandMixer, TheSameSeedMakesTheSameBandInAnyBlocks)
     EXPECT_EQ(a, b);
     c.seed += 1;
     EXPECT_NE(a, throughBand(c, 5.0));
+
+    // The band opening where the tone starts after silence, closing once it has been silent long enough and
+    // opening again, in blocks of any size.
+    c.seed = 9;
+    const double again = 1.4 + BandMixer::kHoldSeconds + 1.0;
+    const std::vector<double> edges{0.5123, 0.6, 0.71, 0.95, 1.31, 1.4, again, again + 0.1, again + 0.25, again + 0.5};
+    const double seconds = again + 1.0;
+    const auto whole = keyedThroughBand(c, edges, seconds, 4800);
+    for (const std::size_t block : {64u, 333u, 1000u, 2048u}) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << block);
+        const auto cut = keyedThroughBand(c, edges, seconds, block);
+        std::size_t first = 0;
+        while (first < whole.size() && std::abs(whole[first] - cut[first]) < 1e-6f)
+            ++first;
+        EXPECT_EQ(first, whole.size()) << "first different at " << static_cast<double>(first) / kRate << " s";
+    }
 }
 
 TEST(BandMixer, TheBandIsClosedUntilTheToneIsKeyedAndClosesAfterwards)
 {
     BandMixer mixer(noise(0.0, 500.0), kRate);
-    std::vector<float> gain(48000), added(48000);
-    mixer.mix(kPitch, false, gain.data(), added.data(), gain.size());
+    std::vector<float> gain(48000), added(48000), silent(48000), keyed(48000);
+    platform::ToneRenderer tone(kRate);
+    tone.toneOn(kPitch, 0.0);
+    tone.render(keyed.data(), keyed.size());
+    mixer.mix(kPitch, silent.data(), gain.data(), added.data(), gain.size());
     EXPECT_TRUE(std::all_of(added.begin(), added.end(), [](float a) { return a == 0.0f; }));
-    mixer.mix(kPitch, true, gain.data(), added.data(), gain.size());
+    mixer.mix(kPitch, keyed.data(), gain.data(), added.data(), gain.size());
     EXPECT_TRUE(std::any_of(added.begin(), added.end(), [](float a) { return a != 0.0f; }));
     const auto seconds = static_cast<int>(BandMixer::kHoldSeconds);
     for (int i = 0; i < seconds + 2; ++i)
-        mixer.mix(kPitch, false, gain.data(), added.data(), gain.size());
+        mixer.mix(kPitch, silent.data(), gain.data(), added.data(), gain.size());
     EXPECT_TRUE(std::all_of(added.begin(), added.end(), [](float a) { return a == 0.0f; }));
+}
+
+namespace {
+
+// One crash as heard: where it starts, the largest sample it reaches and how long its level takes to fall
+// by 20 dB from there.
+struct Crash {
+    std::size_t start = 0;
+    double peak = 0.0;
+    double fallSeconds = 0.0;
+};
+
+// Static alone, the main tone keyed throughout: what the band adds (the crashes, nothing else), the tone's
+// peak, and each crash found in it, from the level over 2 ms windows.
+struct StaticHeard {
+    explicit StaticHeard(double perMinute, double levelDb, double seconds, double bandwidth = 500.0)
+    {
+        BandConditions c;
+        c.seed = 31;
+        c.statics.on = true;
+        c.statics.crashesPerMinute = perMinute;
+        c.statics.levelDb = levelDb;
+        c.noise.bandwidthHz = bandwidth;
+        platform::ToneRenderer tone(kRate);
+        tone.toneOn(kPitch, 0.0);
+        BandMixer mixer(c, kRate);
+        tonePeak = mixer.mainGain() * platform::ToneRenderer::kDefaultPeak;
+        const auto total = static_cast<std::size_t>(seconds * kRate);
+        added.resize(total);
+        std::vector<float> samples(4800), gain(4800);
+        for (std::size_t done = 0; done < total; done += samples.size()) {
+            tone.render(samples.data(), samples.size());
+            mixer.mix(kPitch, samples.data(), gain.data(), added.data() + done, samples.size());
+        }
+        const std::size_t window = 96;
+        std::vector<double> level;
+        for (std::size_t from = 0; from + window <= total; from += window) {
+            double peak = 0.0;
+            for (std::size_t n = from; n < from + window; ++n)
+                peak = std::max(peak, std::abs(static_cast<double>(added[n])));
+            level.push_back(peak);
+        }
+        double loudest = 0.0;
+        for (const double l : level)
+            loudest = std::max(loudest, l);
+        // A crash starts where the level passes a tenth of the loudest after it was below a hundredth.
+        bool armed = true;
+        for (std::size_t w = 1; w < level.size(); ++w) {
+            if (level[w] < loudest * 0.01)
+                armed = true;
+            if (armed && level[w] > loudest * 0.1) {
+                armed = false;
+                Crash crash;
+                crash.start = w * window;
+                std::size_t top = w;
+                for (std::size_t v = w; v < std::min(level.size(), w + 25); ++v)
+                    top = level[v] > level[top] ? v : top;
+                crash.peak = level[top];
+                std::size_t fall = top;
+                while (fall < level.size() && level[fall] > crash.peak / 10)
+                    ++fall;
+                crash.fallSeconds = static_cast<double>((fall - top) * window) / kRate;
+                crashes.push_back(crash);
+            }
+        }
+    }
+    std::vector<float> added;
+    double tonePeak = 0.0;
+    std::vector<Crash> crashes;
+};
+
+}  // namespace
+
+// The static level is the loudest crashes' peak against the tone's peak; each crash's own level lies up to 6 dB
+// below it.
+TEST(BandMixer, StaticCrashesPeakAtTheirLevelAgainstTheTonesPeak)
+{
+    for (const double levelDb : {-20.0, -6.0, 0.0, 10.0, 20.0}) {
+        for (const double bandwidth : {100.0, 500.0, 2400.0}) {
+            SCOPED_TRACE(testing::Message() << levelDb << " dB in " << bandwidth << " Hz");
+            const StaticHeard heard(30.0, levelDb, 120.0, bandwidth);
+            ASSERT_GT(heard.crashes.size(), 20u);
+            double loudest = 0.0;
+            std::vector<double> peaks;
+            for (const Crash& crash : heard.crashes) {
+                loudest = std::max(loudest, crash.peak);
+                peaks.push_back(db(crash.peak / heard.tonePeak) * 2);
+            }
+            std::sort(peaks.begin(), peaks.end());
+            EXPECT_NEAR(db(loudest / heard.tonePeak) * 2, levelDb, 1.5) << "the loudest crash";
+            EXPECT_LT(peaks[peaks.size() / 2], levelDb - 1.0) << "the median crash";
+            EXPECT_GT(peaks[peaks.size() / 2], levelDb - 8.0) << "the median crash";
+        }
+    }
+}
+
+TEST(BandMixer, StaticCrashesComeAtTheirRateAndDieAwayWithinTheirDecay)
+{
+    for (const double perMinute : {6.0, 30.0, 60.0}) {
+        SCOPED_TRACE(testing::Message() << perMinute << " a minute");
+        const double minutes = 4.0;
+        const StaticHeard heard(perMinute, 0.0, minutes * 60.0);
+        const double expected = perMinute * minutes;
+        // Poisson: within four standard deviations; crashes that overlap are counted once.
+        EXPECT_NEAR(static_cast<double>(heard.crashes.size()), expected * 0.97, 4 * std::sqrt(expected));
+        // 20 dB down within 2.3 time constants of 15-120 ms (the noise's own swings added): never a hiss that
+        // stays, and as a rule no click either.
+        std::vector<double> falls;
+        for (const Crash& crash : heard.crashes) {
+            EXPECT_LT(crash.fallSeconds, 0.45);
+            falls.push_back(crash.fallSeconds);
+        }
+        std::sort(falls.begin(), falls.end());
+        EXPECT_GT(falls[falls.size() / 2], 0.03);
+        EXPECT_LT(falls[falls.size() / 2], 0.25);
+    }
+}
+
+// Every part at the top of its range: nothing reaches full scale.
+TEST(BandMixer, EveryPartAtItsLoudestStaysClearOfClipping)
+{
+    BandConditions c = noise(-10.0, 2400.0);
+    c.statics.on = true;
+    c.statics.crashesPerMinute = 600.0;
+    c.statics.levelDb = 20.0;
+    c.interference.on = true;
+    c.interference.stations = 3;
+    for (auto& station : c.interference.station) {
+        station.levelDb = 10.0;
+        station.offsetHz = 0.0;  // stations on top of the tone: their peaks add to it
+    }
+    for (const auto& without : {"nothing", "noise", "stations"}) {
+        SCOPED_TRACE(testing::Message() << "without " << without);
+        BandConditions d = c;
+        d.noise.on = std::string(without) != "noise";
+        d.interference.on = std::string(without) != "stations";
+        const auto out = throughBand(d, 60.0);
+        float loudest = 0.0f;
+        for (const float sample : out)
+            loudest = std::max(loudest, std::abs(sample));
+        EXPECT_LT(loudest, 1.0f);
+    }
+}
+
+// Rates the callers refuse never reach the mixer's arithmetic: whatever it is given, it makes samples that are
+// numbers, clear of clipping, and returns.
+TEST(BandMixer, RatesOutOfRangeAreTakenToTheNearestThatWorks)
+{
+    BandConditions all = noise(10.0, 500.0);
+    all.fading.on = true;
+    all.statics.on = true;
+    all.interference.on = true;
+    all.interference.stations = 3;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double sampleRate;
+        std::function<void(BandConditions&)> change;
+    };
+    const std::vector<Case> cases{
+        {"a sample rate of 0", 0.0, [](BandConditions&) {}},
+        {"a negative sample rate", -48000.0, [](BandConditions&) {}},
+        {"a sample rate that is no number", nan, [](BandConditions&) {}},
+        {"a bandwidth of 0", kRate, [](BandConditions& c) { c.noise.bandwidthHz = 0.0; }},
+        {"a bandwidth beyond the sample rate", 8000.0, [](BandConditions& c) { c.noise.bandwidthHz = 2400.0; }},
+        {"no crashes a minute", kRate, [](BandConditions& c) { c.statics.crashesPerMinute = 0.0; }},
+        {"endless crashes", kRate, [=](BandConditions& c) { c.statics.crashesPerMinute = inf; }},
+        {"a fading rate of 0", kRate, [](BandConditions& c) { c.fading.rateHz = 0.0; }},
+        {"a fading rate that is no number", kRate, [=](BandConditions& c) { c.fading.rateHz = nan; }},
+        {"a station at 0 wpm", kRate, [](BandConditions& c) { c.interference.station[1].wpm = 0; }},
+        {"a signal-to-noise ratio that is no number", kRate, [=](BandConditions& c) { c.noise.snrDb = nan; }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        BandConditions c = all;
+        test.change(c);
+        BandMixer mixer(c, test.sampleRate);
+        platform::ToneRenderer tone(kRate);
+        tone.toneOn(kPitch, 100.0);
+        std::vector<float> samples(4800), gain(4800), added(4800);
+        bool numbers = true;
+        float loudest = 0.0f;
+        for (int block = 0; block < 40; ++block) {
+            tone.render(samples.data(), samples.size());
+            mixer.mix(kPitch, samples.data(), gain.data(), added.data(), samples.size());
+            platform::ApplyBand(samples.data(), gain.data(), added.data(), samples.size());
+            for (const float x : samples) {
+                numbers = numbers && std::isfinite(x);
+                loudest = std::max(loudest, std::abs(x));
+            }
+        }
+        EXPECT_TRUE(numbers);
+        EXPECT_LT(loudest, 1.0f);
+    }
 }
 
 TEST(BandMixer, OnlyConditionsThatChangeSamplesMakeAMixer)

@@ -27,6 +27,34 @@ struct BandConditionsProgramTest : ProgramFixture {
     QString config = dir.filePath(QStringLiteral("config"));
 };
 
+// The live output behind the shutdown switch, as the real program has it: records the band it is given (built
+// at its own rate, as a live output builds it) and whether each tone-on sounded through one.
+class BandRecordingTone : public test::RecordingTone {
+public:
+    using RecordingTone::RecordingTone;
+    void setMixer(const platform::SignalMixerFactory& make) override { mixer = make ? make(48000.0) : nullptr; }
+    void toneOn(double frequencyHz, double stamp) override
+    {
+        RecordingTone::toneOn(frequencyHz, stamp);
+        (mixer ? withBand : clean) += 1;
+    }
+    std::unique_ptr<platform::SignalMixer> mixer;
+    int withBand = 0;
+    int clean = 0;
+};
+
+// A program of its own on that output, sharing the fixture's configuration folder.
+struct BandProgram {
+    explicit BandProgram(Program::Hooks hooks) : program{services, shutdown, dialogs, std::move(hooks)} {}
+    test::FakeWorld world;
+    BandRecordingTone tone{world.clock};
+    Shutdown shutdown{world.clock, tone};
+    platform::Services services{shutdown.clock(), world.pump, shutdown.tone(), world.boxes,
+                                world.files,      world.help, world.shell,     world.printer};
+    test::FakeDisplayDialogs dialogs;
+    Program program;
+};
+
 TEST_F(BandConditionsProgramTest, TrainBandConditionsOpensTheWindowAndOkKeepsTheConditions)
 {
     program.run({});
@@ -109,6 +137,46 @@ TEST_F(BandConditionsProgramTest, PreviewSoundsTheCallThroughTheEngine)
         marks += e.on ? 1 : 0;
     EXPECT_EQ(marks, 40) << "the elements of CQ CQ DE K7ZAR K";
     EXPECT_TRUE(world.boxes.shown.empty());
+}
+
+// The live output hears the band that is in force: the one kept at start-up, the one committed with OK (none
+// once everything is off again), and the edited one while Preview sounds.
+TEST_F(BandConditionsProgramTest, TheBandInForceReachesTheLiveOutputThroughTheShutdownSwitch)
+{
+    conditions::BandConditions kept;
+    kept.noise.on = true;
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        conditions::SaveBandConditions(settings, kept);
+    }
+    {
+        BandProgram started(hooks());
+        started.program.run({});
+        EXPECT_NE(started.tone.mixer, nullptr) << "kept in the configuration: in force from start-up";
+    }
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        conditions::SaveBandConditions(settings, conditions::BandConditions{});
+    }
+    BandProgram p(hooks());
+    p.program.run({});
+    EXPECT_EQ(p.tone.mixer, nullptr);
+    const auto window = [&p]() -> conditions::TBandConditionsForm& { return *p.program.bandConditions()->form(); };
+    const auto noiseOn = [&window] { return window().findChild<QCheckBox*>(QStringLiteral("NoiseOn")); };
+
+    p.program.mainForm()->menus().item("BandConditions1")->trigger();
+    noiseOn()->click();
+    window().PreviewBitBtn->click();
+    EXPECT_GT(p.tone.withBand, 0);
+    EXPECT_EQ(p.tone.clean, 0) << "Preview sounds through the edited band";
+    EXPECT_EQ(p.tone.mixer, nullptr) << "and hands the committed one back";
+    window().OKBitBtn->click();
+    EXPECT_NE(p.tone.mixer, nullptr) << "committed with OK";
+
+    p.program.mainForm()->menus().item("BandConditions1")->trigger();
+    noiseOn()->click();
+    window().OKBitBtn->click();
+    EXPECT_EQ(p.tone.mixer, nullptr) << "everything off: the clean tone";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/DeviceToneStream.h"
 #include "platform/EdgeQueue.h"
+#include "platform/SignalMixer.h"
 #include "platform/SilentToneOutput.h"
 #include "platform/SteadyClock.h"
 
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -290,4 +292,55 @@ TEST(AudioHandOver, TheSilentSinkTakesEdgesFromAnotherThreadAndStopsCleanly)
         }
         EXPECT_TRUE(spinUntil([&] { return blocks.load() >= 3; })) << "the sink's thread rendered nothing";
     }  // and stops: the sink's end waits for its thread
+}
+
+namespace {
+
+// A mixer known by its number; counts the live ones so that a mixer lost or freed twice shows.
+class NumberedMixer : public SignalMixer {
+public:
+    NumberedMixer(int given, std::atomic<int>& alive) : number(given), alive_(alive) { ++alive_; }
+    ~NumberedMixer() override { --alive_; }
+    NumberedMixer(const NumberedMixer&) = delete;
+    NumberedMixer& operator=(const NumberedMixer&) = delete;
+    void mix(double, const float*, float*, float*, std::size_t) override {}
+    const int number;
+
+private:
+    std::atomic<int>& alive_;
+};
+
+}  // namespace
+
+// Mixers are installed in bursts while the audio thread swaps at full speed: whatever the interleaving, the
+// latest one installed is taken up without another installation after it, and every other one is freed.
+TEST(AudioHandOver, TheLatestMixerInstalledIsAlwaysTakenUp)
+{
+    constexpr int kBursts = 5000;
+    std::atomic<int> alive{0};
+    {
+        MixerSlot slot;
+        std::atomic<int> inUse{0};
+        std::atomic<bool> stop{false};
+        std::thread audio([&] {
+            while (!stop.load(std::memory_order_relaxed)) {
+                const auto* mixer = static_cast<NumberedMixer*>(slot.take());
+                inUse.store(mixer != nullptr ? mixer->number : 0, std::memory_order_release);
+            }
+        });
+        int number = 0;
+        int lost = 0;
+        for (int burst = 0; burst < kBursts && lost == 0; ++burst) {
+            for (int i = 0; i < 1 + burst % 3; ++i)
+                slot.set(std::make_unique<NumberedMixer>(++number, alive));
+            if (!spinUntil([&] { return inUse.load(std::memory_order_acquire) == number; }))
+                lost = number;
+        }
+        stop.store(true);
+        audio.join();
+        EXPECT_EQ(lost, 0) << "mixer " << lost << " was installed last and never taken up";
+        slot.set(nullptr);
+        EXPECT_LE(alive.load(), 2) << "only the one in use and the one replaced are kept";
+    }
+    EXPECT_EQ(alive.load(), 0);
 }

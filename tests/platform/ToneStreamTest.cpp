@@ -197,7 +197,7 @@ namespace {
 class IndexedBand : public SignalMixer {
 public:
     explicit IndexedBand(std::int64_t* made) : made_(made) {}
-    void mix(double, bool, float* gain, float* added, std::size_t count) override
+    void mix(double, const float*, float* gain, float* added, std::size_t count) override
     {
         for (std::size_t k = 0; k < count; ++k, ++*made_) {
             gain[k] = 0.5f;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace tavo::sessions {
 
@@ -46,9 +47,9 @@ protected:
     {
         documents::Parameters words{"--render", name, "short.txt"};
         words.insert(words.end(), options.begin(), options.end());
-        std::ostringstream out;
+        out_.str("");
         err_.str("");
-        if (RunHeadlessCommand(words, out, err_) != 0)
+        if (RunHeadlessCommand(words, out_, err_) != 0)
             return {};
         QFile file(dir_.filePath(QString::fromStdString(name)));
         if (!file.open(QIODevice::ReadOnly))
@@ -56,7 +57,20 @@ protected:
         return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
     }
 
+    // The band seed the latest render printed, as it printed it; empty when it printed none.
+    std::string printedSeed() const
+    {
+        const std::string printed = out_.str();
+        const std::string label = ", band seed ";
+        const auto at = printed.find(label);
+        if (at == std::string::npos)
+            return {};
+        const auto from = at + label.size();
+        return printed.substr(from, printed.find_first_not_of("0123456789", from) - from);
+    }
+
     QTemporaryDir dir_;
+    std::ostringstream out_;
     std::ostringstream err_;
 
 private:
@@ -102,6 +116,33 @@ TEST_F(BandRender, TheSameSeedMakesTheSameBytesAndAnotherSeedOthers)
     const QByteArray fist = render("f.wav", {"--rate", "8000", "--fist", "20", "--seed", "1"});
     EXPECT_NE(fist, kCleanAt8000);
     EXPECT_EQ(render("g.wav", {"--rate", "8000", "--fist", "20", "--seed", "1"}), fist);
+}
+
+// The seed a render names, given back to --seed, makes the same file again: a band drawn without a seed, and
+// seeds at the ends of the range --seed takes.
+TEST_F(BandRender, TheSeedARenderNamesMakesTheSameFileAgain)
+{
+    const documents::Parameters band{"--rate", "8000", "--snr", "6", "--qrn", "60", "--qrm", "1"};
+    const auto with = [&band](std::vector<std::string> more) {
+        documents::Parameters words = band;
+        words.insert(words.end(), more.begin(), more.end());
+        return words;
+    };
+    const QByteArray drawn = render("a.wav", band);
+    ASSERT_FALSE(drawn.isEmpty()) << err_.str();
+    const std::string seed = printedSeed();
+    ASSERT_FALSE(seed.empty()) << out_.str();
+    EXPECT_EQ(render("b.wav", with({"--seed", seed})), drawn) << "--seed " << seed;
+    EXPECT_EQ(printedSeed(), seed);
+
+    for (const char* given : {"4294967295", "0xffffffff", "0"}) {
+        SCOPED_TRACE(given);
+        const QByteArray first = render("c.wav", with({"--seed", given}));
+        ASSERT_FALSE(first.isEmpty()) << err_.str();
+        const std::string named = printedSeed();
+        EXPECT_EQ(named, std::to_string(std::stoul(given, nullptr, 0)));
+        EXPECT_EQ(render("d.wav", with({"--seed", named})), first);
+    }
 }
 
 TEST_F(BandRender, SavedConditionsAreTheWindowsAndOptionsChangeThem)
