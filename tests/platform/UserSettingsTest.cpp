@@ -111,8 +111,9 @@ TEST(UserSettingsTest, ANamedPipeOrAnythingElseButASettingsFileIsLeftAloneAndNam
             settings->sync();
             EXPECT_EQ(settings->status(), QSettings::NoError);
         }
-        if (pipe)
+        if (pipe) {
             EXPECT_FALSE(pipe->finish()) << "opening the settings waited on the pipe";
+        }
         EXPECT_EQ(OpenUserSettings()->value(QStringLiteral("Course/PassMark")).toInt(), 95) << "kept for the run";
         EXPECT_TRUE(c.untouched(path));
         const std::string problem = TakeUserSettingsProblem();
