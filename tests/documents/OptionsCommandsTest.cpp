@@ -228,8 +228,9 @@ TEST_F(OptionsCommandsTest, ExitOffersToSaveChangedOptionsAndSavesNothingWithout
                 text.rfind("The options have changed since they were last loaded or saved.\r\nSave them in \"", 0), 0u)
                 << text;
             const std::string file = c.written != nullptr ? path(c.written) : std::string("tavow.def");
-            if (c.written != nullptr && std::string(c.written) != "tavow.def")
+            if (c.written != nullptr && std::string(c.written) != "tavow.def") {
                 EXPECT_NE(text.find(file), std::string::npos) << text;
+            }
         }
         EXPECT_EQ(v.closed, c.ends);
         EXPECT_EQ(std::count_if(w.boxes.shown.begin(), w.boxes.shown.end(),
@@ -247,8 +248,9 @@ TEST_F(OptionsCommandsTest, ExitOffersToSaveChangedOptionsAndSavesNothingWithout
             EXPECT_EQ(saved, SaveOptionsFile(o.targets()));
         }
         // Asked once: the main window's closing that follows Exit does not ask again.
-        if (c.ends)
+        if (c.ends) {
             EXPECT_TRUE(commands.SaveOptionsIfWanted());
+        }
         EXPECT_EQ(confirms, std::count_if(w.boxes.shown.begin(), w.boxes.shown.end(),
                                           [](const auto& box) { return box.kind == "confirm"; }));
     }
