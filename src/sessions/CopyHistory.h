@@ -114,7 +114,8 @@ public:
 private:
     Parse parse(const QByteArray& bytes, QString& reason) override;
     void startEmpty() override;
-    void keepLatest() override { applyPending(); }  // entries replace those of their time: applying twice is once
+    // Entries replace those of their time: applying what waits twice is applying it once.
+    void applyLatestChangeToContents() override { applyPending(); }
     void clearPending() override { pending_.clear(); }
     QByteArray bytes() override { return CopyHistoryBytes(data_); }
     void applyPending();

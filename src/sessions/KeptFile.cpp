@@ -117,7 +117,7 @@ std::string KeptFile::setAside(const QString& reason)
 std::string KeptFile::save()
 {
     if (blocked_) {
-        keepLatest();
+        applyLatestChangeToContents();
         clearPending();
         return blockedReason_;
     }
@@ -125,7 +125,7 @@ std::string KeptFile::save()
     bool read = false;  // the file was read again, and what waits to be saved applied to it
     const auto cannotSave = [&](std::string notice, const std::string& failure) {
         if (!read)
-            keepLatest();
+            applyLatestChangeToContents();
         if (!notice.empty())
             notice += "\r\n\r\n";
         return notice +
@@ -141,7 +141,7 @@ std::string KeptFile::save()
     std::string notice = readFile(true, {});
     if (blocked_) {
         // The file was left alone: the contents stay as they were, with the latest change too.
-        keepLatest();
+        applyLatestChangeToContents();
         clearPending();
         return notice;
     }

@@ -61,8 +61,9 @@ protected:
     virtual Parse parse(const QByteArray& bytes, QString& reason) = 0;
     // Empty contents with what waits to be saved applied.
     virtual void startEmpty() = 0;
-    // The latest change into the contents as they stand (the file was not read again).
-    virtual void keepLatest() = 0;
+    // Applies the latest change to the contents as they stand in memory (the file was not read again: it could
+    // not be, or must not be written over).
+    virtual void applyLatestChangeToContents() = 0;
     virtual void clearPending() = 0;
     virtual QByteArray bytes() = 0;
 

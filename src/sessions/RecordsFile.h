@@ -49,7 +49,7 @@ public:
 private:
     Parse parse(const QByteArray& bytes, QString& reason) override;
     void startEmpty() override;
-    void keepLatest() override { pending_.back()(root_); }
+    void applyLatestChangeToContents() override { pending_.back()(root_); }
     void clearPending() override { pending_.clear(); }
     QByteArray bytes() override;
     void applyPending();
