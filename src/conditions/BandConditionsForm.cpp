@@ -3,12 +3,12 @@
 #include "conditions/ConditionsSettings.h"
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
-#include "platform/BitButton.h"
-#include "platform/Cp1252.h"
-#include "platform/DesktopWindows.h"
-#include "platform/HelpEngine.h"
-#include "platform/HelpKey.h"
-#include "platform/MessageBoxes.h"
+#include "platform/desktop/BitButton.h"
+#include "platform/files/Cp1252.h"
+#include "platform/desktop/DesktopWindows.h"
+#include "platform/desktop/HelpEngine.h"
+#include "platform/desktop/HelpKey.h"
+#include "platform/desktop/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

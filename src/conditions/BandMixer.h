@@ -4,8 +4,8 @@
 #include "conditions/Fist.h"
 #include "conditions/Random.h"
 #include "conditions/StationTexts.h"
-#include "platform/SignalMixer.h"
-#include "platform/ToneRenderer.h"
+#include "platform/audio/SignalMixer.h"
+#include "platform/audio/ToneRenderer.h"
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
 #include "conditions/BandMixer.h"
-#include "platform/ToneRenderer.h"
+#include "platform/audio/ToneRenderer.h"
 
 #include <gtest/gtest.h>
 
