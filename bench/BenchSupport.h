@@ -6,7 +6,7 @@
 #include "engine/CharacterSender.h"
 #include "records/CodeAttributes.h"
 #include "engine/CodeEngine.h"
-#include "platform/Clock.h"
+#include "platform/time/Clock.h"
 #include "records/CharacterSelection.h"
 #include "records/RunState.h"
 

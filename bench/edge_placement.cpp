@@ -6,16 +6,16 @@
 #include "engine/CharacterSender.h"
 #include "records/CodeAttributes.h"
 #include "engine/CodeEngine.h"
-#include "platform/FileToneOutput.h"
-#include "platform/InstantEventPump.h"
-#include "platform/ManualClock.h"
-#include "platform/QtEventPump.h"
-#include "platform/SilentToneOutput.h"
-#include "platform/SteadyClock.h"
+#include "platform/audio/FileToneOutput.h"
+#include "platform/time/InstantEventPump.h"
+#include "platform/time/ManualClock.h"
+#include "platform/time/QtEventPump.h"
+#include "platform/audio/SilentToneOutput.h"
+#include "platform/time/SteadyClock.h"
 #include "records/CharacterSelection.h"
 #include "records/RunState.h"
 
-#include "../tests/platform/KeyingMeter.h"
+#include "../tests/platform/audio/KeyingMeter.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

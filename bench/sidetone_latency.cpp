@@ -7,11 +7,11 @@
 //        opens it; run it against a private server as bench/live_run.sh sets one up)
 // Requirement: key down to tone and key up to silence each within 30 ms.
 
-#include "platform/LiveToneOutput.h"
-#include "platform/PulseToneOutput.h"
-#include "platform/QtEventPump.h"
-#include "platform/SilentToneOutput.h"
-#include "platform/SteadyClock.h"
+#include "platform/audio/LiveToneOutput.h"
+#include "platform/audio/PulseToneOutput.h"
+#include "platform/time/QtEventPump.h"
+#include "platform/audio/SilentToneOutput.h"
+#include "platform/time/SteadyClock.h"
 #include "records/CodeAttributes.h"
 #include "sending/SendingSession.h"
 

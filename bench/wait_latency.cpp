@@ -3,9 +3,9 @@
 // deadline and the processor time used (all threads, as a share of one core).
 
 #include "BenchSupport.h"
-#include "platform/QtEventPump.h"
-#include "platform/SilentToneOutput.h"
-#include "platform/SteadyClock.h"
+#include "platform/time/QtEventPump.h"
+#include "platform/audio/SilentToneOutput.h"
+#include "platform/time/SteadyClock.h"
 
 #include <QApplication>
 

@@ -3,12 +3,12 @@
 #include "conditions/ConditionsSettings.h"
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
-#include "platform/BitButton.h"
-#include "platform/Cp1252.h"
-#include "platform/DesktopWindows.h"
-#include "platform/HelpEngine.h"
-#include "platform/HelpKey.h"
-#include "platform/MessageBoxes.h"
+#include "platform/desktop/BitButton.h"
+#include "platform/files/Cp1252.h"
+#include "platform/desktop/DesktopWindows.h"
+#include "platform/desktop/HelpEngine.h"
+#include "platform/desktop/HelpKey.h"
+#include "platform/desktop/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -124,6 +124,40 @@ TBandConditionsForm::TBandConditionsForm(BandConditions& committed, platform::Me
 
 void TBandConditionsForm::buildControls()
 {
+    makeFields();
+    QGroupBox* noise = noiseSection();
+    QGroupBox* fading = fadingSection();
+    QGroupBox* statics = staticSection();
+    QGroupBox* fist = fistSection();
+    QGroupBox* interference = interferenceSection();
+    makeButtons();
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(noise);
+    left->addWidget(fading);
+    left->addWidget(statics);
+    auto* right = new QVBoxLayout;
+    right->addWidget(interference);
+    right->addWidget(fist);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {OKBitBtn, CancelBitBtn, ApplyBitBtn, PreviewBitBtn, HelpBitBtn})
+        buttons->addWidget(b);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(columns);
+    main->addLayout(buttons);
+    // As large as the fonts need and no larger: nothing to gain from stretching it.
+    main->setSizeConstraint(QLayout::SetFixedSize);
+
+    setReadingOrder();
+    connectControls();
+    platform::InstallHelpKey(*this, help_, kHelpTopic);
+}
+
+void TBandConditionsForm::makeFields()
+{
     const std::span<const NumberSetting> numbers = NumberSettings();
     for (std::size_t i = 0; i < edits_.size(); ++i) {
         auto* edit = new QLineEdit(this);
@@ -140,52 +174,83 @@ void TBandConditionsForm::buildControls()
         box->setFont(bold);
         switches_[static_cast<std::size_t>(i)] = box;
     }
-    // A row: the label (with its range) and the field it names.
-    const auto addRow = [this, numbers](QGridLayout* grid, int row, int column, const char* caption, Number n) {
-        auto* label = new QLabel(labelText(caption, numbers[n]), this);
-        label->setBuddy(edits_[n]);
-        grid->addWidget(label, row, column);
-        grid->addWidget(edits_[n], row, column + 1);
-    };
-    const auto section = [this](Switch s, const char* hint) {
-        auto* group = new QGroupBox(this);
-        auto* grid = new QGridLayout(group);
-        grid->addWidget(switches_[s], 0, 0, 1, 4);
-        auto* what = new QLabel(QString::fromLatin1(hint), group);
-        what->setWordWrap(false);
-        grid->addWidget(what, 1, 0, 1, 4);
-        return std::pair{group, grid};
-    };
+}
 
-    auto [noise, noiseGrid] = section(Noise, "Gaussian noise heard through a receiver filter centred on the tone.");
-    addRow(noiseGrid, 2, 0, "Si&gnal-to-noise ratio", NoiseSnr);
-    addRow(noiseGrid, 3, 0, "&Bandwidth", NoiseBandwidth);
+std::pair<QGroupBox*, QGridLayout*> TBandConditionsForm::section(int which, const char* hint)
+{
+    auto* group = new QGroupBox(this);
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(switches_[static_cast<std::size_t>(which)], 0, 0, 1, 4);
+    auto* what = new QLabel(QString::fromLatin1(hint), group);
+    what->setWordWrap(false);
+    grid->addWidget(what, 1, 0, 1, 4);
+    return {group, grid};
+}
 
-    auto [fading, fadingGrid] = section(Fading, "The signal fades in and out, smoothly and at random.");
-    addRow(fadingGrid, 2, 0, "&Rate", FadingRate);
-    addRow(fadingGrid, 3, 0, "&Depth", FadingDepth);
+void TBandConditionsForm::addRow(QGridLayout* grid, int row, const char* caption, int number)
+{
+    const auto n = static_cast<std::size_t>(number);
+    auto* label = new QLabel(labelText(caption, NumberSettings()[n]), this);
+    label->setBuddy(edits_[n]);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(edits_[n], row, 1);
+}
 
-    auto [statics, staticGrid] = section(Static, "Crashes of static from distant lightning.");
-    addRow(staticGrid, 2, 0, "Crashes a &minute", StaticRate);
-    addRow(staticGrid, 3, 0, "Le&vel", StaticLevel);
+QGroupBox* TBandConditionsForm::noiseSection()
+{
+    auto [group, grid] = section(Noise, "Gaussian noise heard through a receiver filter centred on the tone.");
+    addRow(grid, 2, "Si&gnal-to-noise ratio", NoiseSnr);
+    addRow(grid, 3, "&Bandwidth", NoiseBandwidth);
+    return group;
+}
 
-    auto [fist, fistGrid] = section(Fist, "The sender's hand: elements and spaces are not exact.");
+QGroupBox* TBandConditionsForm::fadingSection()
+{
+    auto [group, grid] = section(Fading, "The signal fades in and out, smoothly and at random.");
+    addRow(grid, 2, "&Rate", FadingRate);
+    addRow(grid, 3, "&Depth", FadingDepth);
+    return group;
+}
+
+QGroupBox* TBandConditionsForm::staticSection()
+{
+    auto [group, grid] = section(Static, "Crashes of static from distant lightning.");
+    addRow(grid, 2, "Crashes a &minute", StaticRate);
+    addRow(grid, 3, "Le&vel", StaticLevel);
+    return group;
+}
+
+QGroupBox* TBandConditionsForm::fistSection()
+{
+    auto [group, grid] = section(Fist, "The sender's hand: elements and spaces are not exact.");
     profile_ = new QComboBox(this);
     profile_->setObjectName(QStringLiteral("FistProfile"));
     for (const FistProfile& p : FistProfiles())
         profile_->addItem(QString::fromLatin1(p.caption));
     auto* profileLabel = new QLabel(QStringLiteral("Pro&file"), this);
     profileLabel->setBuddy(profile_);
-    fistGrid->addWidget(profileLabel, 2, 0);
-    fistGrid->addWidget(profile_, 2, 1);
-    addRow(fistGrid, 3, 0, "&Jitter", FistJitter);
-    addRow(fistGrid, 4, 0, "Dah &weight", FistDahWeight);
-    addRow(fistGrid, 5, 0, "Sp&ace variance", FistSpaceVariance);
+    grid->addWidget(profileLabel, 2, 0);
+    grid->addWidget(profile_, 2, 1);
+    addRow(grid, 3, "&Jitter", FistJitter);
+    addRow(grid, 4, "Dah &weight", FistDahWeight);
+    addRow(grid, 5, "Sp&ace variance", FistSpaceVariance);
+    return group;
+}
 
-    auto [interference, qrmGrid] =
+QGroupBox* TBandConditionsForm::interferenceSection()
+{
+    auto [group, grid] =
         section(Interference, "Other stations near your frequency, each starting and stopping at random.");
-    addRow(qrmGrid, 2, 0, "N&umber of stations", InterferenceStations);
-    // A table: one row a station, its numbers under headers that give their ranges.
+    addRow(grid, 2, "N&umber of stations", InterferenceStations);
+    grid->addLayout(stationTable(), 3, 0, 1, 4);
+    grid->setRowStretch(4, 1);
+    return group;
+}
+
+QGridLayout* TBandConditionsForm::stationTable()
+{
+    // One row a station, its numbers under headers that give their ranges.
+    const std::span<const NumberSetting> numbers = NumberSettings();
     auto* table = new QGridLayout;
     const std::array<const char*, kStationNumbers> headers{"&Offset", "&Level", "Sp&eed"};
     for (int column = 0; column < kStationNumbers; ++column) {
@@ -214,9 +279,11 @@ void TBandConditionsForm::buildControls()
         stationText_[static_cast<std::size_t>(station)] = text;
         table->addWidget(text, station + 1, kStationNumbers + 1);
     }
-    qrmGrid->addLayout(table, 3, 0, 1, 4);
-    qrmGrid->setRowStretch(4, 1);
+    return table;
+}
 
+void TBandConditionsForm::makeButtons()
+{
     QStyle* st = style();
     using platform::makeBitButton;
     OKBitBtn = makeBitButton("O&K", "Keep these conditions, use them from now on and close the window.",
@@ -229,26 +296,10 @@ void TBandConditionsForm::buildControls()
                                   st->standardIcon(QStyle::SP_MediaPlay), this);
     HelpBitBtn = makeBitButton("&Help", "Help on Band Conditions", st->standardIcon(QStyle::SP_DialogHelpButton), this);
     OKBitBtn->setDefault(true);
+}
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(noise);
-    left->addWidget(fading);
-    left->addWidget(statics);
-    auto* right = new QVBoxLayout;
-    right->addWidget(interference);
-    right->addWidget(fist);
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left);
-    columns->addLayout(right);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {OKBitBtn, CancelBitBtn, ApplyBitBtn, PreviewBitBtn, HelpBitBtn})
-        buttons->addWidget(b);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(columns);
-    main->addLayout(buttons);
-    // As large as the fonts need and no larger: nothing to gain from stretching it.
-    main->setSizeConstraint(QLayout::SetFixedSize);
-
+void TBandConditionsForm::setReadingOrder()
+{
     // Tab goes down the left column of sections, then the right, each section from its switch through its
     // fields in reading order (the station table row by row), then along the buttons. The fields were made
     // first, all together, so the order of making is not the order of reading.
@@ -277,7 +328,10 @@ void TBandConditionsForm::buildControls()
         order.push_back(b);
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+}
 
+void TBandConditionsForm::connectControls()
+{
     connect(OKBitBtn, &QPushButton::clicked, this, [this] { OKBitBtnClick(); });
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { CancelBitBtnClick(); });
     connect(ApplyBitBtn, &QPushButton::clicked, this, [this] { ApplyBitBtnClick(); });
@@ -285,7 +339,6 @@ void TBandConditionsForm::buildControls()
     connect(HelpBitBtn, &QPushButton::clicked, this, [this] { HelpBitBtnClick(); });
     connect(edits_[InterferenceStations], &QLineEdit::textChanged, this, [this] { showStationsInUse(); });
     connect(profile_, &QComboBox::activated, this, [this](int index) { profileChosen(index); });
-    platform::InstallHelpKey(*this, help_, kHelpTopic);
 }
 
 void TBandConditionsForm::Open()

@@ -10,10 +10,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QCheckBox;
 class QCloseEvent;
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QSettings;
@@ -86,7 +89,23 @@ protected:
     void closeEvent(QCloseEvent* event) override;  // the close box only hides
 
 private:
+    // The window's controls, made and laid out once: the fields and switches first, then each section around its
+    // switch, the buttons, the order Tab follows and what each control does.
     void buildControls();
+    void makeFields();
+    // A section's frame: its switch and a line on what it does above the rows that follow (from row 2).
+    std::pair<QGroupBox*, QGridLayout*> section(int which, const char* hint);
+    // A row of a section: the label (with its range) and the field of NumberSettings()[number] it names.
+    void addRow(QGridLayout* grid, int row, const char* caption, int number);
+    QGroupBox* noiseSection();
+    QGroupBox* fadingSection();
+    QGroupBox* staticSection();
+    QGroupBox* fistSection();
+    QGroupBox* interferenceSection();
+    QGridLayout* stationTable();
+    void makeButtons();
+    void setReadingOrder();
+    void connectControls();
     void display(const BandConditions& conditions);
     // The window's conditions; false, after a message naming the first field out of range, when there is one.
     bool read(BandConditions& out);

@@ -4,8 +4,8 @@
 #include "conditions/Fist.h"
 #include "conditions/Random.h"
 #include "conditions/StationTexts.h"
-#include "platform/SignalMixer.h"
-#include "platform/ToneRenderer.h"
+#include "platform/audio/SignalMixer.h"
+#include "platform/audio/ToneRenderer.h"
 
 #include <array>
 #include <cstddef>
@@ -47,8 +47,6 @@ public:
 
     void mix(double toneHz, const float* tone, float* gain, float* added, std::size_t count) override;
 
-    // The main signal's gain before fading: below 1 where noise and stations need the head-room.
-    double mainGain() const { return mainGain_; }
     // The receiver filter's noise bandwidth [Hz] as built (two channels of the low-pass, as a band-pass).
     double noiseBandwidth() const;
 
@@ -98,7 +96,7 @@ private:
     bool noiseOn_;
     bool fadingOn_;
     bool staticOn_;
-    double mainGain_ = 1.0;
+    double mainGain_ = 1.0;       // the main signal's gain before fading: below 1 where the band needs head-room
     double noiseSigma_ = 0.0;     // of each channel's input
     double crashPeak_ = 0.0;      // the loudest crashes' peak
     double crashSigma_ = 0.0;     // each channel's input at the start of the loudest crashes

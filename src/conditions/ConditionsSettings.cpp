@@ -1,6 +1,6 @@
 #include "conditions/ConditionsSettings.h"
 
-#include "platform/Cp1252.h"
+#include "platform/files/Cp1252.h"
 
 #include <QLocale>
 #include <QSettings>

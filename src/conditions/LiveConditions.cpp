@@ -2,7 +2,7 @@
 
 #include "conditions/BandMixer.h"
 #include "engine/CodeEngine.h"
-#include "platform/ToneOutput.h"
+#include "platform/audio/ToneOutput.h"
 
 namespace tavo::conditions {
 

@@ -2,12 +2,12 @@
 
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
-#include "platform/Cp1252.h"
-#include "platform/DesktopWindows.h"
-#include "platform/HelpEngine.h"
-#include "platform/HelpKey.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Services.h"
+#include "platform/files/Cp1252.h"
+#include "platform/desktop/DesktopWindows.h"
+#include "platform/desktop/HelpEngine.h"
+#include "platform/desktop/HelpKey.h"
+#include "platform/desktop/MessageBoxes.h"
+#include "platform/desktop/Services.h"
 #include "records/CharacterSelection.h"
 
 #include <QCloseEvent>

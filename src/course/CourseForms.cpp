@@ -1,9 +1,9 @@
 #include "course/CourseForms.h"
 
-#include "platform/Cp1252.h"
-#include "platform/DesktopWindows.h"
-#include "platform/HelpEngine.h"
-#include "platform/HelpKey.h"
+#include "platform/files/Cp1252.h"
+#include "platform/desktop/DesktopWindows.h"
+#include "platform/desktop/HelpEngine.h"
+#include "platform/desktop/HelpKey.h"
 #include "sessions/WeakCharacters.h"
 
 #include <QDoubleSpinBox>

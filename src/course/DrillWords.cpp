@@ -1,9 +1,9 @@
 #include "course/DrillWords.h"
 
 #include "engine/CharacterSender.h"
-#include "platform/Cp1252.h"
-#include "platform/FileSystem.h"
-#include "platform/QtHelpEngine.h"
+#include "platform/files/Cp1252.h"
+#include "platform/files/FileSystem.h"
+#include "platform/desktop/QtHelpEngine.h"
 
 #include <QByteArrayView>
 #include <QFile>

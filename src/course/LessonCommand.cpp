@@ -2,8 +2,8 @@
 
 #include "course/Course.h"
 #include "course/DrillWords.h"
-#include "platform/Cp1252.h"
-#include "platform/FileSystem.h"
+#include "platform/files/Cp1252.h"
+#include "platform/files/FileSystem.h"
 #include "sessions/StartupRecords.h"
 #include "sessions/WeakCharacters.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
-#include "platform/Clock.h"
-#include "platform/EventPump.h"
+#include "platform/time/Clock.h"
+#include "platform/time/EventPump.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "documents/CommandLine.h"
 
 #include "documents/TextDocument.h"
-#include "platform/FileSystem.h"
-#include "platform/MessageBoxes.h"
+#include "platform/files/FileSystem.h"
+#include "platform/desktop/MessageBoxes.h"
 #include "records/CharacterSelection.h"
 #include "records/CodeAttributes.h"
 

@@ -1,7 +1,7 @@
 #include "documents/HeadlessArguments.h"
 
 #include "conditions/ConditionsSettings.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <array>
 #include <charconv>

@@ -2,9 +2,9 @@
 
 #include "documents/TextDocument.h"
 #include "documents/TextFile.h"
-#include "platform/Cp1252.h"
-#include "platform/FileSystem.h"
-#include "platform/MessageBoxes.h"
+#include "platform/files/Cp1252.h"
+#include "platform/files/FileSystem.h"
+#include "platform/desktop/MessageBoxes.h"
 #include "records/SelectionBoxRules.h"
 #include "records/SelectionControls.h"
 

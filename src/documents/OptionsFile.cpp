@@ -1,7 +1,7 @@
 #include "documents/OptionsFile.h"
 
 #include "documents/OptionsValues.h"
-#include "platform/Cp1252.h"
+#include "platform/files/Cp1252.h"
 #include "records/CharacterSelection.h"
 #include "records/CodeAttributes.h"
 #include "records/RunState.h"

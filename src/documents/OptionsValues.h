@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/OptionsWindows.h"
-#include "platform/ScrollBars.h"
+#include "platform/desktop/ScrollBars.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/MemoDisplay.h"
-#include "platform/ScrollBars.h"
+#include "platform/desktop/MemoDisplay.h"
+#include "platform/desktop/ScrollBars.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "documents/Printing.h"
 
-#include "platform/MessageBoxes.h"
-#include "platform/Printer.h"
+#include "platform/desktop/MessageBoxes.h"
+#include "platform/desktop/Printer.h"
 
 namespace tavo::documents {
 

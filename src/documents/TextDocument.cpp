@@ -2,9 +2,9 @@
 
 #include "documents/DocumentView.h"
 #include "records/TextBuffer.h"
-#include "platform/FileDialogs.h"
-#include "platform/FileSystem.h"
-#include "platform/MessageBoxes.h"
+#include "platform/desktop/FileDialogs.h"
+#include "platform/files/FileSystem.h"
+#include "platform/desktop/MessageBoxes.h"
 
 #include <QFile>
 

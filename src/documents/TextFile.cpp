@@ -1,9 +1,9 @@
 #include "documents/TextFile.h"
 
-#include "platform/Cp1252.h"
-#include "platform/FileSystem.h"
-#include "platform/ReplacingFile.h"
-#include "platform/Utf8.h"
+#include "platform/files/Cp1252.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/ReplacingFile.h"
+#include "platform/files/Utf8.h"
 #include "records/UnicodeText.h"
 
 #include <QByteArrayView>

@@ -1,13 +1,13 @@
 #include "engine/CodeAttrForm.h"
 
-#include "platform/BitButton.h"
-#include "platform/DesktopWindows.h"
+#include "platform/desktop/BitButton.h"
+#include "platform/desktop/DesktopWindows.h"
 
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
-#include "platform/HelpEngine.h"
-#include "platform/HelpKey.h"
-#include "platform/Services.h"
+#include "platform/desktop/HelpEngine.h"
+#include "platform/desktop/HelpKey.h"
+#include "platform/desktop/Services.h"
 #include "records/RunState.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "engine/StopWatch.h"
 
-#include "platform/Clock.h"
+#include "platform/time/Clock.h"
 
 namespace tavo::engine {
 

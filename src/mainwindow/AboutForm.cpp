@@ -3,7 +3,7 @@
 #include "mainwindow/BevelPanel.h"
 #include "mainwindow/Pictures.h"
 #include "mainwindow/SplashTexts.h"
-#include "platform/PixelFont.h"
+#include "platform/desktop/PixelFont.h"
 
 #include <QFrame>
 #include <QLabel>

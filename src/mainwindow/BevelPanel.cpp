@@ -1,6 +1,6 @@
 #include "mainwindow/BevelPanel.h"
 
-#include "platform/Accessibility.h"
+#include "platform/desktop/Accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,7 +1,7 @@
 #include "mainwindow/DesktopPrinter.h"
 
-#include "platform/Cp1252.h"
-#include "platform/FileSystem.h"
+#include "platform/files/Cp1252.h"
+#include "platform/files/FileSystem.h"
 
 #include <QApplication>
 #include <QComboBox>

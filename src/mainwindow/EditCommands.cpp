@@ -4,10 +4,10 @@
 #include "engine/CodeEngine.h"
 #include "mainwindow/DisplayDialogs.h"
 #include "mainwindow/MainForm.h"
-#include "platform/MessageBoxes.h"
-#include "platform/PixelFont.h"
-#include "platform/Services.h"
-#include "platform/Shell.h"
+#include "platform/desktop/MessageBoxes.h"
+#include "platform/desktop/PixelFont.h"
+#include "platform/desktop/Services.h"
+#include "platform/desktop/Shell.h"
 #include "records/RunState.h"
 
 #include <QAction>

@@ -3,13 +3,13 @@
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/MenuHelp.h"
 #include "mainwindow/Pictures.h"
-#include "platform/Accessibility.h"
-#include "platform/Cp1252.h"
-#include "platform/HelpEngine.h"
-#include "platform/HelpKey.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/files/Cp1252.h"
+#include "platform/desktop/HelpEngine.h"
+#include "platform/desktop/HelpKey.h"
 #include "sessions/KBForm.h"
 #include "records/RunState.h"
-#include "platform/PixelFont.h"
+#include "platform/desktop/PixelFont.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "mainwindow/MenuHelp.h"
 
 #include "mainwindow/MainMenus.h"
-#include "platform/HelpEngine.h"
+#include "platform/desktop/HelpEngine.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/ToneOutput.h"
+#include "platform/time/Clock.h"
+#include "platform/audio/ToneOutput.h"
 
 namespace tavo::mainwindow {
 

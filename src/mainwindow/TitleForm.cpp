@@ -2,7 +2,7 @@
 
 #include "mainwindow/BevelPanel.h"
 #include "mainwindow/SplashTexts.h"
-#include "platform/PixelFont.h"
+#include "platform/desktop/PixelFont.h"
 
 #include <QEvent>
 #include <QGuiApplication>

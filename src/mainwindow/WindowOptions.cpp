@@ -2,7 +2,7 @@
 
 #include "mainwindow/EditCommands.h"
 #include "mainwindow/MainForm.h"
-#include "platform/DesktopWindows.h"
+#include "platform/desktop/DesktopWindows.h"
 #include "sessions/KBForm.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "records/CodeAttributes.h"
 
-#include "platform/MessageBoxes.h"
+#include "platform/desktop/MessageBoxes.h"
 
 #include <algorithm>
 #include <array>

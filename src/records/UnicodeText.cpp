@@ -1,6 +1,6 @@
 #include "records/UnicodeText.h"
 
-#include "platform/Cp1252.h"
+#include "platform/files/Cp1252.h"
 
 namespace tavo::records {
 

@@ -1,9 +1,9 @@
 #include "selection/CodeGenForm.h"
 
-#include "platform/BitButton.h"
-#include "platform/HelpEngine.h"
-#include "platform/HelpKey.h"
-#include "platform/MessageBoxes.h"
+#include "platform/desktop/BitButton.h"
+#include "platform/desktop/HelpEngine.h"
+#include "platform/desktop/HelpKey.h"
+#include "platform/desktop/MessageBoxes.h"
 #include "selection/SelectionDialog.h"
 
 #include <QAccessible>

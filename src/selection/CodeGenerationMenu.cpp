@@ -1,6 +1,6 @@
 #include "selection/CodeGenerationMenu.h"
 
-#include "platform/Services.h"
+#include "platform/desktop/Services.h"
 
 namespace tavo::selection {
 

@@ -3,7 +3,7 @@
 #include "documents/DocumentView.h"
 #include "records/TextBuffer.h"
 #include "documents/TextDocument.h"
-#include "platform/MessageBoxes.h"
+#include "platform/desktop/MessageBoxes.h"
 #include "selection/RandomText.h"
 
 namespace tavo::selection {

@@ -1,11 +1,11 @@
 #include "selection/SelectionDialog.h"
 
 #include "engine/CodeEngine.h"
-#include "platform/Accessibility.h"
-#include "platform/BitButton.h"
-#include "platform/DesktopWindows.h"
-#include "platform/HelpEngine.h"
-#include "platform/MessageBoxes.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/desktop/BitButton.h"
+#include "platform/desktop/DesktopWindows.h"
+#include "platform/desktop/HelpEngine.h"
+#include "platform/desktop/MessageBoxes.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

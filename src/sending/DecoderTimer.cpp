@@ -1,7 +1,7 @@
 #include "sending/DecoderTimer.h"
 
-#include "platform/Clock.h"
-#include "platform/EventPump.h"
+#include "platform/time/Clock.h"
+#include "platform/time/EventPump.h"
 #include "sending/Decoder.h"
 
 #include <algorithm>

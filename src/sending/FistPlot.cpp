@@ -1,6 +1,6 @@
 #include "sending/FistPlot.h"
 
-#include "platform/Cp1252.h"
+#include "platform/files/Cp1252.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
 #include "sending/KeyingInputs.h"
 
-#include "platform/Clock.h"
-#include "platform/MessageBoxes.h"
-#include "platform/SerialKey.h"
+#include "platform/time/Clock.h"
+#include "platform/desktop/MessageBoxes.h"
+#include "platform/input/SerialKey.h"
 
 #include <QAbstractSpinBox>
 #include <QChildEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeyInputMap.h"
+#include "platform/input/KeyInputMap.h"
 #include "sending/SendingSession.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "sending/SendingRecords.h"
 
-#include "platform/Cp1252.h"
+#include "platform/files/Cp1252.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "sending/SendingSession.h"
 
-#include "platform/Clock.h"
-#include "platform/EventPump.h"
+#include "platform/time/Clock.h"
+#include "platform/time/EventPump.h"
 #include "records/CodeAttributes.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeyContacts.h"
+#include "platform/input/KeyContacts.h"
 #include "sending/Decoder.h"
 #include "sending/FistAnalysis.h"
 #include "sending/SidetoneKeyer.h"

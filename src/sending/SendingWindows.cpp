@@ -1,7 +1,7 @@
 #include "sending/SendingWindows.h"
 
-#include "platform/MessageBoxes.h"
-#include "platform/Services.h"
+#include "platform/desktop/MessageBoxes.h"
+#include "platform/desktop/Services.h"
 #include "sending/EchoDrillForm.h"
 #include "sending/SendingRecords.h"
 

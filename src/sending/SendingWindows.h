@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SerialKey.h"
+#include "platform/input/SerialKey.h"
 #include "sending/EchoDrill.h"
 #include "sending/EchoDrillForm.h"
 #include "sending/SendPracticeForm.h"

@@ -1,9 +1,9 @@
 #include "sending/SidetoneKeyer.h"
 
 #include "engine/CodeEngine.h"
-#include "platform/Clock.h"
-#include "platform/EventPump.h"
-#include "platform/ToneOutput.h"
+#include "platform/time/Clock.h"
+#include "platform/time/EventPump.h"
+#include "platform/audio/ToneOutput.h"
 #include "records/CodeAttributes.h"
 
 #include <algorithm>

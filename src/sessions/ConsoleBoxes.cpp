@@ -1,7 +1,7 @@
 #include "sessions/ConsoleBoxes.h"
 
-#include "platform/Cp1252.h"
-#include "platform/FileSystem.h"
+#include "platform/files/Cp1252.h"
+#include "platform/files/FileSystem.h"
 
 #include <ostream>
 

@@ -1,8 +1,8 @@
 #include "sessions/CopyAlignment.h"
 
 #include "engine/CharacterSender.h"
-#include "platform/Cp1252.h"
-#include "platform/MemoEdit.h"
+#include "platform/files/Cp1252.h"
+#include "platform/desktop/MemoEdit.h"
 #include "records/CharacterSelection.h"
 #include "records/UnicodeText.h"
 

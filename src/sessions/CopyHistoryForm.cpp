@@ -1,6 +1,6 @@
 #include "sessions/CopyHistoryForm.h"
 
-#include "platform/DesktopWindows.h"
+#include "platform/desktop/DesktopWindows.h"
 #include "sessions/PractiseBar.h"
 #include "sessions/WeakCharacters.h"
 

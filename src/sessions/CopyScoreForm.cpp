@@ -1,7 +1,7 @@
 #include "sessions/CopyScoreForm.h"
 
-#include "platform/Accessibility.h"
-#include "platform/DesktopWindows.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/desktop/DesktopWindows.h"
 #include "sessions/PractiseBar.h"
 #include "sessions/WeakCharacters.h"
 

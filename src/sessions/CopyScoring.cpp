@@ -1,8 +1,8 @@
 #include "sessions/CopyScoring.h"
 
-#include "platform/Cp1252.h"
-#include "platform/MemoEdit.h"
-#include "platform/MessageBoxes.h"
+#include "platform/files/Cp1252.h"
+#include "platform/desktop/MemoEdit.h"
+#include "platform/desktop/MessageBoxes.h"
 #include "sessions/CopyHistory.h"
 #include "sessions/CopyHistoryForm.h"
 #include "sessions/CopyScoreForm.h"

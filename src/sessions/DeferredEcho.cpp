@@ -1,7 +1,7 @@
 #include "sessions/DeferredEcho.h"
 
-#include "platform/Clock.h"
-#include "platform/EventPump.h"
+#include "platform/time/Clock.h"
+#include "platform/time/EventPump.h"
 #include "sessions/RunView.h"
 
 #include <algorithm>

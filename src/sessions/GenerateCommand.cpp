@@ -1,8 +1,8 @@
 #include "sessions/GenerateCommand.h"
 
 #include "documents/TextFile.h"
-#include "platform/FileSystem.h"
-#include "platform/MessageBoxes.h"
+#include "platform/files/FileSystem.h"
+#include "platform/desktop/MessageBoxes.h"
 #include "selection/NewText.h"
 #include "selection/RandomText.h"
 #include "sessions/RenderView.h"

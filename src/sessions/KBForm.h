@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/MemoDisplay.h"
-#include "platform/MemoEdit.h"
+#include "platform/desktop/MemoDisplay.h"
+#include "platform/desktop/MemoEdit.h"
 #include "sessions/RunView.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "sessions/KBFormDialogs.h"
 
-#include "platform/PixelFont.h"
+#include "platform/desktop/PixelFont.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

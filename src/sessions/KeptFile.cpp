@@ -1,9 +1,9 @@
 #include "sessions/KeptFile.h"
 
 #include "documents/TextFile.h"
-#include "platform/Cp1252.h"
-#include "platform/FileLock.h"
-#include "platform/FileSystem.h"
+#include "platform/files/Cp1252.h"
+#include "platform/files/FileLock.h"
+#include "platform/files/FileSystem.h"
 
 #include <QDir>
 #include <QFile>

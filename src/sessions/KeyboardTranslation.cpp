@@ -2,8 +2,8 @@
 
 #include "documents/DocumentView.h"
 #include "engine/CharacterSender.h"
-#include "platform/FileSystem.h"
-#include "platform/MessageBoxes.h"
+#include "platform/files/FileSystem.h"
+#include "platform/desktop/MessageBoxes.h"
 #include "records/CharacterSelection.h"
 #include "records/RunState.h"
 #include "sessions/RunView.h"

@@ -1,6 +1,6 @@
 #include "sessions/PractiseBar.h"
 
-#include "platform/HelpEngine.h"
+#include "platform/desktop/HelpEngine.h"
 #include "records/SelectionControls.h"
 
 #include <QHBoxLayout>

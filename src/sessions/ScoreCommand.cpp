@@ -1,7 +1,7 @@
 #include "sessions/ScoreCommand.h"
 
 #include "documents/TextFile.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "records/UnicodeText.h"
 #include "sessions/ConsoleBoxes.h"
 #include "sessions/CopyScore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessageBoxes.h"
+#include "platform/desktop/MessageBoxes.h"
 #include "records/CharacterSelection.h"
 #include "records/CodeAttributes.h"
 #include "records/RunState.h"

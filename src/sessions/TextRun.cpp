@@ -4,8 +4,8 @@
 #include "records/UnicodeText.h"
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
-#include "platform/Cp1252.h"
-#include "platform/EventPump.h"
+#include "platform/files/Cp1252.h"
+#include "platform/time/EventPump.h"
 #include "records/CharacterSelection.h"
 #include "records/RunState.h"
 

@@ -1,5 +1,5 @@
 #include "conditions/BandMixer.h"
-#include "platform/ToneRenderer.h"
+#include "platform/audio/ToneRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -261,7 +261,6 @@ struct StaticHeard {
         platform::ToneRenderer tone(kRate);
         tone.toneOn(kPitch, 0.0);
         BandMixer mixer(c, kRate);
-        tonePeak = mixer.mainGain() * platform::ToneRenderer::kDefaultPeak;
         const auto total = static_cast<std::size_t>(seconds * kRate);
         added.resize(total);
         std::vector<float> samples(4800), gain(4800);
@@ -269,6 +268,8 @@ struct StaticHeard {
             tone.render(samples.data(), samples.size());
             mixer.mix(kPitch, samples.data(), gain.data(), added.data() + done, samples.size());
         }
+        // The tone as the band leaves it: turned down for the head-room, and steady (no fading).
+        tonePeak = gain.back() * platform::ToneRenderer::kDefaultPeak;
         const std::size_t window = 96;
         std::vector<double> level;
         for (std::size_t from = 0; from + window <= total; from += window) {

@@ -2,11 +2,11 @@
 
 #include "conditions/BandMixer.h"
 #include "engine/CodeEngine.h"
-#include "platform/Clock.h"
-#include "platform/FileToneOutput.h"
-#include "platform/ManualClock.h"
-#include "platform/SilentToneOutput.h"
-#include "platform/SteadyClock.h"
+#include "platform/time/Clock.h"
+#include "platform/audio/FileToneOutput.h"
+#include "platform/time/ManualClock.h"
+#include "platform/audio/SilentToneOutput.h"
+#include "platform/time/SteadyClock.h"
 #include "support/FakeServices.h"
 #include "support/SoundFile.h"
 

@@ -5,9 +5,9 @@
 // keeps a prefix of at most that many characters.
 #include "FuzzInput.h"
 
-#include "platform/Cp1252.h"
-#include "platform/FileSystem.h"
-#include "platform/Utf8.h"
+#include "platform/files/Cp1252.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Utf8.h"
 #include "records/UnicodeText.h"
 
 #include <QStringDecoder>

@@ -2,7 +2,7 @@
 // Checks: a title is one line; reading is the same every time.
 #include "FuzzInput.h"
 
-#include "platform/QtHelpEngine.h"
+#include "platform/desktop/QtHelpEngine.h"
 
 using namespace tavo;
 

@@ -1,7 +1,7 @@
 #include "WindowWalk.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainMenus.h"
-#include "platform/UserSettings.h"
+#include "platform/files/UserSettings.h"
 #include "sessions/KBForm.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
 #include "ProgramFixture.h"
 #include "course/CharacterDrillForm.h"
 #include "course/CourseCommands.h"
-#include "platform/MemoEdit.h"
+#include "platform/desktop/MemoEdit.h"
 #include "sending/EchoDrillForm.h"
 #include "sessions/CopyHistory.h"
 #include "sessions/KBForm.h"

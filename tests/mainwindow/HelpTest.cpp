@@ -2,7 +2,7 @@
 #include "course/CourseForms.h"
 #include "course/CharacterDrillForm.h"
 #include "mainwindow/MainMenus.h"
-#include "platform/QtHelpEngine.h"
+#include "platform/desktop/QtHelpEngine.h"
 #include "sessions/CopyHistoryForm.h"
 #include "sessions/CopyScoreForm.h"
 #include "support/FontSets.h"

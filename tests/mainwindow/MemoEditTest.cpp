@@ -1,4 +1,4 @@
-#include "platform/MemoEdit.h"
+#include "platform/desktop/MemoEdit.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "platform/QtMessageBoxes.h"
+#include "platform/desktop/QtMessageBoxes.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>

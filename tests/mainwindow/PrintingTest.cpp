@@ -1,6 +1,6 @@
 #include "documents/Printing.h"
 #include "mainwindow/DesktopPrinter.h"
-#include "platform/MemoEdit.h"
+#include "platform/desktop/MemoEdit.h"
 #include "support/FakeServices.h"
 #include "support/FontSets.h"
 #include "support/LayoutChecks.h"

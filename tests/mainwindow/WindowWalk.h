@@ -4,11 +4,11 @@
 #include "course/Course.h"
 #include "course/CourseCommands.h"
 #include "course/CourseForms.h"
-#include "platform/QtHelpEngine.h"
+#include "platform/desktop/QtHelpEngine.h"
 #include "mainwindow/DesktopPrinter.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainMenus.h"
-#include "platform/UserSettings.h"
+#include "platform/files/UserSettings.h"
 #include "sessions/KBForm.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // means them, and the window's round on virtual time: a prompt sounded, keyed back, scored and kept.
 #include "engine/CodeEngine.h"
 #include "records/CodeAttributes.h"
-#include "platform/Cp1252.h"
+#include "platform/files/Cp1252.h"
 #include "records/CharacterSelection.h"
 #include "records/RunState.h"
 #include "sending/EchoDrill.h"

@@ -1,7 +1,7 @@
 // The Send Practice window on virtual time: keys, mouse buttons and a serial key decoded as they are keyed,
 // the keyboard's repeats and bouncing contacts ignored, a key held for minutes, an adapter unplugged, and the
 // window's commands.
-#include "platform/Cp1252.h"
+#include "platform/files/Cp1252.h"
 #include "records/CodeAttributes.h"
 #include "sending/FistPlot.h"
 #include "sending/KeyingInputs.h"

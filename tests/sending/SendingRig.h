@@ -4,7 +4,7 @@
 // a file of the test's own, and scripted keying on virtual time (keys sent to a window as the desktop sends them,
 // with the side of Ctrl and Shift as X reports it).
 #include "engine/CharacterSender.h"
-#include "platform/SerialKey.h"
+#include "platform/input/SerialKey.h"
 #include "records/CodeAttributes.h"
 #include "sending/SendingRecords.h"
 #include "support/FakeServices.h"

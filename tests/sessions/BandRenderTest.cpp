@@ -1,5 +1,5 @@
 #include "conditions/ConditionsSettings.h"
-#include "platform/UserSettings.h"
+#include "platform/files/UserSettings.h"
 #include "sessions/HeadlessCommand.h"
 
 #include <QByteArray>

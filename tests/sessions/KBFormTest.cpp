@@ -1,7 +1,7 @@
 #include "sessions/KBForm.h"
 
 #include "engine/CodeEngine.h"
-#include "platform/PixelFont.h"
+#include "platform/desktop/PixelFont.h"
 #include "sessions/KeyboardTestDoubles.h"
 #include "records/RunState.h"
 #include "support/FakeServices.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "documents/DocumentView.h"
-#include "platform/Cp1252.h"
-#include "platform/MemoEdit.h"
+#include "platform/files/Cp1252.h"
+#include "platform/desktop/MemoEdit.h"
 #include "sessions/KBForm.h"
 #include "sessions/KBFormDialogs.h"
 #include "sessions/RunView.h"

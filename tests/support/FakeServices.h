@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/FileDialogs.h"
-#include "platform/HelpEngine.h"
-#include "platform/Printer.h"
-#include "platform/Services.h"
-#include "platform/Shell.h"
+#include "platform/desktop/FileDialogs.h"
+#include "platform/desktop/HelpEngine.h"
+#include "platform/desktop/Printer.h"
+#include "platform/desktop/Services.h"
+#include "platform/desktop/Shell.h"
 #include "support/FakeBoxes.h"
 #include "support/VirtualTime.h"
 

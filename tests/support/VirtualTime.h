@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/EventPump.h"
-#include "platform/ToneOutput.h"
+#include "platform/time/Clock.h"
+#include "platform/time/EventPump.h"
+#include "platform/audio/ToneOutput.h"
 
 #include <functional>
 #include <map>
