@@ -292,8 +292,8 @@ TEST(Decoder, ShowsEachCharacterWhenTheSilenceAfterItIsLongEnough)
     ASSERT_EQ(shown, "HELLO HELLO ");
     // The next character is shown once its silence passes the character threshold, not at the next mark.
     const double start = sender.nowMs();
-    decoder.keyDown(start);
-    decoder.keyUp(start + 240.0);  // T
+    decoder.edge({true, start});
+    decoder.edge({false, start + 240.0});  // T
     ASSERT_TRUE(decoder.nextDeadline());
     EXPECT_GT(*decoder.nextDeadline(), start + 240.0 + 80.0);
     EXPECT_LT(*decoder.nextDeadline(), start + 240.0 + 240.0);
