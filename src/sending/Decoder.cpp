@@ -487,6 +487,15 @@ void Decoder::clearText()
 {
     text_.clear();
     elements_.clear();
+    // What is keyed next starts afresh: the pause before it (an echo drill's prompt sounding) is no space of
+    // the sender's, and must not teach the spacing; a character left half keyed is dropped with the text.
+    marks_.clear();
+    innerSpaces_.clear();
+    acquiring_.clear();
+    characterOpen_ = false;
+    wordSpaceDue_ = false;
+    wordGap_ = false;
+    started_ = false;
 }
 
 void Decoder::reset()

@@ -97,7 +97,8 @@ public:
     void expect(const ExpectedTiming& timing);
     bool measured() const { return measured_; }
 
-    // Forgets the text and the elements, keeps the measured timing.
+    // Forgets the text, the elements and a character half keyed, keeps the measured timing; the silence until
+    // the next mark is no space of the sender's (it is neither shown nor learnt from).
     void clearText();
     // Forgets everything: the next keying is judged as if from a new sender.
     void reset();
