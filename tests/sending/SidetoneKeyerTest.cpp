@@ -103,7 +103,7 @@ TEST(SidetoneKeyer, AStraightKeysBouncesAreNotHeardAndItsLengthIsKept)
                                    std::pair{1300.0, false}, std::pair{1301.0, true}, std::pair{1302.0, false},
                                    // a 3 ms glitch in the silence: the bounce time long
                                    std::pair{1500.0, true}, std::pair{1503.0, false}})
-        w.pump.atMs(ms, [&w, ms, down] { w.keyer->input(KeyEvent{C::Straight, down, ms, true}); });
+        w.pump.atMs(ms, [&w, at = ms, closed = down] { w.keyer->input(KeyEvent{C::Straight, closed, at, true}); });
     w.runTo(3000.0);
     const auto marks = w.tone.marks();
     ASSERT_EQ(marks.size(), 2u);
