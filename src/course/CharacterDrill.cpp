@@ -4,6 +4,7 @@
 #include "engine/CodeEngine.h"
 #include "platform/time/Clock.h"
 #include "platform/time/EventPump.h"
+#include "records/Median.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -51,17 +52,6 @@ double DrillWeight(const std::vector<DrillAnswer>& answers, double targetSeconds
     return weight;
 }
 
-std::optional<double> Median(std::vector<double> values)
-{
-    if (values.empty())
-        return std::nullopt;
-    std::sort(values.begin(), values.end());
-    const std::size_t half = values.size() / 2;
-    if (values.size() % 2 == 1)
-        return values[half];
-    return (values[half - 1] + values[half]) / 2.0;
-}
-
 CharacterResult SummariseCharacter(std::uint8_t character, const std::vector<DrillAnswer>& answers,
                                    double targetSeconds)
 {
@@ -79,7 +69,7 @@ CharacterResult SummariseCharacter(std::uint8_t character, const std::vector<Dri
     }
     if (result.answers > 0)
         result.accuracy = 100.0 * result.right / result.answers;
-    result.medianSeconds = Median(std::move(times));
+    result.medianSeconds = records::Median(std::move(times));
     result.known = result.answers >= kKnownMinimumAnswers && result.accuracy >= kKnownAccuracy &&
                    result.medianSeconds && *result.medianSeconds < targetSeconds;
     return result;

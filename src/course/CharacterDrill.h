@@ -67,7 +67,6 @@ struct CharacterResult {
     std::optional<double> medianSeconds;  // none without a right answer
     bool known = false;
 };
-std::optional<double> Median(std::vector<double> values);
 CharacterResult SummariseCharacter(std::uint8_t character, const std::vector<DrillAnswer>& answers,
                                    double targetSeconds);
 // Every character of `history` with answers, in code order.

@@ -1,6 +1,7 @@
 #include "sending/Decoder.h"
 
 #include "engine/CharacterSender.h"
+#include "records/Median.h"
 
 #include <algorithm>
 #include <array>
@@ -42,14 +43,7 @@ constexpr double kAcquireSilenceMs = 2000.0;
 constexpr std::size_t kDoubtfulChoices = 6;
 constexpr double kUnknownCost = 1.0;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    if (n == 0)
-        return 0.0;
-    return n % 2 == 1 ? values[n / 2] : std::sqrt(values[n / 2 - 1] * values[n / 2]);
-}
+double median(std::vector<double> values) { return records::Median(std::move(values)).value_or(0.0); }
 
 // Where sorted positive values split into a short and a long group: the index of the first long one at the
 // widest ratio between neighbours, with that ratio; 0 when there are fewer than two values.
@@ -300,16 +294,31 @@ void Decoder::learnSpace(double units, ElementKind kind)
     wordSpaceUnits_ = std::max(wordSpaceUnits_, kMinWordRatio * characterSpaceUnits_);
 }
 
-void Decoder::endCharacter()
+// Each mark of a character is a dit or a dah, each space between its marks an element space or, where the
+// sender closed up a character space, a character space that splits it. The cost of a choice is the square of
+// the log ratio between the length and what the choice expects.
+struct Decoder::Choice {
+    std::array<double, 2> cost;  // of the short kind (dit, element space) and the long one (dah, split)
+    bool longKind = false;       // a dah; between marks, a character space: the character splits here
+    bool fixed = false;          // an outlier mark: a dah, not to be doubted
+};
+
+// The pieces a reading of the marks makes: one, or several where it splits.
+struct Decoder::Piece {
+    std::string pattern;
+    bool outlier = false;
+    std::optional<std::uint8_t> character;
+};
+
+struct Decoder::Reading {
+    std::vector<Choice> choices;  // the marks, then the spaces between them
+    std::vector<Piece> pieces;
+};
+
+std::pair<double, double> Decoder::characterLengths(double outlierMs) const
 {
-    characterOpen_ = false;
-    if (marks_.empty())
-        return;
-    const std::size_t n = marks_.size();
-    const double outlierMs = std::max(kOutlierDahs * dahMs_, kOutlierDits * ditMs_);
-    // The lengths to judge this character by: the sender's measured ones, drawn toward what the character
-    // itself shows (its two kinds of mark, or the spaces between its marks), so that a change of speed is
-    // followed from its first character.
+    // The sender's measured dit and dah, drawn toward what the character itself shows (its two kinds of mark,
+    // or the spaces between its marks), so that a change of speed is followed from its first character.
     double dit = ditMs_;
     double dah = dahMs_;
     std::vector<double> sorted;
@@ -327,31 +336,43 @@ void Decoder::endCharacter()
         dit *= scale;
         dah *= scale;
     }
+    return {dit, dah};
+}
+
+std::vector<Decoder::Piece> Decoder::piecesOf(const std::vector<Choice>& choices) const
+{
+    const std::size_t n = marks_.size();
+    std::vector<Piece> pieces(1);
+    for (std::size_t i = 0; i < n; ++i) {
+        pieces.back().pattern += choices[i].longKind ? '-' : '.';
+        pieces.back().outlier = pieces.back().outlier || choices[i].fixed;
+        if (i + 1 < n && choices[n + i].longKind)
+            pieces.emplace_back();
+    }
+    for (Piece& p : pieces)
+        p.character = p.outlier ? std::nullopt : CharacterForPattern(p.pattern);
+    return pieces;
+}
+
+Decoder::Reading Decoder::readCharacter(double outlierMs) const
+{
+    const auto [dit, dah] = characterLengths(outlierMs);
     const double elementSpace = elementSpaceUnits_ * dit;
     const double characterSpace = characterSpaceUnits_ * dit;
-
-    // Each mark is a dit or a dah, each space inside the character an element space or, where the sender
-    // closed up a character space, a character space. The cost of a choice is the square of the log ratio
-    // between the length and what the choice expects; a pattern that is no character costs kUnknownCost more.
-    // The cheapest reading over the most doubtful choices wins: plain keying reads as the lengths say, while
-    // a character space keyed short, or a dah keyed short, is read as meant where the plain reading makes no
-    // character.
+    // A pattern that is no character costs kUnknownCost more. The cheapest reading over the most doubtful
+    // choices wins: plain keying reads as the lengths say, while a character space keyed short, or a dah keyed
+    // short, is read as meant where the plain reading makes no character.
     const auto sq = [](double x) { return x * x; };
-    struct Choice {
-        std::array<double, 2> cost;  // of the first kind (dit, element space) and the second (dah, split)
-        bool second = false;
-        bool fixed = false;  // an outlier mark: a dah, not to be doubted
-    };
-    std::vector<Choice> choices;  // the marks, then the spaces
+    std::vector<Choice> choices;
     for (const Mark& m : marks_) {
         Choice c{{sq(std::log(m.lengthMs / dit)), sq(std::log(m.lengthMs / dah))}};
         c.fixed = m.lengthMs > outlierMs;
-        c.second = c.fixed || c.cost[1] < c.cost[0];
+        c.longKind = c.fixed || c.cost[1] < c.cost[0];
         choices.push_back(c);
     }
     for (double space : innerSpaces_) {
         Choice c{{sq(std::log(space / elementSpace)), sq(std::log(space / characterSpace))}};
-        c.second = c.cost[1] < c.cost[0];
+        c.longKind = c.cost[1] < c.cost[0];
         choices.push_back(c);
     }
     std::vector<std::size_t> doubtful;
@@ -364,58 +385,45 @@ void Decoder::endCharacter()
     });
     doubtful.resize(std::min(doubtful.size(), kDoubtfulChoices));
 
-    struct Piece {
-        std::string pattern;
-        bool outlier = false;
-        std::optional<std::uint8_t> character;
-    };
-    const auto read = [&](const std::vector<Choice>& c) {
-        std::vector<Piece> pieces(1);
-        for (std::size_t i = 0; i < n; ++i) {
-            pieces.back().pattern += c[i].second ? '-' : '.';
-            pieces.back().outlier = pieces.back().outlier || c[i].fixed;
-            if (i + 1 < n && c[n + i].second)
-                pieces.emplace_back();
-        }
-        for (Piece& p : pieces)
-            p.character = p.outlier ? std::nullopt : CharacterForPattern(p.pattern);
-        return pieces;
-    };
-    std::vector<Choice> best = choices;
+    Reading best{choices, {}};
     double bestCost = 0.0;
     for (std::size_t flips = 0; flips < (std::size_t{1} << doubtful.size()); ++flips) {
         std::vector<Choice> c = choices;
         for (std::size_t k = 0; k < doubtful.size(); ++k) {
             if ((flips >> k) & 1U)
-                c[doubtful[k]].second = !c[doubtful[k]].second;
+                c[doubtful[k]].longKind = !c[doubtful[k]].longKind;
         }
         double cost = 0.0;
         for (const Choice& choice : c)
-            cost += choice.cost[choice.second ? 1 : 0];
-        for (const Piece& p : read(c))
+            cost += choice.cost[choice.longKind ? 1 : 0];
+        std::vector<Piece> pieces = piecesOf(c);
+        for (const Piece& p : pieces)
             cost += p.character ? 0.0 : kUnknownCost;
         if (flips == 0 || cost < bestCost) {
             bestCost = cost;
-            best = std::move(c);
+            best = {std::move(c), std::move(pieces)};
         }
     }
-    const std::vector<Piece> pieces = read(best);
+    return best;
+}
 
-    // Follow the sender, from characters read as characters only: garbage teaches nothing.
+void Decoder::follow(const Reading& reading)
+{
+    // From characters read as characters only: garbage teaches nothing.
+    const std::size_t n = marks_.size();
     std::vector<double> dits;
     std::vector<double> dahs;
     std::vector<double> spaces;
-    {
-        std::size_t piece = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (pieces[piece].character && !best[i].fixed)
-                (best[i].second ? dahs : dits).push_back(marks_[i].lengthMs);
-            if (i + 1 < n) {
-                if (best[n + i].second)
-                    ++piece;
-                else if (pieces[piece].character)
-                    spaces.push_back(innerSpaces_[i]);
-            }
+    std::size_t piece = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool known = reading.pieces[piece].character.has_value();
+        if (known && !reading.choices[i].fixed)
+            (reading.choices[i].longKind ? dahs : dits).push_back(marks_[i].lengthMs);
+        if (i + 1 < n) {
+            if (reading.choices[n + i].longKind)
+                ++piece;
+            else if (known)
+                spaces.push_back(innerSpaces_[i]);
         }
     }
     const bool bothKinds = !dits.empty() && !dahs.empty();
@@ -435,25 +443,39 @@ void Decoder::endCharacter()
         elementSpaceUnits_ += kSpaceFollow * (units - elementSpaceUnits_);
         characterSpaceUnits_ = std::max(characterSpaceUnits_, kMinCharacterSpaceRatio * elementSpaceUnits_);
     }
+}
 
+void Decoder::record(const Reading& reading)
+{
+    const std::size_t n = marks_.size();
     std::size_t piece = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Mark& m = marks_[i];
-        const bool unknown = !pieces[piece].character;
-        elements_.push_back({best[i].second ? ElementKind::Dah : ElementKind::Dit, m.startMs, m.lengthMs, ditMs_,
-                             best[i].fixed || unknown});
+        const bool unknown = !reading.pieces[piece].character;
+        elements_.push_back({reading.choices[i].longKind ? ElementKind::Dah : ElementKind::Dit, m.startMs, m.lengthMs,
+                             ditMs_, reading.choices[i].fixed || unknown});
         if (i + 1 < n) {
-            const bool split = best[n + i].second;
+            const bool split = reading.choices[n + i].longKind;
             elements_.push_back({split ? ElementKind::CharacterSpace : ElementKind::ElementSpace,
                                  m.startMs + m.lengthMs, innerSpaces_[i], ditMs_, !split && unknown});
             if (split)
                 ++piece;  // not learnt from: it was keyed shorter than the sender's character spaces
         }
     }
+}
+
+void Decoder::endCharacter()
+{
+    characterOpen_ = false;
+    if (marks_.empty())
+        return;
+    const Reading reading = readCharacter(std::max(kOutlierDahs * dahMs_, kOutlierDits * ditMs_));
+    follow(reading);
+    record(reading);
     marks_.clear();
     innerSpaces_.clear();
     wordSpaceDue_ = true;
-    for (const Piece& p : pieces) {
+    for (const Piece& p : reading.pieces) {
         if (p.character)
             append(std::string(1, static_cast<char>(*p.character)));
         else
@@ -465,6 +487,15 @@ void Decoder::clearText()
 {
     text_.clear();
     elements_.clear();
+    // What is keyed next starts afresh: the pause before it (an echo drill's prompt sounding) is no space of
+    // the sender's, and must not teach the spacing; a character left half keyed is dropped with the text.
+    marks_.clear();
+    innerSpaces_.clear();
+    acquiring_.clear();
+    characterOpen_ = false;
+    wordSpaceDue_ = false;
+    wordGap_ = false;
+    started_ = false;
 }
 
 void Decoder::reset()

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavo::sending {
@@ -71,8 +72,6 @@ public:
 
     // A keying edge (repeated states are ignored; an edge dated before the previous one counts at its time).
     void edge(const KeyingEdge& edge);
-    void keyDown(double timeMs) { edge({true, timeMs}); }
-    void keyUp(double timeMs) { edge({false, timeMs}); }
     // Silence (or a mark still held) up to `timeMs`: ends a character or writes a word space when their time
     // has come.
     void advanceTo(double timeMs);
@@ -98,7 +97,8 @@ public:
     void expect(const ExpectedTiming& timing);
     bool measured() const { return measured_; }
 
-    // Forgets the text and the elements, keeps the measured timing.
+    // Forgets the text, the elements and a character half keyed, keeps the measured timing; the silence until
+    // the next mark is no space of the sender's (it is neither shown nor learnt from).
     void clearText();
     // Forgets everything: the next keying is judged as if from a new sender.
     void reset();
@@ -106,6 +106,16 @@ public:
 private:
     void take(const KeyingEdge& edge);
     void acquire();  // the first measure of the sender, from the marks and spaces collected
+    struct Choice;
+    struct Piece;
+    struct Reading;
+    // Ending a character: the lengths to judge it by, its cheapest reading, following the sender from it,
+    // recording its elements, and the text.
+    std::pair<double, double> characterLengths(double outlierMs) const;  // [ms] dit and dah
+    std::vector<Piece> piecesOf(const std::vector<Choice>& choices) const;
+    Reading readCharacter(double outlierMs) const;
+    void follow(const Reading& reading);
+    void record(const Reading& reading);
     void endCharacter();
     void judgeSpace(double lengthMs, double startMs);
     void learnSpace(double units, ElementKind kind);  // a character or word space [dit lengths]

@@ -1,8 +1,11 @@
 #include "sending/FistAnalysis.h"
 
+#include "records/Median.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace tavo::sending {
 
@@ -25,19 +28,9 @@ std::string format(const char* pattern, double a, double b = 0.0)
     return buffer.data();
 }
 
-}  // namespace
-
-FistReport AnalyseFist(std::span<const KeyedElement> elements)
+// [dit lengths] Each character's own speed: its marks and element spaces over their ideal units.
+std::vector<double> CharacterUnits(std::span<const KeyedElement> elements)
 {
-    FistReport report;
-    // The unit: the median of every mark's and element space's length over its ideal, so that one fault (long
-    // dahs, clipped spaces) is measured against the rest of the fist and does not shift every other figure.
-    std::vector<double> perUnit;
-    for (const KeyedElement& e : elements) {
-        if (!e.outlier && isMarkOrElementSpace(e.kind))
-            perUnit.push_back(e.lengthMs / kIdealUnits[index(e.kind)]);
-    }
-    // Each character's own speed: its marks and element spaces over their ideal units.
     std::vector<double> characterUnits;
     double characterMs = 0.0;
     double characterIdeal = 0.0;
@@ -58,19 +51,12 @@ FistReport AnalyseFist(std::span<const KeyedElement> elements)
         }
     }
     endCharacter();
-    report.characters = static_cast<int>(characterUnits.size());
-    for (std::size_t k = 0; k < kElementKinds; ++k)
-        report.elements[k].idealUnits = kIdealUnits[k];
-    if (perUnit.empty()) {
-        report.advice.emplace_back("Send a few characters to have your fist measured.");
-        return report;
-    }
-    const auto middle = perUnit.begin() + static_cast<std::ptrdiff_t>(perUnit.size() / 2);
-    std::nth_element(perUnit.begin(), middle, perUnit.end());
-    report.unitMs = *middle;
-    report.speedWpm = ProgramWpm(report.unitMs);
-    report.parisWpm = ParisWpm(report.unitMs);
+    return characterUnits;
+}
 
+// Each kind's count, mean, spread and histogram in units of report.unitMs, and the ratios between them.
+void MeasureElements(std::span<const KeyedElement> elements, FistReport& report)
+{
     std::array<double, kElementKinds> sum{};
     std::array<double, kElementKinds> sumSquares{};
     for (const KeyedElement& e : elements) {
@@ -99,22 +85,30 @@ FistReport AnalyseFist(std::span<const KeyedElement> elements)
     }
     report.characterSpaceRatio = mean(ElementKind::CharacterSpace);
     report.wordSpaceRatio = mean(ElementKind::WordSpace);
-    if (characterUnits.size() >= 2) {
-        double s = 0.0;
-        double s2 = 0.0;
-        for (double u : characterUnits) {
-            const double speed = 1200.0 / u;
-            s += speed;
-            s2 += speed * speed;
-        }
-        const double n = static_cast<double>(characterUnits.size());
-        const double m = s / n;
-        report.speedVariation = 100.0 * std::sqrt(std::max(0.0, s2 / n - m * m)) / m;
-    }
+}
 
+// [%] The standard deviation of the characters' own speeds over their mean; 0 for fewer than two.
+double SpeedVariation(const std::vector<double>& characterUnits)
+{
+    if (characterUnits.size() < 2)
+        return 0.0;
+    double s = 0.0;
+    double s2 = 0.0;
+    for (double u : characterUnits) {
+        const double speed = 1200.0 / u;
+        s += speed;
+        s2 += speed * speed;
+    }
+    const double n = static_cast<double>(characterUnits.size());
+    const double m = s / n;
+    return 100.0 * std::sqrt(std::max(0.0, s2 / n - m * m)) / m;
+}
+
+void Advise(FistReport& report)
+{
     if (report.characters < kMinCharacters) {
         report.advice.emplace_back(format("Send at least %.0f characters to have your fist measured.", kMinCharacters));
-        return report;
+        return;
     }
     // Each figure off its ideal by more than the tolerance, the furthest first.
     struct Finding {
@@ -143,6 +137,35 @@ FistReport AnalyseFist(std::span<const KeyedElement> elements)
         report.advice.push_back(std::move(f.text));
     if (report.advice.empty())
         report.advice.emplace_back("Your timing is even and close to the ideal.");
+}
+
+}  // namespace
+
+FistReport AnalyseFist(std::span<const KeyedElement> elements)
+{
+    FistReport report;
+    for (std::size_t k = 0; k < kElementKinds; ++k)
+        report.elements[k].idealUnits = kIdealUnits[k];
+    // The unit: the median of every mark's and element space's length over its ideal, so that one fault (long
+    // dahs, clipped spaces) is measured against the rest of the fist and does not shift every other figure.
+    std::vector<double> perUnit;
+    for (const KeyedElement& e : elements) {
+        if (!e.outlier && isMarkOrElementSpace(e.kind))
+            perUnit.push_back(e.lengthMs / kIdealUnits[index(e.kind)]);
+    }
+    const std::vector<double> characterUnits = CharacterUnits(elements);
+    report.characters = static_cast<int>(characterUnits.size());
+    const std::optional<double> unit = records::Median(std::move(perUnit));
+    if (!unit) {
+        report.advice.emplace_back("Send a few characters to have your fist measured.");
+        return report;
+    }
+    report.unitMs = *unit;
+    report.speedWpm = ProgramWpm(report.unitMs);
+    report.parisWpm = ParisWpm(report.unitMs);
+    MeasureElements(elements, report);
+    report.speedVariation = SpeedVariation(characterUnits);
+    Advise(report);
     return report;
 }
 

@@ -52,6 +52,7 @@ void Keyer::emit(bool on, double atMs)
     if (on == keyed_)
         return;
     keyed_ = on;
+    lastEdgeMs_ = atMs;
     out_.push_back({on, atMs});
 }
 
@@ -113,7 +114,8 @@ void Keyer::input(const KeyEvent& event)
     const bool was = down_[contact];
     down_[contact] = event.down;
     if (mode_ == KeyerMode::Straight) {
-        emit(std::any_of(down_.begin(), down_.end(), [](bool d) { return d; }), at);
+        // The tone follows the key: a change handled late keeps its time, back to the latest edge keyed.
+        emit(std::any_of(down_.begin(), down_.end(), [](bool d) { return d; }), std::max(event.timeMs, lastEdgeMs_));
         return;
     }
     // The iambic modes take the paddles only; a straight key is for the straight mode.

@@ -56,7 +56,7 @@ struct KeyingEdge {
 // The keyer's state machine in time given from outside (no clock of its own): contact changes go in through
 // input(), time through advanceTo(), and out come keying edges, each at its exact time and only once that time
 // is reached. Input is expected debounced (Debouncer) and in time order; a change dated before the time already
-// reached counts as made at that time.
+// reached counts as made at that time (in straight mode at its own, back to the latest edge keyed).
 class Keyer {
 public:
     explicit Keyer(KeyerMode mode = KeyerMode::IambicB, KeyerTiming timing = {});
@@ -104,6 +104,7 @@ private:
     double phaseEndMs_ = 0.0;
     double spaceMs_ = 0.0;  // after the element in progress
     double nowMs_ = 0.0;
+    double lastEdgeMs_ = 0.0;  // the latest edge keyed
     bool keyed_ = false;
     std::vector<KeyingEdge> out_;
 };

@@ -81,6 +81,13 @@ void KeyingInputs::closeSerial()
 
 bool KeyingInputs::eventFilter(QObject* watched, QEvent* event)
 {
+    // A contact's edge is dated by the event's own time; every input event the window gets tells how late
+    // this thread handles them.
+    const auto stamp = [this, event] {
+        return inputClock_.stamp(static_cast<const QInputEvent&>(*event).timestamp(), clock_.now());
+    };
+    if (event->isInputEvent())
+        inputClock_.see(static_cast<const QInputEvent&>(*event).timestamp(), clock_.now());
     switch (event->type()) {
     case QEvent::ChildAdded: {
         QObject* child = static_cast<QChildEvent*>(event)->child();
@@ -101,7 +108,8 @@ bool KeyingInputs::eventFilter(QObject* watched, QEvent* event)
         // A field being typed into keeps its keys (the serial port's name may need a Shift).
         if (qobject_cast<QLineEdit*>(watched) != nullptr || qobject_cast<QAbstractSpinBox*>(watched) != nullptr)
             break;
-        if (const auto edge = map_.keyEdge(key, clock_.now())) {
+        if (auto edge = map_.keyEdge(key, 0.0)) {
+            edge->stamp = stamp();
             contact_(*edge);
             return true;
         }
@@ -116,7 +124,8 @@ bool KeyingInputs::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
         if (watched == pad_) {
-            if (const auto edge = map_.mouseEdge(static_cast<const QMouseEvent&>(*event), clock_.now())) {
+            if (auto edge = map_.mouseEdge(static_cast<const QMouseEvent&>(*event), 0.0)) {
+                edge->stamp = stamp();
                 contact_(*edge);
                 return true;
             }

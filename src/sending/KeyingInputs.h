@@ -20,7 +20,8 @@ namespace tavo::sending {
 
 // The inputs of a sending window: its keyboard keys (whichever of its widgets has the focus, except a field
 // being typed into), the mouse buttons over its keying pad, and a serial key. Each becomes a raw contact edge
-// stamped on the program clock. Keys and buttons that are contacts are taken by the window (a Ctrl held as a
+// on the program clock, a key's or a button's dated by its event's own time (platform::InputClock), not by
+// when this thread came to handle it. Keys and buttons that are contacts are taken by the window (a Ctrl held as a
 // paddle must not reach a shortcut); the keyboard's repeats of a held key are dropped. When the window loses
 // the keyboard every contact is released, for the key-up would go elsewhere.
 class KeyingInputs : public QObject {
@@ -45,7 +46,6 @@ public:
 
     // The next key pressed in the window is handed to `done` instead of keying (a "set key" button).
     void captureNextKey(std::function<void(const platform::KeyBinding&)> done) { capture_ = std::move(done); }
-    bool capturing() const { return static_cast<bool>(capture_); }
 
     // Called after the serial key went away by itself (an adapter unplugged), once the user was told.
     std::function<void()> serialEnded;
@@ -63,6 +63,7 @@ private:
     std::function<void()> releaseAll_;
     std::function<void(const platform::KeyBinding&)> capture_;
     platform::KeyInputMap map_;
+    platform::InputClock inputClock_;
     QPointer<QWidget> window_;
     QPointer<QWidget> pad_;
     bool serialOpen_ = false;

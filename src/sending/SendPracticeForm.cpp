@@ -95,7 +95,14 @@ KeyingSettingsPanel::KeyingSettingsPanel(SendingSession& session, KeyingInputs& 
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(keyerGroup());
+    layout->addWidget(keysGroup());
+    layout->addWidget(serialGroup());
+    connectControls();
+}
 
+QGroupBox* KeyingSettingsPanel::keyerGroup()
+{
     auto* keyer = new QGroupBox(tr("Keyer"), this);
     auto* keyerForm = new QFormLayout(keyer);
     ModeBox = new QComboBox(keyer);
@@ -112,8 +119,11 @@ KeyingSettingsPanel::KeyingSettingsPanel(SendingSession& session, KeyingInputs& 
     WeightBox->setSpecialValueText(tr("Code Attributes"));
     WeightBox->setToolTip(tr("Dah/dit ratio; the speed is the code speed of Code Attributes"));
     keyerForm->addRow(tr("&Weight (dah/dit):"), WeightBox);
-    layout->addWidget(keyer);
+    return keyer;
+}
 
+QGroupBox* KeyingSettingsPanel::keysGroup()
+{
     auto* keys = new QGroupBox(tr("&Keys and mouse"), this);
     auto* keysForm = new QFormLayout(keys);
     auto keyButton = [&](const char* name) {
@@ -138,8 +148,11 @@ KeyingSettingsPanel::KeyingSettingsPanel(SendingSession& session, KeyingInputs& 
     mouse->addWidget(new QLabel(tr("dah"), keys));
     mouse->addWidget(DahButtonBox);
     keysForm->addRow(tr("Mouse buttons:"), mouse);
-    layout->addWidget(keys);
+    return keys;
+}
 
+QGroupBox* KeyingSettingsPanel::serialGroup()
+{
     auto* serial = new QGroupBox(tr("Ser&ial key"), this);
     auto* serialForm = new QFormLayout(serial);
     PortEdit = new QLineEdit(serial);
@@ -161,8 +174,11 @@ KeyingSettingsPanel::KeyingSettingsPanel(SendingSession& session, KeyingInputs& 
     SerialButton->setObjectName(QStringLiteral("SerialButton"));
     SerialButton->setAutoDefault(false);
     serialForm->addRow(QString(), SerialButton);
-    layout->addWidget(serial);
+    return serial;
+}
 
+void KeyingSettingsPanel::connectControls()
+{
     connect(ModeBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (showing_ || index < 0)
             return;

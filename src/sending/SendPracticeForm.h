@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QGroupBox;
 class QBoxLayout;
 class QVBoxLayout;
 class QLabel;
@@ -103,6 +104,10 @@ public:
     QPushButton* SerialButton = nullptr;
 
 private:
+    QGroupBox* keyerGroup();   // mode and weight
+    QGroupBox* keysGroup();    // the keys and the mouse buttons
+    QGroupBox* serialGroup();  // the port and its lines
+    void connectControls();    // each change applied and kept
     void show(const platform::KeyInputMap& map);
     void apply(const platform::KeyInputMap& map);  // into the inputs, and saved
     void saveKeyer();

@@ -50,7 +50,7 @@ SendingSession::~SendingSession() { keyer_.setEdgeListener({}); }
 
 void SendingSession::contact(const platform::ContactEdge& edge)
 {
-    keyer_.input(KeyEvent{ContactOf(edge.contact), edge.closed, edge.stamp * 1000.0});
+    keyer_.input(KeyEvent{ContactOf(edge.contact), edge.closed, edge.stamp * 1000.0, edge.bounces});
 }
 
 void SendingSession::releaseAll() { keyer_.releaseAll(); }

@@ -63,9 +63,10 @@ public:
     std::function<void(std::string_view added)> textAdded;
     std::function<void(const KeyingEdge&)> keyed;
 
-    // [program ms] How far behind the clock the decoder is run: the debounce holds a change back that long,
-    // and a change must not reach the decoder dated before the silence it already judged.
-    static constexpr double kDecoderLagMs = kDebounceMs + 2.0;
+    // [program ms] How far behind the clock the decoder is run: a key the user-interface thread handles late
+    // (a stall of the machine) is dated when it happened, and must not reach the decoder dated before the
+    // silence it already judged. Debouncing holds nothing back: a change held by a bounce is dated later.
+    static constexpr double kDecoderLagMs = 20.0;
 
 private:
     void advanceDecoder(double atLeastMs);  // [program ms] to the present, and at least to there

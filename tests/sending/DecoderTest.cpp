@@ -292,8 +292,8 @@ TEST(Decoder, ShowsEachCharacterWhenTheSilenceAfterItIsLongEnough)
     ASSERT_EQ(shown, "HELLO HELLO ");
     // The next character is shown once its silence passes the character threshold, not at the next mark.
     const double start = sender.nowMs();
-    decoder.keyDown(start);
-    decoder.keyUp(start + 240.0);  // T
+    decoder.edge({true, start});
+    decoder.edge({false, start + 240.0});  // T
     ASSERT_TRUE(decoder.nextDeadline());
     EXPECT_GT(*decoder.nextDeadline(), start + 240.0 + 80.0);
     EXPECT_LT(*decoder.nextDeadline(), start + 240.0 + 240.0);
@@ -302,6 +302,52 @@ TEST(Decoder, ShowsEachCharacterWhenTheSilenceAfterItIsLongEnough)
     decoder.advanceTo(start + 240.0 + 7 * 80.0);
     EXPECT_EQ(shown, "HELLO HELLO T ");
     EXPECT_FALSE(decoder.nextDeadline());
+}
+
+// The echo drill clears the text before each answer: the prompt sounding meanwhile is no space of the
+// sender's. It is neither judged as an element nor learnt from, so each answer ends (its word space written)
+// as soon after its last mark as the first did.
+TEST(Decoder, ThePauseAfterAClearIsNoSpaceOfTheSenders)
+{
+    Decoder decoder;
+    decoder.expect({60.0, 180.0, 60.0, 180.0, 420.0});  // 20 wpm
+    double nowMs = 0.0;
+    double spaceAtMs = 0.0;
+    decoder.setTextListener([&](std::string_view added) {
+        if (added == " ")
+            spaceAtMs = nowMs;
+    });
+    const auto runTo = [&](double limitMs) {
+        while (const std::optional<double> due = decoder.nextDeadline()) {
+            if (*due > limitMs)
+                break;
+            nowMs = *due;
+            decoder.advanceTo(nowMs);
+        }
+    };
+    SyntheticSender sender(8);
+    KeyingStyle style;
+    style.wpm = 20.0;
+    std::optional<double> firstEndMs;
+    for (int answer = 0; answer < 4; ++answer) {
+        decoder.clearText();
+        sender.space(4000.0, 0.0);  // the prompt sounds: 67 dits
+        const std::size_t first = sender.edges.size();
+        sender.send("PARIS ", style);
+        for (std::size_t i = first; i < sender.edges.size(); ++i) {
+            runTo(sender.edges[i].timeMs);
+            decoder.edge(sender.edges[i]);
+        }
+        runTo(sender.nowMs() + 3000.0);
+        EXPECT_EQ(decoder.text(), "PARIS ") << "answer " << answer;
+        ASSERT_FALSE(decoder.elements().empty());
+        const ElementKind kind = decoder.elements().front().kind;
+        EXPECT_TRUE(kind == ElementKind::Dit || kind == ElementKind::Dah) << "answer " << answer;
+        const double endMs = spaceAtMs - sender.edges.back().timeMs;
+        if (!firstEndMs)
+            firstEndMs = endMs;
+        EXPECT_NEAR(endMs, *firstEndMs, 1.0) << "answer " << answer;
+    }
 }
 
 }  // namespace

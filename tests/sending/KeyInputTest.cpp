@@ -36,57 +36,66 @@ TEST_P(DebounceTable, TakesOnlyStatesThatHold)
     EXPECT_EQ(taken, c.taken);
 }
 
+// A bare contact's edge (a serial key's).
+KeyEvent B(Contact contact, bool down, double timeMs) { return {contact, down, timeMs, true}; }
+
 INSTANTIATE_TEST_SUITE_P(
     Contacts, DebounceTable,
     ::testing::Values(
         DebounceCase{"CleanPress",
-                     {{C::Straight, true, 100}, {C::Straight, false, 200}},
-                     {{C::Straight, true, 100}, {C::Straight, false, 200}}},
-        DebounceCase{"GlitchShorterThanFiveMs", {{C::Dit, true, 100}, {C::Dit, false, 104.9}}, {}},
+                     {B(C::Straight, true, 100), B(C::Straight, false, 200)},
+                     {B(C::Straight, true, 100), B(C::Straight, false, 200)}},
+        // Keyboards and mice debounce in their firmware: their edges are taken as they come, however close.
+        DebounceCase{"KeyboardEdgesAreNotDelayedOrDropped",
+                     {{C::Dit, true, 100}, {C::Dit, false, 101}, {C::Dah, true, 101.5}},
+                     {{C::Dit, true, 100}, {C::Dit, false, 101}, {C::Dah, true, 101.5}}},
+        // The first touch of a bare contact starts the element at once; a glitch is a pulse of the bounce time.
+        DebounceCase{"GlitchIsABounceTimeLong",
+                     {B(C::Dit, true, 100), B(C::Dit, false, 101)},
+                     {B(C::Dit, true, 100), B(C::Dit, false, 100 + kDebounceMs)}},
         DebounceCase{"PulseOfFiveMsCounts",
-                     {{C::Dit, true, 100}, {C::Dit, false, 105}},
-                     {{C::Dit, true, 100}, {C::Dit, false, 105}}},
-        // A closing contact that bounces is taken where it settled; the opening likewise.
+                     {B(C::Dit, true, 100), B(C::Dit, false, 105)},
+                     {B(C::Dit, true, 100), B(C::Dit, false, 105)}},
+        // A closing contact that bounces is taken where it first touched; the opening likewise.
         DebounceCase{"BouncesAtBothEnds",
-                     {{C::Straight, true, 100},
-                      {C::Straight, false, 101},
-                      {C::Straight, true, 102},
-                      {C::Straight, false, 103.5},
-                      {C::Straight, true, 104},
-                      {C::Straight, false, 300},
-                      {C::Straight, true, 302},
-                      {C::Straight, false, 303}},
-                     {{C::Straight, true, 104}, {C::Straight, false, 303}}},
-        // A short opening while the key is held is a bounce, not a space.
-        DebounceCase{"DropoutWhileHeld",
-                     {{C::Dah, true, 0}, {C::Dah, false, 50}, {C::Dah, true, 53}, {C::Dah, false, 90}},
-                     {{C::Dah, true, 0}, {C::Dah, false, 90}}},
+                     {B(C::Straight, true, 100), B(C::Straight, false, 101), B(C::Straight, true, 102),
+                      B(C::Straight, false, 103.5), B(C::Straight, true, 104), B(C::Straight, false, 300),
+                      B(C::Straight, true, 302), B(C::Straight, false, 303)},
+                     {B(C::Straight, true, 100), B(C::Straight, false, 300)}},
+        // An opening while the key is held is taken; a closing within the bounce time after it ends it there.
+        DebounceCase{
+            "DropoutWhileHeld",
+            {B(C::Dah, true, 0), B(C::Dah, false, 50), B(C::Dah, true, 53), B(C::Dah, false, 90)},
+            {B(C::Dah, true, 0), B(C::Dah, false, 50), B(C::Dah, true, 50 + kDebounceMs), B(C::Dah, false, 90)}},
         // An auto-repeating key reports presses without releases.
         DebounceCase{"RepeatedPressesChangeNothing",
                      {{C::Dit, true, 0}, {C::Dit, true, 30}, {C::Dit, true, 60}, {C::Dit, false, 80}},
                      {{C::Dit, true, 0}, {C::Dit, false, 80}}},
-        // Each contact on its own: a glitch on one does not hide the other's change, and they come out in
-        // time order.
+        // Each contact on its own: one's bounces do not hold the other's change, and they come out in time
+        // order.
         DebounceCase{
             "ContactsApart",
-            {{C::Dah, true, 10}, {C::Dit, true, 11}, {C::Dit, false, 12}, {C::Dit, true, 13}, {C::Dah, false, 40}},
-            {{C::Dah, true, 10}, {C::Dit, true, 13}, {C::Dah, false, 40}}}),
+            {B(C::Dah, true, 10), B(C::Dit, true, 11), B(C::Dit, false, 12), B(C::Dit, true, 13), B(C::Dah, false, 40)},
+            {B(C::Dah, true, 10), B(C::Dit, true, 11), B(C::Dah, false, 40)}}),
     [](const ::testing::TestParamInfo<DebounceCase>& param) { return param.param.name; });
 
-TEST(Debouncer, SaysWhenTheNextChangeIsTakenAndHowFarAKeyerMayRun)
+TEST(Debouncer, SaysWhenAHeldBackChangeIsTakenAndLetsAKeyerRunToThePresent)
 {
     Debouncer debouncer;
     EXPECT_FALSE(debouncer.nextDeadline());
     EXPECT_EQ(debouncer.settledUntil(50.0), 50.0);
-    debouncer.input({C::Dit, true, 20.0});
+    debouncer.input(B(C::Dit, true, 20.0));
+    EXPECT_FALSE(debouncer.nextDeadline());
+    EXPECT_EQ(debouncer.advanceTo(20.0), (std::vector<KeyEvent>{B(C::Dit, true, 20.0)}));
+    EXPECT_TRUE(debouncer.isDown(C::Dit));
+    debouncer.input(B(C::Dit, false, 22.0));  // within the bounce time: held back to its end
     ASSERT_TRUE(debouncer.nextDeadline());
     EXPECT_DOUBLE_EQ(*debouncer.nextDeadline(), 20.0 + kDebounceMs);
-    // The change may yet be taken, dated 20 ms: a keyer must not run past it.
-    EXPECT_EQ(debouncer.settledUntil(22.0), 20.0);
+    EXPECT_EQ(debouncer.settledUntil(22.0), 22.0);
     EXPECT_TRUE(debouncer.advanceTo(24.9).empty());
-    EXPECT_FALSE(debouncer.isDown(C::Dit));
-    EXPECT_EQ(debouncer.advanceTo(25.0), (std::vector<KeyEvent>{{C::Dit, true, 20.0}}));
     EXPECT_TRUE(debouncer.isDown(C::Dit));
+    EXPECT_EQ(debouncer.advanceTo(25.0), (std::vector<KeyEvent>{B(C::Dit, false, 20.0 + kDebounceMs)}));
+    EXPECT_FALSE(debouncer.isDown(C::Dit));
     EXPECT_FALSE(debouncer.nextDeadline());
 }
 

@@ -108,6 +108,61 @@ TEST_F(SendPracticeTest, TheMouseOverThePadKeysThePaddles)
     EXPECT_EQ(decoded(), "TEST TEST ");
 }
 
+// The interface thread stalls (the machine froze, a redraw ran long) while a 30 ms tap is made: the press and
+// the release are handled together 100 ms late. Dated by their events' own times they keep the tap's length,
+// so the straight key's mark is 30 ms long and the paddle's dit is sent (as the keyer keys them: where the
+// sidetone places a late edge is its own affair).
+TEST_F(SendPracticeTest, AStalledInterfaceThreadNeitherLosesNorShortensA30MsTap)
+{
+    struct Case {
+        const char* what;
+        int mode;  // index in the mode box
+        bool mouse;
+        double markMs;  // the stalled tap's mark in the sidetone
+    };
+    const KeyerTiming timing = KeyerTimingFor(w.live, kRecordWeight);
+    const std::vector<Case> cases = {
+        {"straight key on the keyboard", 0, false, 30.0},
+        {"straight key on the mouse", 0, true, 30.0},
+        {"dit paddle on the keyboard", 2, false, timing.ditMs},
+    };
+    std::vector<double> marks;  // [ms] as keyed
+    double onMs = 0.0;
+    form->session().keyed = [&](const KeyingEdge& e) {
+        if (e.on)
+            onMs = e.timeMs;
+        else
+            marks.push_back(e.timeMs - onMs);
+    };
+    double t = 1000.0;             // [program ms]
+    constexpr double xBase = 5e6;  // [ms] the window system's clock, far from the program's
+    for (const Case& c : cases) {
+        form->Settings->ModeBox->setCurrentIndex(c.mode);
+        marks.clear();
+        // A 30 ms tap made at `at` whose press and release are handled at the times given [program ms].
+        const auto tap = [this, &c](double at, double pressHandled, double releaseHandled) {
+            for (const bool down : {true, false}) {
+                const auto x = static_cast<std::uint64_t>(xBase + at + (down ? 0.0 : 30.0));
+                w.pump.atMs(down ? pressHandled : releaseHandled, [this, &c, down, x] {
+                    if (c.mouse)
+                        test::SendMouse(pad(), down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
+                                        Qt::LeftButton, x);
+                    else
+                        test::SendKey(pad(), down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Control,
+                                      test::kControlL, false, x);
+                });
+            }
+        };
+        tap(t, t, t + 30.0);                      // handled as it happens
+        tap(t + 2000.0, t + 2130.0, t + 2130.0);  // handled 100 ms after the release, both at once
+        runTo(t + 4000.0);
+        ASSERT_EQ(marks.size(), 2u) << c.what;
+        EXPECT_NEAR(marks[0], c.markMs, 0.5) << c.what << ": the tap handled at once";
+        EXPECT_NEAR(marks[1], c.markMs, 0.5) << c.what << ": the tap handled late";
+        t += 5000.0;
+    }
+}
+
 TEST_F(SendPracticeTest, TheKeyboardsRepeatsOfAHeldKeyAreOneMark)
 {
     form->Settings->ModeBox->setCurrentIndex(0);

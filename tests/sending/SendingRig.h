@@ -55,13 +55,13 @@ public:
         ended_ = {};
     }
     bool isOpen() const { return static_cast<bool>(edge_); }
-    // A raw edge as the watcher thread would post it.
-    void edge(platform::KeyContact contact, bool closed, double stamp) const { edge_({contact, closed, stamp}); }
+    // A raw edge as the watcher thread would post it: a bare contact's, which bounces.
+    void edge(platform::KeyContact contact, bool closed, double stamp) const { edge_({contact, closed, stamp, true}); }
     // The adapter goes: the watcher posts the release of every contact, then its one message.
     void unplug(double stamp)
     {
         for (auto c : {platform::KeyContact::Dit, platform::KeyContact::Dah, platform::KeyContact::Straight})
-            edge_({c, false, stamp});
+            edge_({c, false, stamp, true});
         auto ended = std::move(ended_);
         edge_ = {};
         ended_ = {};
@@ -91,18 +91,22 @@ struct SendingWorld : FakeWorld {
     };
 };
 
-// Sends a key event to `target` as the window system delivers it.
-inline void SendKey(QWidget& target, QEvent::Type type, int key, std::uint32_t keysym, bool autoRepeat = false)
+// Sends a key event to `target` as the window system delivers it, with the window system's time of it [ms] (0:
+// none).
+inline void SendKey(QWidget& target, QEvent::Type type, int key, std::uint32_t keysym, bool autoRepeat = false,
+                    std::uint64_t timestampMs = 0)
 {
     QKeyEvent event(type, key, Qt::NoModifier, 0, keysym, 0, QString(), autoRepeat);
+    event.setTimestamp(timestampMs);
     QCoreApplication::sendEvent(&target, &event);
 }
 
-inline void SendMouse(QWidget& target, QEvent::Type type, Qt::MouseButton button)
+inline void SendMouse(QWidget& target, QEvent::Type type, Qt::MouseButton button, std::uint64_t timestampMs = 0)
 {
     const QPointF at(5, 5);
     QMouseEvent event(type, at, target.mapToGlobal(at), button,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+    event.setTimestamp(timestampMs);
     QCoreApplication::sendEvent(&target, &event);
 }
 

@@ -83,9 +83,9 @@ TEST(SidetoneKeyer, KeysElementsExactToTheSampleFromTheEventPumpsTimers)
             EXPECT_NEAR(marks[i].startMs - (marks[i - 1].startMs + marks[i - 1].lengthMs), 79.0, 1e-9) << i;
         }
     }
-    // The first mark is stamped as early as the output allows once the debouncer has taken the press,
-    // less the slack: heard the device's latency and 5 + 3 ms after the paddle closed.
-    EXPECT_NEAR(w.tone.edges[0].stamp, 1.005 - SidetoneWorld::kMaxLagS + SidetoneKeyer::kSlackMs / 1000.0, 1e-9);
+    // The first mark is stamped as early as the output allows, less the slack: heard the device's latency and
+    // 3 ms after the paddle closed (the debouncer holds nothing back).
+    EXPECT_NEAR(w.tone.edges[0].stamp, 1.000 - SidetoneWorld::kMaxLagS + SidetoneKeyer::kSlackMs / 1000.0, 1e-9);
     EXPECT_TRUE(w.tone.edges[0].startsSchedule);
     EXPECT_EQ(w.tone.schedules, 1);
     EXPECT_NEAR(w.tone.edges[0].frequency, engine::CodeEngine::PitchForFrequency(600), 1e-9);
@@ -97,16 +97,18 @@ TEST(SidetoneKeyer, AStraightKeysBouncesAreNotHeardAndItsLengthIsKept)
 {
     SidetoneWorld w;
     w.keyer->setMode(KeyerMode::Straight);
-    // Closing bounces for 2 ms, opening for 2 ms: one mark from where it settled closed to where it settled open.
+    // A bare contact (a serial key's) closing bounces for 2 ms, opening for 2 ms: one mark from its first touch
+    // closed to its first touch open.
     for (const auto& [ms, down] : {std::pair{1000.0, true}, std::pair{1001.0, false}, std::pair{1002.0, true},
                                    std::pair{1300.0, false}, std::pair{1301.0, true}, std::pair{1302.0, false},
-                                   // a 3 ms glitch in the silence
+                                   // a 3 ms glitch in the silence: the bounce time long
                                    std::pair{1500.0, true}, std::pair{1503.0, false}})
-        w.at(ms, C::Straight, down);
+        w.pump.atMs(ms, [&w, at = ms, closed = down] { w.keyer->input(KeyEvent{C::Straight, closed, at, true}); });
     w.runTo(3000.0);
     const auto marks = w.tone.marks();
-    ASSERT_EQ(marks.size(), 1u);
+    ASSERT_EQ(marks.size(), 2u);
     EXPECT_NEAR(marks[0].lengthMs, 300.0, 1e-9);
+    EXPECT_NEAR(marks[1].lengthMs, kDebounceMs, 1e-9);
     ExpectPlaceable(w.tone);
 }
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 
+#include <algorithm>
 #include <array>
 
 namespace tavo::platform {
@@ -126,6 +127,31 @@ std::optional<ContactEdge> KeyInputMap::mouseEdge(const QMouseEvent& event, doub
     if (!contact)
         return std::nullopt;
     return ContactEdge{*contact, closed, stamp};
+}
+
+void InputClock::see(std::uint64_t eventMs, double handledS)
+{
+    if (eventMs == 0)
+        return;
+    const double delay = handledS - static_cast<double>(eventMs) / 1000.0;
+    if (offsetS_)
+        *offsetS_ += std::max(handledS - seenS_, 0.0) * kDriftAllowance;
+    if (!offsetS_ || delay < *offsetS_ || delay >= *offsetS_ + kJumpS)
+        offsetS_ = delay;
+    seenS_ = handledS;
+}
+
+double InputClock::stamp(std::uint64_t eventMs, double handledS)
+{
+    see(eventMs, handledS);
+    double at = handledS;
+    if (eventMs != 0 && offsetS_)
+        at = std::min(static_cast<double>(eventMs) / 1000.0 + *offsetS_, handledS);
+    if (stamped_)
+        at = std::max(at, lastStampS_);
+    lastStampS_ = at;
+    stamped_ = true;
+    return at;
 }
 
 QString MouseButtonName(Qt::MouseButton button)

@@ -50,10 +50,36 @@ struct KeyInputMap {
 
     bool operator==(const KeyInputMap&) const = default;
 
-    // The contact a key press or release closes or opens; nothing for other keys and for the keyboard's own
-    // repeats of a held key (a held paddle is one long closure, not a stream of them).
+    // The contact a key press or release closes or opens, dated `stamp`; nothing for other keys and for the
+    // keyboard's own repeats of a held key (a held paddle is one long closure, not a stream of them).
     std::optional<ContactEdge> keyEdge(const QKeyEvent& event, double stamp) const;
     std::optional<ContactEdge> mouseEdge(const QMouseEvent& event, double stamp) const;
+};
+
+// Dates input events on the program clock by the window system's own timestamps (QInputEvent::timestamp(), in
+// ms: the X server's time under xcb), so that an edge the user-interface thread handles late keeps the time it
+// happened: a stalled window neither shortens a dit nor jitters a straight key's marks. The offset between the
+// two clocks is the least handling delay seen (handling time - event time, over every input event offered), so
+// a late event is never dated later than it happened, and the earliest-handled events set it. It creeps toward
+// later by kDriftAllowance (clocks that drift apart are followed from the next prompt event); an event that
+// would be dated kJumpS or more before it was handled (the window system's time wrapped or restarted) takes it
+// anew. No stamp comes after its handling, nor before the stamp given last, and an event without a timestamp
+// (0) is dated when handled.
+class InputClock {
+public:
+    static constexpr double kDriftAllowance = 1e-4;  // [s a s]: a clock crystal's tolerance
+    static constexpr double kJumpS = 2.0;
+
+    // Sharpens the offset with an event that keys nothing (a mouse move over the window).
+    void see(std::uint64_t eventMs, double handledS);
+    // [program s] when the event happened.
+    double stamp(std::uint64_t eventMs, double handledS);
+
+private:
+    std::optional<double> offsetS_;  // program time - event time
+    double seenS_ = 0.0;             // when the offset was last sharpened
+    double lastStampS_ = 0.0;
+    bool stamped_ = false;
 };
 
 // The mapping in the user's configuration, group "Sending". Load gives the defaults for what is missing; a

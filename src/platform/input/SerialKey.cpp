@@ -9,7 +9,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <mutex>
 #include <pthread.h>
 #include <sys/file.h>
@@ -107,6 +109,17 @@ std::optional<ModemLine> ModemLineFromName(std::string_view name)
     return std::nullopt;
 }
 
+bool ModemReading::sameAs(const ModemReading& other, int mask) const
+{
+    if (((lines ^ other.lines) & mask) != 0)
+        return false;
+    for (ModemLine line : kLines)
+        if ((mask & ModemBit(line)) != 0 &&
+            changes[static_cast<std::size_t>(line)] != other.changes[static_cast<std::size_t>(line)])
+            return false;
+    return true;
+}
+
 ModemLineContacts::ModemLineContacts(const SerialKeySettings& settings)
     : lines_{settings.dit, settings.dah, settings.straight}
 {
@@ -114,24 +127,35 @@ ModemLineContacts::ModemLineContacts(const SerialKeySettings& settings)
         mask_ |= ModemBit(line);
 }
 
-void ModemLineContacts::start(int bits, double stamp, std::vector<ContactEdge>& out)
+void ModemLineContacts::start(const ModemReading& reading, double stamp, std::vector<ContactEdge>& out)
 {
-    last_ = 0;
-    change(bits, stamp, out);
+    // Measured from all lines open: what is closed now closes, and counts from before say nothing.
+    last_ = ModemReading{0, reading.changes};
+    change(reading, stamp, out);
 }
 
-void ModemLineContacts::change(int bits, double stamp, std::vector<ContactEdge>& out)
+void ModemLineContacts::change(const ModemReading& reading, double stamp, std::vector<ContactEdge>& out)
 {
     for (int contact = 0; contact < kKeyContactCount; ++contact) {
-        const int bit = ModemBit(lines_[contact]);
-        if (((bits ^ last_) & bit) != 0)
-            out.push_back({static_cast<KeyContact>(contact), (bits & bit) != 0, stamp});
+        const ModemLine line = lines_[static_cast<std::size_t>(contact)];
+        const int bit = ModemBit(line);
+        const bool closed = (reading.lines & bit) != 0;
+        const auto index = static_cast<std::size_t>(line);
+        const auto kind = static_cast<KeyContact>(contact);
+        if (((reading.lines ^ last_.lines) & bit) != 0) {
+            out.push_back({kind, closed, stamp, true});
+        } else if (reading.changes[index] != last_.changes[index]) {
+            out.push_back({kind, !closed, stamp, true});
+            out.push_back({kind, closed, stamp, true});
+        }
     }
-    last_ = bits & mask_;
+    last_ = reading;
 }
 
 SerialPortDevice::~SerialPortDevice()
 {
+    if (hasBound_)
+        ::timer_delete(static_cast<timer_t>(bound_));
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -162,22 +186,54 @@ std::string SerialPortDevice::open()
     return {};
 }
 
-std::optional<int> SerialPortDevice::lines()
+std::optional<ModemReading> SerialPortDevice::read()
 {
     int status = 0;
     if (::ioctl(fd_, TIOCMGET, &status) != 0) {
         failure_ = errno;
         return std::nullopt;
     }
-    return FromSystemBits(status);
+    ModemReading reading;
+    reading.lines = FromSystemBits(status);
+    // Read after the lines: a change between the two shows in the counts first, and as a changed line next time.
+    serial_icounter_struct counts{};
+    if (::ioctl(fd_, TIOCGICOUNT, &counts) == 0) {
+        const auto count = [](int n) { return static_cast<std::uint32_t>(n); };
+        reading.changes[static_cast<std::size_t>(ModemLine::Cts)] = count(counts.cts);
+        reading.changes[static_cast<std::size_t>(ModemLine::Dsr)] = count(counts.dsr);
+        reading.changes[static_cast<std::size_t>(ModemLine::Dcd)] = count(counts.dcd);
+        reading.changes[static_cast<std::size_t>(ModemLine::Ri)] = count(counts.rng);
+    }
+    return reading;
 }
 
 ModemDevice::Wait SerialPortDevice::waitForChange(int mask)
 {
     waiter_ = static_cast<std::uintptr_t>(pthread_self());
     waiting_ = true;
+    if (!hasBound_) {
+        // The wake signal, sent to this thread alone (the only one that waits on this device).
+        sigevent event{};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = WakeSignal();
+        event._sigev_un._tid = ::gettid();
+        timer_t timer{};
+        if (::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) {
+            bound_ = timer;
+            hasBound_ = true;
+        }
+    }
+    if (hasBound_) {
+        itimerspec bound{};
+        bound.it_value.tv_nsec = static_cast<long>(kWaitBoundS * 1e9);
+        ::timer_settime(static_cast<timer_t>(bound_), 0, &bound, nullptr);
+    }
     const int result = ::ioctl(fd_, TIOCMIWAIT, ToSystemBits(mask));
     const int error = errno;
+    if (hasBound_) {
+        const itimerspec off{};
+        ::timer_settime(static_cast<timer_t>(bound_), 0, &off, nullptr);
+    }
     waiting_ = false;
     if (result == 0)
         return Wait::Changed;
@@ -255,25 +311,31 @@ void SerialKeyWatcher::run()
     ModemLineContacts contacts(settings_);
     std::vector<ContactEdge> edges;
     std::string failure;
-    if (const auto first = device_->lines()) {
-        contacts.start(*first, clock_.now(), edges);
+    std::optional<ModemReading> judged = device_->read();
+    if (judged) {
+        contacts.start(*judged, clock_.now(), edges);
         handOver(edges);
-        while (!stopping_) {
-            const ModemDevice::Wait wait = device_->waitForChange(contacts.mask());
-            const double stamp = clock_.now();
-            if (wait == ModemDevice::Wait::Woken)
-                continue;
-            const auto bits = wait == ModemDevice::Wait::Changed ? device_->lines() : std::nullopt;
-            if (!bits) {
-                failure = device_->failure();
+    }
+    while (judged && !stopping_) {
+        // A change made since the reading judged would not end the wait (the driver waits for the next one):
+        // look first, and wait only when nothing changed.
+        std::optional<ModemReading> reading = device_->read();
+        if (reading && reading->sameAs(*judged, contacts.mask())) {
+            if (device_->waitForChange(contacts.mask()) == ModemDevice::Wait::Failed)
                 break;
-            }
-            contacts.change(*bits, stamp, edges);
+            reading = device_->read();
+        }
+        const double stamp = clock_.now();
+        if (!reading)
+            break;
+        if (!reading->sameAs(*judged, contacts.mask())) {
+            contacts.change(*reading, stamp, edges);
             handOver(edges);
         }
-    } else {
-        failure = device_->failure();
+        judged = reading;
     }
+    if (!stopping_)
+        failure = device_->failure();
     if (!failure.empty() && !stopping_) {
         // The key's contacts are open now as far as anyone can tell: a paddle held as the adapter went must
         // not key on for ever.

@@ -37,21 +37,33 @@ struct SerialKeySettings {
     bool operator==(const SerialKeySettings&) const = default;
 };
 
-// Turns readings of the lines into contact edges: a contact whose line rose closes, one whose line fell opens.
-// Two contacts may share a line (a straight key on the dah paddle's line): each has its edge.
+// One reading of the input lines, with the driver's count of each line's changes so far (TIOCGICOUNT). The
+// counts see what the lines alone cannot: a change made and undone between two readings.
+struct ModemReading {
+    int lines = 0;                           // ModemBit
+    std::array<std::uint32_t, 4> changes{};  // by ModemLine
+
+    // Nothing changed on the lines in `mask` between the two readings.
+    bool sameAs(const ModemReading& other, int mask) const;
+};
+
+// Turns readings of the lines into contact edges: a contact whose line rose closes, one whose line fell opens,
+// and one whose line changed and came back between the readings (its count moved, its state did not) closes
+// and opens at once: a dit too short for the readings is still a dit. Two contacts may share a line (a
+// straight key on the dah paddle's line): each has its edge. The edges say that they bounce.
 class ModemLineContacts {
 public:
     explicit ModemLineContacts(const SerialKeySettings& settings);
     // The lines to watch.
     int mask() const { return mask_; }
     // The first reading: every contact already closed is reported (a key held down as the port opens).
-    void start(int bits, double stamp, std::vector<ContactEdge>& out);
-    void change(int bits, double stamp, std::vector<ContactEdge>& out);
+    void start(const ModemReading& reading, double stamp, std::vector<ContactEdge>& out);
+    void change(const ModemReading& reading, double stamp, std::vector<ContactEdge>& out);
 
 private:
     std::array<ModemLine, kKeyContactCount> lines_;
     int mask_ = 0;
-    int last_ = 0;
+    ModemReading last_;
 };
 
 // The device under a key watcher: a serial port in the program, scripted in tests.
@@ -62,9 +74,11 @@ public:
     virtual ~ModemDevice() = default;
     // Opens the device and switches on the supply lines; empty, or why it could not (Windows-1252).
     virtual std::string open() = 0;
-    // The input lines now (ModemBit), or nothing when the device failed.
-    virtual std::optional<int> lines() = 0;
-    // Blocks, without polling, until one of the lines in `mask` changes, wake() is called, or the device fails.
+    // The input lines and their change counts now, or nothing when the device failed.
+    virtual std::optional<ModemReading> read() = 0;
+    // Blocks, without polling, until one of the lines in `mask` changes after the wait has begun (a change
+    // just before it does not end it: the caller compares readings), wake() is called, or the device fails.
+    // It may also return Woken on its own after a while.
     virtual Wait waitForChange(int mask) = 0;
     // From another thread: a waitForChange() under way returns Woken soon. May have to be repeated: one that
     // comes just before the wait begins can be missed.
@@ -73,10 +87,12 @@ public:
     virtual std::string failure() const = 0;
 };
 
-// A serial port through the terminal driver: the lines read with TIOCMGET and waited on with TIOCMIWAIT, which
-// the USB-serial drivers and the on-board ports support, not pseudo-terminals. The port is locked (flock) so
-// that a second program, or a second window, finds it busy. wake() interrupts the wait with a signal of its
-// own (a real-time one with an empty handler, installed without SA_RESTART).
+// A serial port through the terminal driver: the lines read with TIOCMGET and TIOCGICOUNT and waited on with
+// TIOCMIWAIT, which the USB-serial drivers and the on-board ports support, not pseudo-terminals (a driver
+// without counts reads them as unmoved). The port is locked (flock) so that a second program, or a second
+// window, finds it busy. wake() interrupts the wait with a signal of its own (a real-time one with an empty
+// handler, installed without SA_RESTART); the same signal ends a wait after kWaitBoundS, so that a change that
+// slipped in between the caller's last reading and the driver's start of the wait is found that late at worst.
 class SerialPortDevice : public ModemDevice {
 public:
     explicit SerialPortDevice(std::string path) : path_(std::move(path)) {}
@@ -84,8 +100,11 @@ public:
     SerialPortDevice(const SerialPortDevice&) = delete;
     SerialPortDevice& operator=(const SerialPortDevice&) = delete;
 
+    // [s] The longest a wait lasts before it returns Woken by itself.
+    static constexpr double kWaitBoundS = 0.05;
+
     std::string open() override;
-    std::optional<int> lines() override;
+    std::optional<ModemReading> read() override;
     Wait waitForChange(int mask) override;
     void wake() override;
     std::string failure() const override;
@@ -96,10 +115,14 @@ private:
     std::atomic<int> failure_{0};       // errno of the latest failure
     std::atomic<bool> waiting_{false};  // a thread is in (or about to be in) waitForChange
     std::atomic<std::uintptr_t> waiter_{0};
+    void* bound_ = nullptr;  // the timer that ends a wait after kWaitBoundS (a timer_t), made by the first wait
+    bool hasBound_ = false;
 };
 
 // Watches a key on a device's lines on a thread of its own: it sleeps in the device's wait, stamps each change
-// on the program clock as it wakes, and hands the contact edges to the user-interface thread through `post`. A
+// on the program clock as it wakes, and hands the contact edges to the user-interface thread through `post`.
+// Before each wait it reads the lines again and waits only when nothing changed since the reading it judged,
+// for the wait would sleep through a change made in between. A
 // device that fails (an adapter pulled out) ends the thread, and `ended` is told once, with the message; a
 // stop() ends it in silence. Nothing on the user-interface thread waits for the device, except stop(), which
 // wakes the thread and joins it.

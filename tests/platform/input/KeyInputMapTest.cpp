@@ -134,4 +134,50 @@ TEST(KeyInputMapTest, SettingsReadBackAndABadValueKeepsItsDefaultAndIsReported)
     EXPECT_EQ(message, "");
 }
 
+// Input events dated by their own timestamps: each step is an event (its window-system time [ms], 0 for none)
+// handled at a program time [s], and the date it gets.
+TEST(InputClockTest, DatesEventsWhenTheyHappenedNotWhenTheyWereHandled)
+{
+    struct Step {
+        std::uint64_t eventMs;
+        double handledS;
+        double expectedS;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"handled at once, then a press and release handled together 100 ms late",
+         {{5000, 10.0, 10.0}, {5030, 10.03, 10.03}, {7000, 12.13, 12.0}, {7030, 12.13, 12.03}}},
+        {"a late first event is dated when handled; a prompter one moves the offset, never before the last date",
+         {{5000, 10.05, 10.05},
+          {5010, 10.01 + 0.05, 10.06},
+          {5100, 10.1, 10.1},
+          {5105, 10.105, 10.105},
+          {5090, 10.2, 10.105}}},
+        {"an event without a timestamp is dated when handled",
+         {{5000, 10.0, 10.0}, {0, 10.5, 10.5}, {5600, 10.7, 10.6}}},
+        {"the window system's time jumps back (it wrapped): the offset is taken anew",
+         {{4294967000, 10.0, 10.0}, {200, 10.5, 10.5}, {300, 10.7, 10.6}}},
+        {"the offset creeps later, so a drifting clock is followed from the next prompt event",
+         {{5000, 10.0, 10.0}, {105000, 110.0, 110.0}, {205000, 210.05, 210.0 + 100.0 * InputClock::kDriftAllowance}}},
+    };
+    for (const Case& c : cases) {
+        InputClock clock;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            EXPECT_NEAR(clock.stamp(step.eventMs, step.handledS), step.expectedS, 1e-3) << c.what << ", step " << i;
+        }
+    }
+}
+
+// Events that key nothing (the mouse moving over the window) tell the offset as well.
+TEST(InputClockTest, EventsSeenSetTheOffsetForTheEdgesAfterThem)
+{
+    InputClock clock;
+    clock.see(5000, 10.0);
+    EXPECT_NEAR(clock.stamp(6000, 11.1), 11.0, 1e-3);
+}
+
 }  // namespace

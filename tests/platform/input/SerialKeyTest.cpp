@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -68,12 +69,39 @@ TEST(ModemLineContactsTest, EachLineChangeClosesOrOpensItsContacts)
     for (const Case& c : cases) {
         ModemLineContacts contacts(c.settings);
         std::vector<ContactEdge> edges;
-        contacts.start(c.first, 0.0, edges);
+        contacts.start({c.first, {}}, 0.0, edges);
         double t = 0.0;
         for (int bits : c.readings)
-            contacts.change(bits, t += 0.01, edges);
+            contacts.change({bits, {}}, t += 0.01, edges);
         EXPECT_EQ(Describe(edges), c.expected) << c.what;
+        for (const ContactEdge& e : edges)
+            EXPECT_TRUE(e.bounces) << "a serial key's contacts are bare: they bounce";
     }
+}
+
+// The driver's counts tell what happened between two readings whose lines look alike.
+TEST(ModemLineContactsTest, ALineThatChangedAndCameBackBetweenReadingsIsAPulse)
+{
+    const SerialKeySettings settings{"", ModemLine::Dsr, ModemLine::Cts, ModemLine::Dcd};
+    const auto counts = [](std::uint32_t cts, std::uint32_t dsr) {
+        std::array<std::uint32_t, 4> c{};
+        c[static_cast<std::size_t>(ModemLine::Cts)] = cts;
+        c[static_cast<std::size_t>(ModemLine::Dsr)] = dsr;
+        return c;
+    };
+    ModemLineContacts contacts(settings);
+    std::vector<ContactEdge> edges;
+    contacts.start({kCts, counts(7, 4)}, 0.0, edges);  // counts from before the port opened say nothing
+    EXPECT_EQ(Describe(edges), "dah+ ");
+    edges.clear();
+    contacts.change({kCts, counts(7, 6)}, 0.01, edges);  // a dit too short for the readings
+    contacts.change({kCts, counts(9, 6)}, 0.02, edges);  // the held dah let go and closed again
+    contacts.change({kCts | kDcd, counts(9, 6)}, 0.03, edges);
+    EXPECT_EQ(Describe(edges), "dit+ dit- dah- dah+ straight+ ");
+    ModemReading a{kCts, counts(1, 1)};
+    EXPECT_TRUE(a.sameAs({kCts | kDcd, counts(1, 1)}, kCts | kDsr));
+    EXPECT_FALSE(a.sameAs({kCts, counts(1, 2)}, kCts | kDsr));
+    EXPECT_TRUE(a.sameAs({kCts, counts(1, 2)}, kCts));
 }
 
 TEST(ModemLineContactsTest, LineNamesReadBackInAnyCase)
@@ -101,7 +129,10 @@ public:
         std::mutex mutex;
         std::condition_variable changed;
         std::deque<std::optional<int>> steps;  // nothing: the adapter goes
+        // The states the lines go through just after the next reading, before the watcher waits again.
+        std::vector<int> afterRead;
         int bits = 0;
+        std::array<std::uint32_t, 4> changes{};
         int failed = 0;
         bool woken = false;
         int waits = 0;
@@ -110,12 +141,16 @@ public:
     explicit ScriptedDevice(std::shared_ptr<Shared> s) : s_(std::move(s)) {}
 
     std::string open() override { return s_->openFailure; }
-    std::optional<int> lines() override
+    std::optional<ModemReading> read() override
     {
         const std::lock_guard lock(s_->mutex);
         if (s_->failed != 0)
             return std::nullopt;
-        return s_->bits;
+        const ModemReading reading{s_->bits, s_->changes};
+        for (int bits : s_->afterRead)
+            set(bits);
+        s_->afterRead.clear();
+        return reading;
     }
     Wait waitForChange(int) override
     {
@@ -133,7 +168,7 @@ public:
             s_->failed = 5;
             return Wait::Failed;
         }
-        s_->bits = *step;
+        set(*step);
         return Wait::Changed;
     }
     void wake() override
@@ -145,6 +180,15 @@ public:
     std::string failure() const override { return "the adapter was unplugged or failed"; }
 
 private:
+    // The lines as a driver changes them: each line that moves is counted.
+    void set(int bits)
+    {
+        for (ModemLine line : {ModemLine::Cts, ModemLine::Dsr, ModemLine::Dcd, ModemLine::Ri})
+            if (((bits ^ s_->bits) & ModemBit(line)) != 0)
+                ++s_->changes[static_cast<std::size_t>(line)];
+        s_->bits = bits;
+    }
+
     std::shared_ptr<Shared> s_;
 };
 
@@ -217,6 +261,29 @@ TEST(SerialKeyWatcherTest, ChangesReachTheInterfaceThreadInOrderWithTheirStamps)
         EXPECT_GE(rig.edges[i].stamp, rig.edges[i - 1].stamp);
     rig.watcher->stop();
     EXPECT_TRUE(rig.messages.empty());  // a stop ends in silence
+}
+
+// The driver's wait ends only at a change after it began: a change made after the watcher read the lines and
+// before it waited again must be seen all the same, a short closure and opening too.
+TEST(SerialKeyWatcherTest, AChangeInTheBlindWindowBeforeTheWaitIsReported)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> blind;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the dit paddle closes", {kDsr}, "dit+ "},
+        {"the dit paddle closes and opens", {kDsr, 0}, "dit+ dit- "},
+    };
+    for (const Case& c : cases) {
+        WatcherRig rig;
+        rig.device->afterRead = c.blind;  // just after the first reading
+        ASSERT_EQ(rig.watcher->start(), "");
+        ASSERT_TRUE(rig.queue.runWhenPosted(1)) << c.what << ": the change was slept through";
+        EXPECT_EQ(Describe(rig.edges), c.expected) << c.what;
+        rig.watcher->stop();
+    }
 }
 
 TEST(SerialKeyWatcherTest, AnAdapterPulledOutEndsTheThreadAndIsToldOnceWithItsPort)
