@@ -109,10 +109,15 @@ def body(w):
 
     # The learner puts the score over the copy window (as one drags it) and copies the text once more: the copy
     # window comes forward for the run, and the new score must come up in front of it again.
-    copy_id = w.window("^Keyboard Copy$", 1)
+    # It goes where its History button lies over the middle of the copy window, so that the copy window in
+    # front of it would cover the button.
+    copy_id, score_id = w.window("^Keyboard Copy$", 1), w.window("^Copy Score$", 1)
     place = frame(w, copy_id) if copy_id else None
-    if place is not None:
-        w.xdotool(["windowmove", w.window("^Copy Score$", 1), str(place[0] + 40), str(place[1] + 40)])
+    score = frame(w, score_id) if score_id else None
+    if place is not None and score is not None and button is not None:
+        x = max(0, place[0] + place[2] // 2 - (button[0] - score[0]))
+        y = max(0, place[1] + place[3] // 2 - (button[1] - score[1]))
+        w.xdotool(["windowmove", score_id, str(x), str(y)])
         time.sleep(0.5)
     copy_run(w, "the second run")
     w.screenshot("score-again")
