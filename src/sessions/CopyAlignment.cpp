@@ -144,6 +144,10 @@ constexpr int kCharacterIndel = 2;
 constexpr int kGapIndel = 1;
 constexpr int kUnreached = std::numeric_limits<int>::max() / 2;
 constexpr int kFirstWidening = 32;  // [diagonals] on either side of the narrowest band
+// [cells] The exact search's budget before a copy is aligned between the stretches it shares with its text:
+// this many cells a symbol of both sides, and at least the floor (about 10 ms of work).
+constexpr std::size_t kExactCellsPerSymbol = 64;
+constexpr std::size_t kExactAlignmentCells = std::size_t{1} << 20;
 
 thread_local AlignmentWork latestWork;
 
@@ -305,9 +309,22 @@ BandAlignment alignInBand(Symbols sent, Symbols copied, const Band& band, BandMa
     return result;
 }
 
+// The narrowest band that reaches the end of `a` (rows) against `b`, widened by `widening` on either side.
+Band bandFor(int n, int m, int widening)
+{
+    return Band{std::min(0, m - n) - widening, std::max(0, m - n) + widening, m};
+}
+
+struct ExactAlignment {
+    std::vector<AlignedPair> pairs;
+    bool proven = false;  // no alignment outside the band searched costs less
+};
+
 // The exact search, aligned back to front, so that the traceback, which prefers pairing to leaving out, pairs
 // the beginnings and leaves ambiguous extra or missed characters towards the end, where a copier falls behind.
-std::vector<AlignedPair> alignExactly(const std::vector<TextSymbol>& sent, const std::vector<TextSymbol>& copied)
+// The band widens while it has not been shown to hold the best alignment and the wider band stays within
+// `budget` cells; nothing when even the narrowest band needs more.
+std::optional<ExactAlignment> alignExactly(Symbols sent, Symbols copied, std::size_t budget)
 {
     const std::vector<TextSymbol> a(sent.rbegin(), sent.rend());
     const std::vector<TextSymbol> b(copied.rbegin(), copied.rend());
@@ -317,20 +334,213 @@ std::vector<AlignedPair> alignExactly(const std::vector<TextSymbol>& sent, const
     // A path through diagonal x makes at least |x| + |d - x| steps off the diagonal, each costing at least 1.
     // With the band reaching `widening` beyond both 0 and d, any path that leaves it costs at least
     // |d| + 2 * (widening + 1): a best path inside that costs less than that is the best of all.
-    const auto bandOf = [&](int widening) { return Band{std::min(0, d) - widening, std::max(0, d) + widening, m}; };
-    int widening = bandOf(kFirstWidening).cells(n) > kMaxAlignmentCells ? 0 : kFirstWidening;
+    const auto bandOf = [&](int widening) { return bandFor(n, m, widening); };
+    if (bandOf(0).cells(n) > budget)
+        return std::nullopt;
+    int widening = bandOf(kFirstWidening).cells(n) > budget ? 0 : kFirstWidening;
     BandMatrix matrix;
     BandAlignment best;
+    ExactAlignment result;
     for (;;) {
         best = alignInBand(a, b, bandOf(widening), matrix);
         const bool wholeMatrix = bandOf(widening).lowest <= -n && bandOf(widening).highest >= m;
+        result.proven = best.cost < std::abs(d) + 2 * (widening + 1) || wholeMatrix;
         const int wider = std::max(1, 2 * widening);
-        if (best.cost < std::abs(d) + 2 * (widening + 1) || wholeMatrix || bandOf(wider).cells(n) > kMaxAlignmentCells)
+        if (result.proven || bandOf(wider).cells(n) > budget)
             break;
         widening = wider;
     }
     std::reverse(best.pairs.begin(), best.pairs.end());
-    return std::move(best.pairs);
+    result.pairs = std::move(best.pairs);
+    return result;
+}
+
+// A stretch copied exactly: a[i, i + length) is b[j, j + length).
+struct Run {
+    int i;
+    int j;
+    int length;
+};
+
+// [symbols] An anchor is a stretch this long, starting at a word, that occurs once in the text and once in
+// the copy: long enough to be unique in a practice text of two characters, short enough to be copied
+// faultlessly many times over a copy with a few faults in a hundred.
+constexpr int kAnchorLength = 32;
+
+// Where words start in `s` whose anchor-long stretch fits, each with a hash of that stretch, sorted by hash.
+std::vector<std::pair<std::uint64_t, int>> wordStretches(Symbols s)
+{
+    std::vector<std::pair<std::uint64_t, int>> out;
+    const int size = static_cast<int>(s.size());
+    for (int p = 0; p + kAnchorLength <= size; ++p) {
+        if (s[static_cast<std::size_t>(p)].symbol == kGap ||
+            (p > 0 && s[static_cast<std::size_t>(p - 1)].symbol != kGap))
+            continue;
+        std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a
+        for (int k = p; k < p + kAnchorLength; ++k)
+            hash = (hash ^ s[static_cast<std::size_t>(k)].symbol) * 1099511628211ULL;
+        out.emplace_back(hash, p);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The stretches of `a` and `b` that occur once in each, in an order that holds in both (the longest chain of
+// them rising in both), joined where they overlap on one diagonal; a stretch crossing the chain is left out.
+std::vector<Run> anchorRuns(Symbols a, Symbols b)
+{
+    const auto inA = wordStretches(a);
+    const auto inB = wordStretches(b);
+    const auto once = [](const std::vector<std::pair<std::uint64_t, int>>& v, std::size_t k) {
+        return (k == 0 || v[k - 1].first != v[k].first) && (k + 1 == v.size() || v[k + 1].first != v[k].first);
+    };
+    std::vector<std::pair<int, int>> matches;  // (i, j)
+    for (std::size_t x = 0, y = 0; x < inA.size() && y < inB.size();) {
+        if (inA[x].first < inB[y].first) {
+            ++x;
+        } else if (inB[y].first < inA[x].first) {
+            ++y;
+        } else {
+            const auto hash = inA[x].first;
+            const auto i = static_cast<std::size_t>(inA[x].second);
+            const auto j = static_cast<std::size_t>(inB[y].second);
+            if (once(inA, x) && once(inB, y) &&
+                std::equal(a.begin() + static_cast<std::ptrdiff_t>(i),
+                           a.begin() + static_cast<std::ptrdiff_t>(i + kAnchorLength),
+                           b.begin() + static_cast<std::ptrdiff_t>(j),
+                           [](const TextSymbol& s, const TextSymbol& c) { return s.symbol == c.symbol; }))
+                matches.emplace_back(inA[x].second, inB[y].second);
+            while (x < inA.size() && inA[x].first == hash)
+                ++x;
+            while (y < inB.size() && inB[y].first == hash)
+                ++y;
+        }
+    }
+    std::sort(matches.begin(), matches.end());
+    // The longest chain rising in j as well (patience sorting): tails[k] ends the best chain of k + 1 matches.
+    std::vector<int> tails, before(matches.size(), -1);
+    for (int k = 0; k < static_cast<int>(matches.size()); ++k) {
+        const int j = matches[static_cast<std::size_t>(k)].second;
+        const auto at = std::lower_bound(tails.begin(), tails.end(), j, [&](int t, int value) {
+            return matches[static_cast<std::size_t>(t)].second < value;
+        });
+        if (at != tails.begin())
+            before[static_cast<std::size_t>(k)] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(k);
+        else
+            *at = k;
+    }
+    std::vector<std::pair<int, int>> chain;
+    for (int k = tails.empty() ? -1 : tails.back(); k >= 0; k = before[static_cast<std::size_t>(k)])
+        chain.push_back(matches[static_cast<std::size_t>(k)]);
+    std::reverse(chain.begin(), chain.end());
+    std::vector<Run> runs;
+    for (const auto& [i, j] : chain) {
+        if (!runs.empty()) {
+            Run& last = runs.back();
+            if (i - j == last.i - last.j && i <= last.i + last.length) {
+                last.length = std::max(last.length, i + kAnchorLength - last.i);
+                continue;
+            }
+            if (i < last.i + last.length || j < last.j + last.length)
+                continue;
+        }
+        runs.push_back({i, j, kAnchorLength});
+    }
+    return runs;
+}
+
+int costOf(const std::vector<AlignedPair>& pairs)
+{
+    int cost = 0;
+    for (const AlignedPair& p : pairs) {
+        if (!p.sent || !p.copied)
+            cost += indelCost(p.sent ? *p.sent : *p.copied);
+        else if (p.sent->symbol != p.copied->symbol)
+            cost += kWrongCost;
+    }
+    return cost;
+}
+
+// One piece between two shared stretches, aligned exactly. A piece far longer on one side (the copy given up
+// before the end or begun late, lines of the text left out together) has its shorter side aligned with as
+// much of the longer one as it could span, at whichever end of the piece costs less, and the rest of the
+// longer side left over: a band reaching across the whole difference would hold a row of that width for
+// every symbol.
+std::optional<std::vector<AlignedPair>> alignPiece(Symbols a, Symbols b)
+{
+    const std::size_t shorter = std::min(a.size(), b.size());
+    const std::size_t span = 3 * shorter + 2 * kAnchorLength;
+    if (std::max(a.size(), b.size()) <= span) {
+        auto exact = alignExactly(a, b, kMaxAlignmentCells);
+        if (!exact)
+            return std::nullopt;
+        return std::move(exact->pairs);
+    }
+    const bool sentLonger = a.size() > b.size();
+    const Symbols longer = sentLonger ? a : b;
+    const auto leaveOver = [sentLonger](Symbols part, std::vector<AlignedPair>& out) {
+        for (const TextSymbol& s : part)
+            out.push_back(sentLonger ? AlignedPair{s, std::nullopt} : AlignedPair{std::nullopt, s});
+    };
+    std::optional<std::vector<AlignedPair>> best;
+    int bestCost = kUnreached;
+    for (const bool atStart : {true, false}) {
+        const std::size_t from = atStart ? 0 : longer.size() - span;
+        const Symbols near = longer.subspan(from, span);
+        auto exact = alignExactly(sentLonger ? near : a, sentLonger ? b : near, kMaxAlignmentCells);
+        if (!exact)
+            continue;
+        std::vector<AlignedPair> out;
+        out.reserve(longer.size());
+        if (!atStart)
+            leaveOver(longer.first(from), out);
+        out.insert(out.end(), exact->pairs.begin(), exact->pairs.end());
+        if (atStart)
+            leaveOver(longer.subspan(span), out);
+        const int cost = costOf(out);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = std::move(out);
+        }
+    }
+    return best;
+}
+
+// A long copy that drifts from its text (a line left out here, a word typed twice there) aligned piece by
+// piece: the stretches copied exactly that occur once in each side pin the alignment, and each piece between
+// two of them is aligned exactly. The work grows with the lengths, not with the drift. Nothing when the sides
+// share no such stretch, or when a piece is too far from its text to align.
+std::optional<std::vector<AlignedPair>> alignByAnchors(Symbols sent, Symbols copied)
+{
+    const std::vector<Run> runs = anchorRuns(sent, copied);
+    if (runs.empty())
+        return std::nullopt;
+    std::vector<AlignedPair> pairs;
+    pairs.reserve(std::max(sent.size(), copied.size()));
+    int i = 0;
+    int j = 0;
+    const auto piece = [&](int toI, int toJ) {
+        auto aligned = alignPiece(sent.subspan(static_cast<std::size_t>(i), static_cast<std::size_t>(toI - i)),
+                                  copied.subspan(static_cast<std::size_t>(j), static_cast<std::size_t>(toJ - j)));
+        if (!aligned)
+            return false;
+        pairs.insert(pairs.end(), aligned->begin(), aligned->end());
+        i = toI;
+        j = toJ;
+        return true;
+    };
+    for (const Run& run : runs) {
+        if (!piece(run.i, run.j))
+            return std::nullopt;
+        for (int k = 0; k < run.length; ++k)
+            pairs.push_back({sent[static_cast<std::size_t>(i++)], copied[static_cast<std::size_t>(j++)]});
+    }
+    if (!piece(static_cast<int>(sent.size()), static_cast<int>(copied.size())))
+        return std::nullopt;
+    latestWork.anchors = runs.size();
+    return pairs;
 }
 
 }  // namespace
@@ -339,13 +549,22 @@ std::optional<std::vector<AlignedPair>> AlignCopy(const std::vector<TextSymbol>&
                                                   const std::vector<TextSymbol>& copied)
 {
     latestWork = AlignmentWork{};
-    const int n = static_cast<int>(sent.size());
-    const int m = static_cast<int>(copied.size());
-    const int d = m - n;
-    const auto bandOf = [&](int widening) { return Band{std::min(0, d) - widening, std::max(0, d) + widening, m}; };
-    if (bandOf(kFirstWidening).cells(n) > kMaxAlignmentCells && bandOf(0).cells(n) > kMaxAlignmentCells)
+    // First the exact search, within a budget that grows with the lengths: it settles every copy that stays
+    // close to its text, and short texts whatever their copies.
+    const std::size_t budget = std::min(
+        kMaxAlignmentCells, std::max(kExactAlignmentCells, kExactCellsPerSymbol * (sent.size() + copied.size())));
+    std::optional<ExactAlignment> exact = alignExactly(sent, copied, budget);
+    if (exact && exact->proven)
+        return std::move(exact->pairs);
+    // A long copy that drifts from its text: aligned between the stretches both share.
+    if (auto anchored = alignByAnchors(sent, copied))
+        return anchored;
+    // No stretch in common: the best alignment in the widest band allowed.
+    if (budget < kMaxAlignmentCells)
+        exact = alignExactly(sent, copied, kMaxAlignmentCells);
+    if (!exact)
         return std::nullopt;
-    return alignExactly(sent, copied);
+    return std::move(exact->pairs);
 }
 
 AlignmentWork LatestAlignmentWork() { return latestWork; }

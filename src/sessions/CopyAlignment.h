@@ -52,11 +52,16 @@ struct AlignedPair {
 //
 // The search runs in a band of diagonals around the one from the start to the end, widened until it provably
 // holds the best alignment (every path outside it costs more than the best one inside), so the result is
-// exact. Each row of the band costs the band's width, and its traceback one byte a cell; widening stops before
-// the band would pass kMaxAlignmentCells, and then the best alignment in the band is kept.
+// exact. Each row of the band costs the band's width, and its traceback one byte a cell. The widening has a
+// budget of cells that grows with the lengths of both sides; a copy that drifts from its text by more than
+// that allows (a long copy with a line left out here and a word typed twice there) is aligned between the
+// stretches of 32 symbols, starting at a word, that occur once in the text and once in the copy and
+// keep their order, each piece between two of them by the exact search: time and memory grow with the lengths.
+// A copy that shares no such stretch with its text is aligned in the widest band below kMaxAlignmentCells, the
+// best alignment in it kept.
 //
-// Nothing when even the narrowest band that reaches the end needs more: a copy far longer or shorter than a long
-// text.
+// Nothing when even the narrowest band that reaches the end needs more than that and the copy shares no
+// stretch with the text: a copy far longer or shorter than a long text, or not a copy of it at all.
 std::optional<std::vector<AlignedPair>> AlignCopy(const std::vector<TextSymbol>& sent,
                                                   const std::vector<TextSymbol>& copied);
 
@@ -64,10 +69,11 @@ inline constexpr std::size_t kMaxAlignmentCells = std::size_t{64} << 20;
 
 // What the latest alignment of this thread did, for tests and benchmarks: the cells of the matrix it filled
 // (counting each search again when a band was widened), and the most cells of traceback (one byte each) it held
-// at once.
+// at once, and the stretches shared by both sides it was pinned to (none when the exact search settled it).
 struct AlignmentWork {
     std::size_t cellsFilled = 0;
     std::size_t tracebackCells = 0;
+    std::size_t anchors = 0;
 };
 AlignmentWork LatestAlignmentWork();
 

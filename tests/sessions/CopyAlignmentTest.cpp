@@ -334,6 +334,106 @@ TEST(AlignCopy, WorksInTimeThatGrowsWithTheTextsAndBoundedMemory)
     }
 }
 
+// Long copies that drift from their text by more than the exact search's band allows: lines left out, words
+// typed twice, a copy given up before the end, each here and there along a text of tens of thousands of
+// characters, on top of the odd wrong, missed or extra character. Each is scored, with an accuracy that only the
+// right alignment gives, and work that grows with the lengths. A band search alone refused every one of them
+// (its narrowest band holds more than kMaxAlignmentCells).
+struct Drift {
+    const char* name;
+    const char* letters;     // the text's characters: a lesson's few or many
+    std::size_t groups;      // five-character groups, ten a line
+    std::size_t dropLine;    // every this many lines one is left out (0: none)
+    std::size_t doubleWord;  // every this many groups one is typed twice (0: none)
+    double keptPart;         // of the text copied, the rest given up
+    double lowest, highest;  // [%] the accuracy expected
+};
+
+class DriftingCopy : public ::testing::TestWithParam<Drift> {};
+
+LongPair DriftingPair(const Drift& drift, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const std::string letters = drift.letters;
+    std::string text;
+    QString copy;
+    for (std::size_t g = 0; g < drift.groups; ++g) {
+        std::string group;
+        for (int c = 0; c < 5; ++c)
+            group += letters[random() % letters.size()];
+        text += group + (g % 10 == 9 ? '\n' : ' ');
+        const std::size_t line = g / 10;
+        if (static_cast<double>(g) >= drift.keptPart * static_cast<double>(drift.groups))
+            continue;
+        if (drift.dropLine != 0 && line % drift.dropLine == drift.dropLine / 2)
+            continue;
+        if (drift.doubleWord != 0 && g % drift.doubleWord == drift.doubleWord / 3)
+            copy += QString::fromLatin1(group.data(), static_cast<qsizetype>(group.size())) + u' ';
+        for (char c : group) {
+            switch (random() % 80) {
+            case 0: break;
+            case 1: copy += QChar(letters[(letters.find(c) + 1) % letters.size()]); break;
+            case 2: copy += QString(QChar(c)) + QChar(letters[random() % letters.size()]); break;
+            default: copy += QChar(c);
+            }
+        }
+        copy += g % 10 == 9 ? u'\n' : u' ';
+    }
+    return {SentSymbols(text), CopySymbols(copy)};
+}
+
+TEST_P(DriftingCopy, IsScoredInWorkThatGrowsWithItsLength)
+{
+    const Drift& drift = GetParam();
+    const LongPair pair = DriftingPair(drift, 11);
+    const auto pairs = AlignCopy(pair.sent, pair.copied);
+    ASSERT_TRUE(pairs) << pair.sent.size() << " sent, " << pair.copied.size() << " copied";
+    const AlignmentWork work = LatestAlignmentWork();
+    const std::size_t symbols = pair.sent.size() + pair.copied.size();
+    EXPECT_GT(work.anchors, 0U);
+    EXPECT_LE(work.cellsFilled, 400 * symbols) << work.cellsFilled << " cells for " << symbols << " symbols";
+    EXPECT_LE(work.tracebackCells, 64 * symbols);
+    ExpectConsistent(*pairs, pair.sent, pair.copied);
+    const double accuracy = ScoreAlignment(*pairs).totals.accuracy();
+    EXPECT_GE(accuracy, drift.lowest);
+    EXPECT_LE(accuracy, drift.highest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AlignCopy, DriftingCopy,
+    ::testing::Values(
+        // 12 000 groups: 72 000 characters, 1 200 lines.
+        Drift{"LinesLeftOut", "ETANIMSORKDGUWHQ0123456789.,?/=", 12'000, 60, 0, 1.0, 90.0, 96.0},
+        Drift{"WordsTypedTwice", "ETANIMSORKDGUWHQ0123456789.,?/=", 12'000, 0, 90, 1.0, 92.0, 97.0},
+        Drift{"LinesLeftOutAndWordsTypedTwice", "ETANIMSORKDGUWHQ0123456789.,?/=", 12'000, 40, 70, 1.0, 88.0, 96.0},
+        Drift{"GivenUpTwoThirdsThrough", "ETANIMSORKDGUWHQ0123456789.,?/=", 12'000, 0, 0, 0.66, 60.0, 66.0},
+        Drift{"ALessonOfTwoCharacters", "KM", 12'000, 60, 120, 1.0, 88.0, 96.0}),
+    [](const ::testing::TestParamInfo<Drift>& row) { return std::string(row.param.name); });
+
+// Where the exact search alone would have been settled only with a band far wider than its budget, the
+// alignment between shared stretches costs what the best alignment of all costs.
+TEST(AlignCopy, ADriftingCopyAlignedBetweenSharedStretchesCostsTheLeast)
+{
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        const LongPair pair =
+            DriftingPair(Drift{"", "ETANIMSORKDGUWHQ0123456789.,?/=", 600, 8, 12, 1.0, 0.0, 100.0}, seed);
+        const auto pairs = AlignCopy(pair.sent, pair.copied);
+        ASSERT_TRUE(pairs);
+        EXPECT_GT(LatestAlignmentWork().anchors, 0U) << "the exact search settled it: no test of the stretches";
+        EXPECT_EQ(costOf(*pairs), leastCost(pair.sent, pair.copied)) << "seed " << seed;
+        ExpectConsistent(*pairs, pair.sent, pair.copied);
+    }
+}
+
+// Not a copy of the text: another text, far longer or far shorter, shares no stretch with it.
+TEST(AlignCopy, RefusesAnotherTextFarLongerOrShorter)
+{
+    const LongPair text = DriftingPair(Drift{"", "ETANIMSORKDGUWHQ0123456789.,?/=", 12'000, 0, 0, 1.0, 0, 0}, 1);
+    const LongPair other = DriftingPair(Drift{"", "ETANIMSORKDGUWHQ0123456789.,?/=", 3'000, 0, 0, 1.0, 0, 0}, 2);
+    EXPECT_FALSE(AlignCopy(text.sent, other.copied));
+    EXPECT_FALSE(AlignCopy(other.sent, text.copied));
+}
+
 TEST(AlignCopy, RefusesACopyFarLongerThanALongText)
 {
     const std::vector<TextSymbol> sent(20000, TextSymbol{'E'});
