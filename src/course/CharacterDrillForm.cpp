@@ -223,7 +223,10 @@ CharacterDrillForm::CharacterDrillForm(platform::Services& services, engine::Cod
     PromptLabel->setFrameShape(QFrame::StyledPanel);
     StatusLabel = new QLabel(tr("Press Start, listen to each character and type it."), this);
     StatusLabel->setWordWrap(true);
-    StatusLabel->setAccessibleName(tr("Drill status"));
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    // A screen reader reads a label by its name: left unset, the name is the text itself, which is what the
+    // learner needs to hear. What the label is for goes in the description.
+    StatusLabel->setAccessibleDescription(tr("Drill status"));
 
     auto* top = new QHBoxLayout;
     top->addLayout(form, 1);

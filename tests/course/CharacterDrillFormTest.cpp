@@ -5,6 +5,7 @@
 #include "support/FakeServices.h"
 #include "support/LayoutChecks.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -162,6 +163,23 @@ TEST(CharacterDrillForm, NoTextIsClipped)
     QApplication::processEvents();
     ASSERT_EQ(rig.form->Table->rowCount(), 12);
     EXPECT_EQ(test::ClippedText(*rig.form), std::vector<std::string>{});
+}
+
+// A screen reader reads a label by its accessible name: the status must be read as what it says, at the start
+// and after each answer, not as a fixed caption.
+TEST(CharacterDrillForm, AScreenReaderReadsTheStatusAsItsText)
+{
+    DrillFormRig rig;
+    rig.make();
+    const auto spoken = [&rig] {
+        return QAccessible::queryAccessibleInterface(rig.form->StatusLabel)->text(QAccessible::Name).toStdString();
+    };
+    EXPECT_EQ(spoken(), rig.form->StatusLabel->text().toStdString());
+    rig.form->StartClick();
+    ASSERT_TRUE(rig.form->drill().waiting());
+    QTest::keyClick(rig.form.get(), '#');
+    EXPECT_EQ(rig.form->StatusLabel->text().left(6), QStringLiteral("Wrong:"));
+    EXPECT_EQ(spoken(), rig.form->StatusLabel->text().toStdString());
 }
 
 TEST(CharacterDrillForm, SettingsAreKeptInTheUsersConfiguration)
