@@ -223,7 +223,10 @@ TEST_F(EchoRound, KeyingWhileThePromptSoundsIsIgnored)
     });
     drill.next();
     w.pump.waitUntil(w.clock.now() + 1.0);
-    EXPECT_EQ(w.tone.marks().size(), MarksOf(drill.prompt())) << "the prompt " << drill.prompt();
+    std::size_t ons = 0;
+    for (const auto& edge : w.tone.edges)
+        ons += edge.on ? 1 : 0;
+    EXPECT_EQ(ons, MarksOf(drill.prompt())) << "the prompt " << drill.prompt() << " and a mark keyed into it";
     EXPECT_EQ(session.decoder().text(), "");
 }
 
