@@ -1,5 +1,7 @@
 #include "conditions/StationTexts.h"
 
+#include "engine/CharacterSender.h"
+
 #include <algorithm>
 #include <array>
 
@@ -72,23 +74,11 @@ StationTexts::StationTexts(const std::vector<std::string>& words)
 
 std::string_view StationTexts::Pattern(char c)
 {
-    static constexpr std::array<std::string_view, 26> kLetters{
-        ".-", "-...", "-.-.", "-..",  ".",   "..-.", "--.", "....", "..",   ".---", "-.-",  ".-..", "--",
-        "-.", "---",  ".--.", "--.-", ".-.", "...",  "-",   "..-",  "...-", ".--",  "-..-", "-.--", "--.."};
-    static constexpr std::array<std::string_view, 10> kDigits{"-----", ".----", "..---", "...--", "....-",
-                                                              ".....", "-....", "--...", "---..", "----."};
-    if (c >= 'A' && c <= 'Z')
-        return kLetters[static_cast<std::size_t>(c - 'A')];
-    if (c >= '0' && c <= '9')
-        return kDigits[static_cast<std::size_t>(c - '0')];
-    switch (c) {
-    case '/': return "-..-.";
-    case '?': return "..--..";
-    case '.': return ".-.-.-";
-    case ',': return "--..--";
-    case '=': return "-...-";
-    default: return {};
-    }
+    // The engine's table, for the characters the stations send: upper-case letters, digits and / ? . , =.
+    const bool sent =
+        (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::string_view("/?.,=").find(c) != std::string_view::npos;
+    return sent ? engine::StandardPattern(static_cast<std::uint8_t>(c)).value_or(std::string_view())
+                : std::string_view();
 }
 
 std::size_t StationTexts::compose(InterferingStation::Text kind, Random& random, char* out) const

@@ -5,6 +5,7 @@
 #include "platform/time/Clock.h"
 #include "platform/time/EventPump.h"
 #include "records/Median.h"
+#include "records/AnswerText.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -13,18 +14,13 @@ namespace tavo::course {
 
 namespace {
 
-bool isLower(std::uint8_t c) { return c >= 'a' && c <= 'z'; }
-
 // Codes below the space are the prosigns and the paragraph sign of the sets; 182 is the paragraph sign too, and
 // the accented letters need more than one key on most keyboards.
 bool hasKey(std::uint8_t c) { return c > ' ' && c < 127; }
 
 }  // namespace
 
-std::uint8_t DrillKey(std::uint8_t typed)
-{
-    return isLower(typed) ? static_cast<std::uint8_t>(typed - 'a' + 'A') : typed;
-}
+std::uint8_t DrillKey(std::uint8_t typed) { return records::UpperCaseLetter(typed); }
 
 std::string DrillableCharacters(std::string_view set)
 {

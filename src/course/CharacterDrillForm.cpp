@@ -169,24 +169,50 @@ CharacterDrillForm::CharacterDrillForm(platform::Services& services, engine::Cod
       selection_(selection),
       sources_(std::move(sources)),
       records_(sources_.recordsPath, sources_.now),
-      drill_(services.clock, services.pump, engine,
-             CharacterDrill::Hooks{[this] {
-                                       PromptLabel->setText(QStringLiteral("?"));
-                                       StatusLabel->setText(tr("Listen, then type the character."));
-                                   },
-                                   [this](const DrillAnswer& a) { answered(a); },
-                                   [this](std::uint8_t c) {
-                                       PromptLabel->setText(characterText(c));
-                                       StatusLabel->setText(
-                                           StatusLabel->text() + QLatin1Char(' ') +
-                                           tr("It was %1 (%2).").arg(characterText(c), patternText(c)));
-                                   }},
-             seed)
+      drill_(services.clock, services.pump, engine, drillHooks(), seed)
 {
     setObjectName(QStringLiteral("CharacterDrillForm"));
     setWindowTitle(QString::fromLatin1(kCaption));
     setFocusPolicy(Qt::StrongFocus);
 
+    auto* top = new QHBoxLayout;
+    top->addLayout(settingsControls(), 1);
+    top->addWidget(promptDisplay());
+    StatusLabel = new QLabel(tr("Press Start, listen to each character and type it."), this);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setWordWrap(true);
+    // A screen reader reads a label by its name: left unset, the name is the text itself, which is what the
+    // learner needs to hear. What the label is for goes in the description.
+    StatusLabel->setAccessibleDescription(tr("Drill status"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(StatusLabel);
+    layout->addLayout(resultsDisplay(), 1);
+    layout->addWidget(SummaryLabel);
+    layout->addLayout(buttonRow());
+
+    loadSettings();
+    connectControls();
+    platform::InstallHelpKey(*this, services_.help, kHelpTopic);
+}
+
+CharacterDrill::Hooks CharacterDrillForm::drillHooks()
+{
+    return {[this] {
+                PromptLabel->setText(QStringLiteral("?"));
+                StatusLabel->setText(tr("Listen, then type the character."));
+            },
+            [this](const DrillAnswer& a) { answered(a); },
+            [this](std::uint8_t c) {
+                PromptLabel->setText(characterText(c));
+                StatusLabel->setText(StatusLabel->text() + QLatin1Char(' ') +
+                                     tr("It was %1 (%2).").arg(characterText(c), patternText(c)));
+            }};
+}
+
+QFormLayout* CharacterDrillForm::settingsControls()
+{
     SourceCombo = new QComboBox(this);
     SourceCombo->addItem(tr("Course's learned characters"));
     SourceCombo->addItem(tr("Custom Selection"));
@@ -211,7 +237,11 @@ CharacterDrillForm::CharacterDrillForm(platform::Services& services, engine::Cod
     form->addRow(tr("Ch&aracters:"), SourceCombo);
     form->addRow(tr("&Time limit:"), LimitSpin);
     form->addRow(tr("&Known under:"), TargetSpin);
+    return form;
+}
 
+QLabel* CharacterDrillForm::promptDisplay()
+{
     PromptLabel = new QLabel(QStringLiteral(" "), this);
     PromptLabel->setObjectName(QStringLiteral("PromptLabel"));
     PromptLabel->setAlignment(Qt::AlignCenter);
@@ -221,14 +251,11 @@ CharacterDrillForm::CharacterDrillForm(platform::Services& services, engine::Cod
     PromptLabel->setFont(big);
     PromptLabel->setMinimumWidth(QFontMetrics(big).horizontalAdvance(QStringLiteral("MM")) + 16);
     PromptLabel->setFrameShape(QFrame::StyledPanel);
-    StatusLabel = new QLabel(tr("Press Start, listen to each character and type it."), this);
-    StatusLabel->setWordWrap(true);
-    StatusLabel->setAccessibleName(tr("Drill status"));
+    return PromptLabel;
+}
 
-    auto* top = new QHBoxLayout;
-    top->addLayout(form, 1);
-    top->addWidget(PromptLabel);
-
+QHBoxLayout* CharacterDrillForm::resultsDisplay()
+{
     Plot = new CharacterDrillPlot(this);
     Table = new QTableWidget(0, 4, this);
     Table->setHorizontalHeaderLabels({tr("Character"), tr("Accuracy"), tr("Median"), tr("Known")});
@@ -244,7 +271,11 @@ CharacterDrillForm::CharacterDrillForm(platform::Services& services, engine::Cod
     auto* results = new QHBoxLayout;
     results->addWidget(Plot, 1);
     results->addWidget(Table, 1);
+    return results;
+}
 
+QHBoxLayout* CharacterDrillForm::buttonRow()
+{
     StartBtn = new QPushButton(tr("&Start"), this);
     CloseBtn = new QPushButton(tr("&Close"), this);
     HelpBtn = new QPushButton(tr("&Help"), this);
@@ -253,21 +284,21 @@ CharacterDrillForm::CharacterDrillForm(platform::Services& services, engine::Cod
     buttons->addStretch(1);
     buttons->addWidget(CloseBtn);
     buttons->addWidget(HelpBtn);
+    return buttons;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(StatusLabel);
-    layout->addLayout(results, 1);
-    layout->addWidget(SummaryLabel);
-    layout->addLayout(buttons);
-
+void CharacterDrillForm::loadSettings()
+{
     const std::unique_ptr<QSettings> stored = sources_.openSettings ? sources_.openSettings() : nullptr;
     const CharacterDrillSettings initial = stored ? LoadCharacterDrillSettings(*stored) : CharacterDrillSettings{};
     LimitSpin->setValue(initial.limitSeconds);
     TargetSpin->setValue(initial.targetSeconds);
     SourceCombo->setCurrentIndex(
         initial.source == CharacterDrillSettings::Source::Custom || !sources_.learnedCharacters ? 1 : 0);
+}
 
+void CharacterDrillForm::connectControls()
+{
     connect(StartBtn, &QPushButton::clicked, this, [this] { StartClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(HelpBtn, &QPushButton::clicked, this, [this] { services_.help.showTopic(kHelpTopic); });
@@ -277,7 +308,6 @@ CharacterDrillForm::CharacterDrillForm(platform::Services& services, engine::Cod
         saveSettings();
         showResults();
     });
-    platform::InstallHelpKey(*this, services_.help, kHelpTopic);
 }
 
 CharacterDrillForm::~CharacterDrillForm() { drill_.stop(); }

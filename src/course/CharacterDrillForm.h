@@ -12,6 +12,8 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSettings;
@@ -105,6 +107,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The constructor's parts: the drill's hooks into the window, the window's parts top to bottom (each returns
+    // what the window's layout takes), the stored settings, the controls' signals.
+    CharacterDrill::Hooks drillHooks();
+    QFormLayout* settingsControls();
+    QLabel* promptDisplay();
+    QHBoxLayout* resultsDisplay();
+    QHBoxLayout* buttonRow();
+    void loadSettings();
+    void connectControls();
+
     void answered(const DrillAnswer& answer);
     void showResults();
     void saveSettings();

@@ -228,7 +228,9 @@ void TCourseForm::showCourse(const CourseState& state, const CharacterCounts& co
         const bool open = lesson <= state.lesson;
         auto* number = cell(current ? QStringLiteral("\u25B6 %1").arg(lesson) : QString::number(lesson));
         LessonTable->setItem(row, 0, number);
-        LessonTable->setItem(row, 1, cell(name(NewCharacter(state.order, lesson)), Qt::AlignCenter));
+        // Lesson 1 brings in both its characters, each new to the learner.
+        LessonTable->setItem(
+            row, 1, cell(platform::toQString(OrderText(IntroducedCharacters(state.order, lesson))), Qt::AlignCenter));
         const auto r = state.results.find(lesson);
         const bool tried = r != state.results.end();
         LessonTable->setItem(row, 2, cell(tried ? percent(r->second.best) : QString()));

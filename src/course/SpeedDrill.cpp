@@ -1,25 +1,11 @@
 #include "course/SpeedDrill.h"
 
+#include "records/AnswerText.h"
+
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 namespace tavo::course {
-namespace {
-
-// The characters that count in an answer: no spaces, letters in upper case.
-std::string folded(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == ' ' || c == '\t')
-            continue;
-        out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return out;
-}
-
-}  // namespace
 
 int NextDrillSpeed(int wpm, bool right, int stepWpm)
 {
@@ -31,7 +17,10 @@ int StartingDrillSpeed(const records::CodeAttributes& user)
     return std::clamp<int>(user.CodeSpeed, kMinDrillWpm, kMaxDrillWpm);
 }
 
-bool DrillAnswerRight(std::string_view item, std::string_view typed) { return folded(item) == folded(typed); }
+bool DrillAnswerRight(std::string_view item, std::string_view typed)
+{
+    return records::AnswerText(item) == records::AnswerText(typed);
+}
 
 records::CodeAttributes DrillTiming(const records::CodeAttributes& user, int wpm)
 {

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -25,14 +24,9 @@ struct RunState;
 
 namespace tavo::sending {
 
-// Train > Echo Drill: the program sounds a character, a group or a word, and the learner keys it back. The
-// answer is taken when the learner pauses for a word space after it (or at Check), compared with the prompt,
-// scored and kept in the sending results; then, with "Go on by itself", the next prompt follows. Keying is
-// ignored while a prompt sounds. A prompt sounds whatever Cancel was pressed before it (the runs' Cancelled
-// flag stays set while the program is idle); a Cancel while it sounds, closing the window or the program's
-// closing stops it, and a prompt not heard whole waits for no answer and is not scored. The decoder starts
-// at the character speed the prompts sound at (Code Attributes), so that the first answer reads right.
-// Created once, shown again.
+// Train > Echo Drill: the window of the echo drill (EchoDrill, which holds its round and is described there). It
+// shows the prompt's state, the answer as decoded, the result and the score, and forwards the buttons, the
+// kind chosen, "Go on by itself" and the learner's keying to the drill. Created once, shown again.
 class TEchoDrillForm : public QWidget {
     Q_OBJECT
 public:
@@ -53,14 +47,14 @@ public:
     // Takes what was keyed as the answer now.
     void CheckClick();
 
-    const std::string& prompt() const { return prompt_; }
-    int answered() const { return answered_; }
-    int right() const { return right_; }
+    EchoDrill& drill() { return *drill_; }
+    const std::string& prompt() const { return drill_->prompt(); }
+    int answered() const { return drill_->answered(); }
+    int right() const { return drill_->right(); }
 
     static constexpr int kHelpTopic = 142;
     static constexpr const char* kCaption = "Echo Drill";
-    // [program s] The pause after a scored answer before the next prompt sounds by itself.
-    static constexpr double kNextAfter = 1.5;
+    static constexpr double kNextAfter = EchoDrill::kNextAfter;
 
     QComboBox* KindBox = nullptr;
     QLabel* PromptLabel = nullptr;
@@ -80,29 +74,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void sound();
-    void score();
+    EchoDrill::Hooks hooks();
+    void buildWindow();
+    void sounding();
+    void sounded(bool heard);
+    void judged(const EchoJudgement& judgement, const std::string& keepProblem);
     void showScore();
 
     platform::Services& services_;
     SettingsOpener openSettings_;
-    const records::CodeAttributes& live_;
-    engine::CodeEngine& engine_;
-    engine::CharacterSender& sender_;
-    records::RunState& run_;
-    SendingRecords& records_;
     std::unique_ptr<SendingSession> session_;
+    std::unique_ptr<EchoDrill> drill_;
     KeyingInputs* inputs_ = nullptr;
-    EchoPrompts prompts_;
-    std::string prompt_;
-    bool playing_ = false;
-    bool stopping_ = false;                   // the window closes while a prompt sounds
-    bool waiting_ = false;                    // a prompt has sounded and waits for its answer
-    std::optional<ExpectedTiming> expected_;  // what the decoder was last told to expect
-    int answered_ = 0;
-    int right_ = 0;
-    std::uint64_t generation_ = 0;  // a scheduled next prompt is void once another began
-    std::shared_ptr<TEchoDrillForm*> self_ = std::make_shared<TEchoDrillForm*>(this);
 };
 
 }  // namespace tavo::sending

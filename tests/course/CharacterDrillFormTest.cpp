@@ -4,7 +4,9 @@
 #include "records/CodeAttributes.h"
 #include "support/FakeServices.h"
 #include "support/LayoutChecks.h"
+#include "support/LearnedCourse.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -39,7 +41,10 @@ struct DrillFormRig {
     records::CodeAttributes live;
     records::CharacterSelection selection;
     engine::CodeEngine engine{world.clock, world.pump, world.tone, live};
-    std::string learned = "KMRSU";
+    // The course on disk, read as the program reads it: lesson 4 reached (K M U R E) unless a test says otherwise.
+    int reached = 4;
+    std::string order;
+    std::unique_ptr<test::LearnedCourse> course;
     std::unique_ptr<CharacterDrillForm> form;
 
     QString settingsFile() const { return dir.filePath(QStringLiteral("zarelo.conf")); }
@@ -48,8 +53,10 @@ struct DrillFormRig {
     void make(bool withCourse = true)
     {
         CharacterDrillForm::Sources sources;
-        if (withCourse)
-            sources.learnedCharacters = [this] { return learned; };
+        if (withCourse) {
+            course = std::make_unique<test::LearnedCourse>(world, reached, order);
+            sources.learnedCharacters = [this] { return course->learned(); };
+        }
         sources.openSettings = [this] { return std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat); };
         sources.recordsPath = recordsFile();
         sources.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(16, 0), Qt::UTC); };
@@ -63,10 +70,10 @@ TEST(CharacterDrillForm, KeysTypedIntoTheWindowAreTimedKeptAndShownPerCharacter)
     DrillFormRig rig;
     rig.make();
     EXPECT_EQ(rig.form->SourceCombo->currentIndex(), 0) << "the course's learned set by default";
-    EXPECT_EQ(rig.form->chosenCharacters(), "KMRSU");
+    EXPECT_EQ(rig.form->chosenCharacters(), "KMURE");
     // Each character answered some time after it has sounded (the slower, the harder it is for this learner),
-    // R and S wrongly every third time, for a minute and a half.
-    const std::map<std::uint8_t, double> delay{{'K', 0.25}, {'M', 0.35}, {'R', 0.8}, {'S', 1.3}, {'U', 0.5}};
+    // R and E wrongly every third time, for a minute and a half.
+    const std::map<std::uint8_t, double> delay{{'K', 0.25}, {'M', 0.35}, {'R', 0.8}, {'E', 1.3}, {'U', 0.5}};
     std::map<std::uint8_t, int> nth;
     std::map<std::uint8_t, std::vector<bool>> rightBy;  // each character's answers, right or not, in order
     int asked = 0;
@@ -82,7 +89,7 @@ TEST(CharacterDrillForm, KeysTypedIntoTheWindowAreTimedKeptAndShownPerCharacter)
             rig.world.pump.waitUntil(rig.world.clock.now() + 0.05);
         ASSERT_TRUE(rig.form->drill().waiting());
         const std::uint8_t c = rig.form->drill().current();
-        const bool miss = (c == 'R' || c == 'S') && ++nth[c] % 3 == 0;
+        const bool miss = (c == 'R' || c == 'E') && ++nth[c] % 3 == 0;
         const double at = rig.world.clock.now() + delay.at(c);
         rig.world.pump.at(at, [&, c, miss] {
             ++asked;
@@ -154,7 +161,7 @@ TEST(CharacterDrillForm, NoTextIsClipped)
             }
         }
     }
-    rig.learned = "KMRSUEANPTL0";
+    rig.reached = 11;
     rig.make();
     rig.form->show();
     rig.form->PromptLabel->setText(QStringLiteral("M"));
@@ -162,6 +169,23 @@ TEST(CharacterDrillForm, NoTextIsClipped)
     QApplication::processEvents();
     ASSERT_EQ(rig.form->Table->rowCount(), 12);
     EXPECT_EQ(test::ClippedText(*rig.form), std::vector<std::string>{});
+}
+
+// A screen reader reads a label by its accessible name: the status must be read as what it says, at the start
+// and after each answer, not as a fixed caption.
+TEST(CharacterDrillForm, AScreenReaderReadsTheStatusAsItsText)
+{
+    DrillFormRig rig;
+    rig.make();
+    const auto spoken = [&rig] {
+        return QAccessible::queryAccessibleInterface(rig.form->StatusLabel)->text(QAccessible::Name).toStdString();
+    };
+    EXPECT_EQ(spoken(), rig.form->StatusLabel->text().toStdString());
+    rig.form->StartClick();
+    ASSERT_TRUE(rig.form->drill().waiting());
+    QTest::keyClick(rig.form.get(), '#');
+    EXPECT_EQ(rig.form->StatusLabel->text().left(6), QStringLiteral("Wrong:"));
+    EXPECT_EQ(spoken(), rig.form->StatusLabel->text().toStdString());
 }
 
 TEST(CharacterDrillForm, SettingsAreKeptInTheUsersConfiguration)
@@ -185,7 +209,8 @@ TEST(CharacterDrillForm, SettingsAreKeptInTheUsersConfiguration)
 TEST(CharacterDrillForm, SaysWhyItCannotStart)
 {
     DrillFormRig rig;
-    rig.learned = "K";
+    rig.reached = 1;
+    rig.order = {static_cast<char>(records::ProsignSK), 'K'};  // a prosign has no key: one character to drill
     rig.make();
     rig.form->StartClick();
     EXPECT_FALSE(rig.form->drill().running());

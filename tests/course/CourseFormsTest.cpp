@@ -135,6 +135,18 @@ TEST(CourseForms, TheFirstLessonPresentsBothItsCharactersAndALaterOneItsNewChara
     }
 }
 
+// The table's New column names what each lesson brings in: both of lesson 1's characters, then one a lesson.
+TEST(CourseForms, TheLessonTableNamesBothCharactersOfTheFirstLessonAsNew)
+{
+    test::FakeHelp help;
+    TCourseForm course(help, {});
+    course.showCourse(CourseUnderWay(), {}, 18, 12);
+    ASSERT_GE(course.LessonTable->rowCount(), 3);
+    const std::vector<QString> expected{QStringLiteral("K M"), QStringLiteral("U"), QStringLiteral("R")};
+    for (std::size_t row = 0; row < expected.size(); ++row)
+        EXPECT_EQ(course.LessonTable->item(static_cast<int>(row), 1)->text(), expected[row]) << "lesson " << row + 1;
+}
+
 // The speeds in words a beginner follows, and the course's suggestion: characters at 20 wpm, the text stretched
 // to 10 wpm for one who starts lower, a faster learner's own overall speed kept.
 TEST(CourseForms, TheSpeedsAreToldInPlainWordsWithTheCoursesSuggestion)

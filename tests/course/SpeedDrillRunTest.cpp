@@ -54,15 +54,17 @@ protected:
         ASSERT_FALSE(run.running());
     }
 
-    // The drill's timing at `wpm` as the engine sounds it [ms].
-    double dashMs(int wpm) const
+    // The drill's elements at `wpm` [ms], worked out by hand: a unit is 1025 ms / speed rounded (ties to even),
+    // a dot one unit and a dash three, with no delay factor (1).
+    static double dotMs(int wpm)
     {
-        return DrillTiming(user, wpm).DelayForFastCPU.scale(DrillTiming(user, wpm).DurationOfDashes);
+        switch (wpm) {
+        case 20: return 51.0;  // 51.25
+        case 22: return 47.0;  // 46.59
+        default: ADD_FAILURE() << "no hand-worked timing for " << wpm << " wpm"; return 0.0;
+        }
     }
-    double dotMs(int wpm) const
-    {
-        return DrillTiming(user, wpm).DelayForFastCPU.scale(DrillTiming(user, wpm).DurationOfDots);
-    }
+    static double dashMs(int wpm) { return 3.0 * dotMs(wpm); }
 
     test::VirtualClock clock;
     test::VirtualPump pump{clock};
