@@ -13,6 +13,7 @@
 #include "platform/QtMessageBoxes.h"
 #include "platform/Services.h"
 #include "platform/SteadyClock.h"
+#include "platform/ToneOutput.h"
 
 #include <QApplication>
 
@@ -34,6 +35,8 @@ int RunDesktop(const std::vector<std::string>& parameters, const DesktopOptions&
     platform::SteadyClock steady;
     auto tone = platform::createLiveToneOutput(steady);
     Shutdown shutdown(steady, *tone);
+    // Text runs and keying share the sound through one owner.
+    platform::ToneOwner owner(shutdown.tone(), shutdown.clock());
     platform::QtEventPump pump(shutdown.clock());
     platform::QtHelpEngine help;
     platform::QtMessageBoxes boxes(help);
@@ -41,7 +44,7 @@ int RunDesktop(const std::vector<std::string>& parameters, const DesktopOptions&
     platform::QtFileDialogs files;
     TerminalShell shell;
     DesktopPrinter printer;
-    platform::Services services{shutdown.clock(), pump, shutdown.tone(), boxes, files, help, shell, printer};
+    platform::Services services{shutdown.clock(), pump, owner, boxes, files, help, shell, printer};
     QtDisplayDialogs displayDialogs(nullptr);
 
     Program* running = nullptr;

@@ -8,6 +8,7 @@ void Shutdown::shut()
         return;
     shut_ = true;
     tone_.cut(clock_.now());
+    tone_.keying().cut(clock_.now());
 }
 
 double Shutdown::now() const
