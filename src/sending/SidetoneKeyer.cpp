@@ -146,6 +146,11 @@ void SidetoneKeyer::sendEdge(const KeyingEdge& edge, bool startSchedule)
     bool fresh = startSchedule || !offsetS_ || (edge.on && edge.timeMs - lastEdgeMs_ >= kNewScheduleAfterMs);
     if (!fresh && edgeS + *offsetS_ < nowS - maxLag)
         fresh = true;  // the timers ran later than the slack allows: this edge could not be placed exactly
+    // A straight key's tone follows the key: once the schedule lags the present by more than kFollowMs more
+    // than the output needs (its first edge came late, the machine was busy), the edge starts a new one
+    // rather than carry that delay on to every edge after it.
+    if (!fresh && keyer_.mode() == KeyerMode::Straight && edgeS + *offsetS_ > nowS - maxLag + kFollowMs / 1000.0)
+        fresh = true;
     if (fresh) {
         tone_.newSchedule();
         offsetS_ = nowS - maxLag + std::min(slackMs() / 1000.0, maxLag) - edgeS;

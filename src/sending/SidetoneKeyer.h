@@ -35,7 +35,9 @@ namespace tavo::sending {
 // that slack (the sidetone's delay), while the edges that follow, handed over up to the slack later in the
 // rhythm than the first (a late timer), still fall within what the output can place exactly. A straight key
 // has no slack: its edges come from the key, not from timers, so its tone answers as soon as the output can;
-// an edge handed over later than the output can place simply starts a new schedule. A new schedule
+// an edge handed over later than the output can place simply starts a new schedule, and so does one that the
+// schedule would place more than kFollowMs later than it could (a schedule whose first edge came late would
+// otherwise delay every edge after it as much). A new schedule
 // (ToneOutput::newSchedule) starts with the first edge, with an edge that would lag more than maxStampLag(),
 // and with a mark after kNewScheduleAfterMs of silence, as the engine starts one after idle time.
 // Before a tone-on the output must be ready (a device waking from its idle pause): until it is, the edges wait,
@@ -85,6 +87,9 @@ public:
     // placed exactly; a straight key has none (slackMs()).
     static constexpr double kSlackMs = 3.0;
     double slackMs() const { return keyer_.mode() == KeyerMode::Straight ? 0.0 : kSlackMs; }
+    // [program ms] How much later than it could, a straight key's edge may be heard to keep its mark's or
+    // space's length exact; beyond, the tone follows the key at once.
+    static constexpr double kFollowMs = 2.0;
     // [program ms] A mark after this much silence starts a new schedule.
     static constexpr double kNewScheduleAfterMs = 1000.0;
 

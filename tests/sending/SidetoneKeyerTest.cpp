@@ -191,6 +191,28 @@ TEST(ToneOwner, ATextRunAndKeyingNeverInterleave)
     EXPECT_EQ(owner.holder(), platform::ToneOwner::Holder::None);
 }
 
+TEST(SidetoneKeyer, AStraightKeysLateStartIsNotCarriedOnToTheEdgesAfterIt)
+{
+    SidetoneWorld w;
+    w.keyer->setMode(KeyerMode::Straight);
+    // The debouncer's first timer runs 30 ms late (a busy machine), the later ones on time.
+    w.pump.lateMs = 30.0;
+    w.pump.atMs(1010.0, [&w] { w.pump.lateMs = 0.0; });
+    for (const auto& [ms, down] : {std::pair{1000.0, true}, std::pair{1200.0, false}, std::pair{1400.0, true},
+                                   std::pair{1401.0, false}, std::pair{1402.0, true}, std::pair{1600.0, false}})
+        w.at(ms, C::Straight, down);
+    w.runTo(3000.0);
+    ASSERT_EQ(w.tone.edges.size(), 4u);
+    // Each edge as soon as the output can place it once the debouncer took it: the first 30 ms late, the
+    // others not; the second mark's bounce is not heard.
+    const double lag = SidetoneWorld::kMaxLagS;
+    const double taken[] = {1.035, 1.205, 1.407, 1.605};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(w.tone.edges[i].stamp, taken[i] - lag, 1e-9) << i;
+    }
+    ExpectPlaceable(w.tone);
+}
+
 TEST(SidetoneKeyer, AStraightKeysBouncesAreNotHeardAndItsLengthIsKept)
 {
     SidetoneWorld w;
