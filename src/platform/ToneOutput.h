@@ -78,9 +78,8 @@ public:
 
     Holder holder() const
     {
-        if (holder_ == Holder::Keying && !keyingOn_ && clock_.now() >= heldUntil_)
-            holder_ = Holder::None;
-        else if (holder_ == Holder::Text && !textOn_ && !running_ && clock_.now() >= heldUntil_)
+        const bool sounding = holder_ == Holder::Keying ? keyingOn_ : textOn_ || running_;
+        if (holder_ != Holder::None && !sounding && clock_.now() >= heldUntil_)
             holder_ = Holder::None;
         return holder_;
     }
