@@ -24,14 +24,18 @@ class CodeEngine::Dispatching {
 public:
     explicit Dispatching(CodeEngine& e) : e_(e)
     {
-        if (e_.waitDepth_++ == 0)
+        if (e_.waitDepth_++ == 0) {
             e_.stopWatch_.Start();
+            e_.tone_.textRun(true);  // a learner's keying must not come in between
+        }
         e_.scheduleValid_ = false;
     }
     ~Dispatching()
     {
-        if (--e_.waitDepth_ == 0)
+        if (--e_.waitDepth_ == 0) {
             e_.stopWatch_.Stop();
+            e_.tone_.textRun(false);
+        }
     }
     Dispatching(const Dispatching&) = delete;
     Dispatching& operator=(const Dispatching&) = delete;

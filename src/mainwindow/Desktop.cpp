@@ -6,13 +6,14 @@
 #include "mainwindow/Shutdown.h"
 #include "mainwindow/TerminalShell.h"
 #include "mainwindow/TitleForm.h"
-#include "platform/audio/LiveToneOutput.h"
-#include "platform/time/QtEventPump.h"
-#include "platform/desktop/QtFileDialogs.h"
-#include "platform/desktop/QtHelpEngine.h"
-#include "platform/desktop/QtMessageBoxes.h"
-#include "platform/desktop/Services.h"
-#include "platform/time/SteadyClock.h"
+#include "platform/LiveToneOutput.h"
+#include "platform/QtEventPump.h"
+#include "platform/QtFileDialogs.h"
+#include "platform/QtHelpEngine.h"
+#include "platform/QtMessageBoxes.h"
+#include "platform/Services.h"
+#include "platform/SteadyClock.h"
+#include "platform/ToneOutput.h"
 
 #include <QApplication>
 
@@ -34,6 +35,8 @@ int RunDesktop(const std::vector<std::string>& parameters, const DesktopOptions&
     platform::SteadyClock steady;
     auto tone = platform::createLiveToneOutput(steady);
     Shutdown shutdown(steady, *tone);
+    // Text runs and keying share the sound through one owner.
+    platform::ToneOwner owner(shutdown.tone(), shutdown.clock());
     platform::QtEventPump pump(shutdown.clock());
     platform::QtHelpEngine help;
     platform::QtMessageBoxes boxes(help);
@@ -41,7 +44,7 @@ int RunDesktop(const std::vector<std::string>& parameters, const DesktopOptions&
     platform::QtFileDialogs files;
     TerminalShell shell;
     DesktopPrinter printer;
-    platform::Services services{shutdown.clock(), pump, shutdown.tone(), boxes, files, help, shell, printer};
+    platform::Services services{shutdown.clock(), pump, owner, boxes, files, help, shell, printer};
     QtDisplayDialogs displayDialogs(nullptr);
 
     Program* running = nullptr;

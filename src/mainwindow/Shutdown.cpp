@@ -8,6 +8,8 @@ void Shutdown::shut()
         return;
     shut_ = true;
     tone_.cut(clock_.now());
+    if (platform::ToneOutput& keying = tone_.keying(); &keying != &tone_)
+        keying.cut(clock_.now());  // the sidetone's own stream, while a sending window has one
 }
 
 double Shutdown::now() const

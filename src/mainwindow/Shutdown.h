@@ -36,9 +36,45 @@ private:
     bool ready() override { return shut_ || tone_.ready(); }
     double latency() const override { return tone_.latency(); }
     double maxStampLag() const override { return tone_.maxStampLag(); }
+    void useKeying(bool use) override { tone_.useKeying(use); }
+    platform::ToneOutput& keying() override { return keying_; }
+
+    // The keying output, silenced with the rest.
+    class Keying : public platform::ToneOutput {
+    public:
+        explicit Keying(Shutdown& owner) : owner_(owner) {}
+        void toneOn(double frequencyHz, double stamp) override
+        {
+            if (!owner_.shut_)
+                out().toneOn(frequencyHz, stamp);
+        }
+        void toneOff(double stamp) override
+        {
+            if (!owner_.shut_)
+                out().toneOff(stamp);
+        }
+        void cut(double stamp) override
+        {
+            if (!owner_.shut_)
+                out().cut(stamp);
+        }
+        void newSchedule() override
+        {
+            if (!owner_.shut_)
+                out().newSchedule();
+        }
+        bool ready() override { return owner_.shut_ || out().ready(); }
+        double latency() const override { return owner_.tone_.keying().latency(); }
+        double maxStampLag() const override { return owner_.tone_.keying().maxStampLag(); }
+
+    private:
+        platform::ToneOutput& out() { return owner_.tone_.keying(); }
+        Shutdown& owner_;
+    };
 
     const platform::Clock& clock_;
     platform::ToneOutput& tone_;
+    Keying keying_{*this};
     bool shut_ = false;
     mutable double leap_ = 0.0;  // [program s] added to the clock
 };

@@ -31,15 +31,15 @@ void KeyingInputs::watch(QWidget& window, QWidget& pad)
 {
     window_ = &window;
     pad_ = &pad;
-    take(window);
+    filterTree(window);
 }
 
-void KeyingInputs::take(QObject& object)
+void KeyingInputs::filterTree(QObject& object)
 {
     object.installEventFilter(this);
     for (QObject* child : object.children())
         if (child->isWidgetType())
-            take(*child);
+            filterTree(*child);
 }
 
 std::string KeyingInputs::setMap(const platform::KeyInputMap& map)
@@ -92,7 +92,7 @@ bool KeyingInputs::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ChildAdded: {
         QObject* child = static_cast<QChildEvent*>(event)->child();
         if (child->isWidgetType())
-            take(*child);
+            filterTree(*child);
         break;
     }
     case QEvent::KeyPress:

@@ -54,7 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void take(QObject& object);
+    void filterTree(QObject& object);  // this filters the events of `object` and of every widget in it
 
     const platform::Clock& clock_;
     platform::SerialKeys& serial_;

@@ -401,6 +401,14 @@ TSendPracticeForm::TSendPracticeForm(platform::Services& services, const records
         refreshFigures();
     };
     Settings->changed = [this] { PadLabel->setText(Settings->inputsText()); };
+    // The one who has the sound is named: a press refused while the program plays code is not lost silently.
+    session_->refused = [this] {
+        PadLabel->setText(tr("The code being played has the sound: key once it ends.\n") + Settings->inputsText());
+    };
+    session_->keyed = [this](const KeyingEdge&) {
+        if (PadLabel->text() != Settings->inputsText())
+            PadLabel->setText(Settings->inputsText());
+    };
     inputs_->serialEnded = [this] { Settings->refresh(); };
     inputs_->watch(*this, *PadLabel);
     refreshFigures();

@@ -40,13 +40,21 @@ SendingSession::SendingSession(platform::Clock& clock, platform::EventPump& pump
             keyed(edge);
         armDecoder();
     });
+    keyer_.setRefusalListener([this] {
+        if (refused)
+            refused();
+    });
     decoder_.setTextListener([this](std::string_view added) {
         if (textAdded)
             textAdded(added);
     });
 }
 
-SendingSession::~SendingSession() { keyer_.setEdgeListener({}); }
+SendingSession::~SendingSession()
+{
+    keyer_.setEdgeListener({});
+    keyer_.setRefusalListener({});
+}
 
 void SendingSession::contact(const platform::ContactEdge& edge)
 {

@@ -62,6 +62,8 @@ public:
     // Called whenever the decoded text grows (with what was added) and after every keyed edge.
     std::function<void(std::string_view added)> textAdded;
     std::function<void(const KeyingEdge&)> keyed;
+    // Called when a contact is refused because a text run has the sound.
+    std::function<void()> refused;
 
     // [program ms] How far behind the clock the decoder is run: a key the user-interface thread handles late
     // (a stall of the machine) is dated when it happened, and must not reach the decoder dated before the

@@ -14,15 +14,30 @@ namespace {
 
 constexpr double kReadyLookMs = 1.0;  // [program ms] how often a wait for the output looks, as the engine's does
 
+platform::ToneOutput& usingKeying(platform::ToneOutput& tone)
+{
+    tone.useKeying(true);
+    return tone;
+}
+
 }  // namespace
 
 SidetoneKeyer::SidetoneKeyer(platform::Clock& clock, platform::EventPump& pump, platform::ToneOutput& tone,
                              const records::CodeAttributes& live)
-    : clock_(clock), pump_(pump), tone_(tone), live_(live), alive_(std::make_shared<bool>(true))
+    : clock_(clock),
+      pump_(pump),
+      output_(usingKeying(tone)),
+      tone_(output_.keying()),
+      live_(live),
+      alive_(std::make_shared<bool>(true))
 {
 }
 
-SidetoneKeyer::~SidetoneKeyer() { *alive_ = false; }
+SidetoneKeyer::~SidetoneKeyer()
+{
+    *alive_ = false;
+    output_.useKeying(false);
+}
 
 double SidetoneKeyer::nowMs() const { return clock_.now() * 1000.0; }
 
@@ -30,7 +45,7 @@ void SidetoneKeyer::setMode(KeyerMode mode)
 {
     run();
     keyer_.setMode(mode);
-    hand(keyer_.advanceTo(debouncer_.settledUntil(nowMs())));
+    sendEdges(keyer_.advanceTo(debouncer_.settledUntil(nowMs())));
     arm();
 }
 
@@ -45,6 +60,11 @@ void SidetoneKeyer::input(const KeyEvent& event)
     // An input thread's reading may be dated a little before the present; never later.
     KeyEvent e = event;
     e.timeMs = std::min(e.timeMs, nowMs());
+    if (e.down && tone_.refuses()) {
+        if (refused_)
+            refused_();
+        return;
+    }
     debouncer_.input(e);
     run();
 }
@@ -54,7 +74,7 @@ void SidetoneKeyer::releaseAll()
     run();
     debouncer_.reset();
     keyer_.releaseAll(nowMs());
-    hand(keyer_.advanceTo(nowMs()));
+    sendEdges(keyer_.advanceTo(nowMs()));
     arm();
 }
 
@@ -91,20 +111,20 @@ void SidetoneKeyer::run(double dueMs)
     // The debounced changes and the keyer's own deadlines in time order: the keyer runs to each change before
     // taking it, and no further than a change still being debounced, which may yet be dated before.
     for (const KeyEvent& change : debouncer_.advanceTo(now)) {
-        hand(keyer_.advanceTo(change.timeMs));
+        sendEdges(keyer_.advanceTo(change.timeMs));
         keyer_.input(change);
     }
-    hand(keyer_.advanceTo(debouncer_.settledUntil(now)));
+    sendEdges(keyer_.advanceTo(debouncer_.settledUntil(now)));
     arm(now);
 }
 
-void SidetoneKeyer::hand(const std::vector<KeyingEdge>& edges)
+void SidetoneKeyer::sendEdges(const std::vector<KeyingEdge>& edges)
 {
     for (const KeyingEdge& edge : edges) {
         if (!waiting_.empty() || (edge.on && !tone_.ready()))
             waiting_.push_back(edge);
         else
-            handOne(edge, false);
+            sendEdge(edge, false);
     }
     if (!waiting_.empty() && tone_.ready()) {
         // The device is up: what waited for it starts a schedule of its own.
@@ -112,13 +132,13 @@ void SidetoneKeyer::hand(const std::vector<KeyingEdge>& edges)
         waiting_.clear();
         bool first = true;
         for (const KeyingEdge& edge : held) {
-            handOne(edge, first);
+            sendEdge(edge, first);
             first = false;
         }
     }
 }
 
-void SidetoneKeyer::handOne(const KeyingEdge& edge, bool startSchedule)
+void SidetoneKeyer::sendEdge(const KeyingEdge& edge, bool startSchedule)
 {
     const double nowS = clock_.now();
     const double maxLag = tone_.maxStampLag();
@@ -126,9 +146,14 @@ void SidetoneKeyer::handOne(const KeyingEdge& edge, bool startSchedule)
     bool fresh = startSchedule || !offsetS_ || (edge.on && edge.timeMs - lastEdgeMs_ >= kNewScheduleAfterMs);
     if (!fresh && edgeS + *offsetS_ < nowS - maxLag)
         fresh = true;  // the timers ran later than the slack allows: this edge could not be placed exactly
+    // A straight key's tone follows the key: once the schedule lags the present by more than kFollowMs more
+    // than the output needs (its first edge came late, the machine was busy), the edge starts a new one
+    // rather than carry that delay on to every edge after it.
+    if (!fresh && keyer_.mode() == KeyerMode::Straight && edgeS + *offsetS_ > nowS - maxLag + kFollowMs / 1000.0)
+        fresh = true;
     if (fresh) {
         tone_.newSchedule();
-        offsetS_ = nowS - maxLag + std::min(kSlackMs / 1000.0, maxLag) - edgeS;
+        offsetS_ = nowS - maxLag + std::min(slackMs() / 1000.0, maxLag) - edgeS;
     }
     // Never in the future, never before an edge already stamped.
     const double stampS = std::max(lastStampS_, std::min(edgeS + *offsetS_, nowS));

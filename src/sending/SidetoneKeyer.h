@@ -26,11 +26,18 @@ namespace tavo::sending {
 // each debounced change is a timer of the event pump (EventPump::callAt), so the window stays responsive and a
 // key held for minutes costs one timer an element (a straight key held costs none).
 //
+// The edges go to the output's keying path (ToneOutput::keying(), used while this keyer lives): a stream of
+// its own with a short buffer where the device has one, and never through the band.
+//
 // Stamps. A keyer edge at time t [program ms] is stamped t + offset (in program seconds). The offset is fixed
 // for a schedule, so lengths are exact within it; it is chosen where a schedule starts so that the first edge
-// is stamped kSlackMs less than maxStampLag() behind the present: heard after the device's own latency plus
-// that slack (the sidetone's delay), while the edges that follow, handed over up to kSlackMs later in the
-// rhythm than the first (a late timer), still fall within what the output can place exactly. A new schedule
+// is stamped slackMs() less than maxStampLag() behind the present: heard after the device's own latency plus
+// that slack (the sidetone's delay), while the edges that follow, handed over up to the slack later in the
+// rhythm than the first (a late timer), still fall within what the output can place exactly. A straight key
+// has no slack: its edges come from the key, not from timers, so its tone answers as soon as the output can;
+// an edge handed over later than the output can place simply starts a new schedule, and so does one that the
+// schedule would place more than kFollowMs later than it could (a schedule whose first edge came late would
+// otherwise delay every edge after it as much). A new schedule
 // (ToneOutput::newSchedule) starts with the first edge, with an edge that would lag more than maxStampLag(),
 // and with a mark after kNewScheduleAfterMs of silence, as the engine starts one after idle time.
 // Before a tone-on the output must be ready (a device waking from its idle pause): until it is, the edges wait,
@@ -67,33 +74,43 @@ public:
     // Called with each keying edge as it is handed to the output, at its keyer time [program ms]: for the
     // decoder and the window.
     void setEdgeListener(std::function<void(const KeyingEdge&)> listener) { listener_ = std::move(listener); }
+    // Called when a contact closing is refused because a text run has the sound (ToneOwner): the contact is
+    // not keyed, so that the learner's keying never comes in between the text's characters.
+    void setRefusalListener(std::function<void()> listener) { refused_ = std::move(listener); }
 
     // No contact closed, no element in progress, nothing waiting: the output is free for the engine.
     bool idle() const;
     // The sidetone is keyed.
     bool keyed() const;
 
-    // [program ms] How far within a schedule the timers may run late before an edge cannot be placed exactly.
+    // [program ms] How far within a schedule an iambic keyer's timers may run late before an element cannot be
+    // placed exactly; a straight key has none (slackMs()).
     static constexpr double kSlackMs = 3.0;
+    double slackMs() const { return keyer_.mode() == KeyerMode::Straight ? 0.0 : kSlackMs; }
+    // [program ms] How much later than it could, a straight key's edge may be heard to keep its mark's or
+    // space's length exact; beyond, the tone follows the key at once.
+    static constexpr double kFollowMs = 2.0;
     // [program ms] A mark after this much silence starts a new schedule.
     static constexpr double kNewScheduleAfterMs = 1000.0;
 
 private:
-    void run(double dueMs = 0.0);  // everything due by now, or by `dueMs` [program ms] if later
-    void hand(const std::vector<KeyingEdge>& edges);
-    void handOne(const KeyingEdge& edge, bool startSchedule);
+    void run(double dueMs = 0.0);                          // everything due by now, or by `dueMs` [program ms] if later
+    void sendEdges(const std::vector<KeyingEdge>& edges);  // to the output, or held until it is ready
+    void sendEdge(const KeyingEdge& edge, bool startSchedule);  // stamps one and keys the output with it
     void arm(double atLeastMs = 0.0);  // the timer for the next deadline, the present taken as at least there
     void armAt(double ms);
     double nowMs() const;
 
     platform::Clock& clock_;
     platform::EventPump& pump_;
-    platform::ToneOutput& tone_;
+    platform::ToneOutput& output_;  // the one that gives the keying path
+    platform::ToneOutput& tone_;    // its keying path
     const records::CodeAttributes& live_;
     Debouncer debouncer_;
     Keyer keyer_;
     double weight_ = kRecordWeight;
     std::function<void(const KeyingEdge&)> listener_;
+    std::function<void()> refused_;
     std::vector<KeyingEdge> waiting_;  // edges held until the output is ready
     std::set<double> armed_;           // [program ms] timers asked of the pump and not yet run
     std::optional<double> offsetS_;    // [program s] stamp = edge time + offset, within the schedule

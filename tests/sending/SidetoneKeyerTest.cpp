@@ -1,9 +1,10 @@
 #include "sending/SidetoneKeyer.h"
 
 #include "engine/CodeEngine.h"
+#include "platform/ToneOutput.h"
 #include "records/CodeAttributes.h"
 #include "sending/Decoder.h"
-#include "sending/DecoderTimer.h"
+#include "sending/SendingSession.h"
 #include "support/VirtualTime.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,125 @@ TEST(SidetoneKeyer, KeysElementsExactToTheSampleFromTheEventPumpsTimers)
     EXPECT_NEAR(w.tone.edges[0].frequency, engine::CodeEngine::PitchForFrequency(600), 1e-9);
     ExpectPlaceable(w.tone);
     EXPECT_TRUE(w.keyer->idle());
+}
+
+// An output with a band on it, whose keying path is an output of its own.
+class BandedTone : public tavo::test::RecordingTone {
+public:
+    explicit BandedTone(const platform::Clock& clock) : RecordingTone(clock), clean(clock) {}
+    void useKeying(bool use) override { uses += use ? 1 : -1; }
+    platform::ToneOutput& keying() override { return clean; }
+    tavo::test::RecordingTone clean;
+    int uses = 0;
+};
+
+TEST(SidetoneKeyer, KeysTheOutputsKeyingPathAndNeverTheBandWhileItLives)
+{
+    tavo::test::VirtualClock clock;
+    tavo::test::VirtualPump pump{clock};
+    BandedTone banded{clock};
+    records::CodeAttributes live;
+    {
+        SidetoneKeyer keyer(clock, pump, banded, live);
+        EXPECT_EQ(banded.uses, 1);
+        keyer.setMode(KeyerMode::Straight);
+        pump.atMs(1000.0, [&keyer] { keyer.input(C::Straight, true); });
+        pump.atMs(1300.0, [&keyer] { keyer.input(C::Straight, false); });
+        pump.waitUntil(2.0);
+        keyer.stop();
+    }
+    EXPECT_EQ(banded.uses, 0);
+    EXPECT_TRUE(banded.edges.empty());
+    ASSERT_EQ(banded.clean.marks().size(), 1u);
+    EXPECT_NEAR(banded.clean.marks()[0].lengthMs, 300.0, 1e-9);
+}
+
+TEST(SidetoneKeyer, AStraightKeySoundsAsSoonAsTheOutputCanPlaceItWithNoSlack)
+{
+    SidetoneWorld w;
+    w.keyer->setMode(KeyerMode::Straight);
+    w.at(1000.0, C::Straight, true);
+    w.at(1200.0, C::Straight, false);
+    w.at(1400.0, C::Straight, true);
+    w.at(1420.0, C::Straight, false);  // a 20 ms tap is heard as one
+    w.runTo(3000.0);
+    const auto marks = w.tone.marks();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_NEAR(marks[0].lengthMs, 200.0, 1e-9);
+    EXPECT_NEAR(marks[1].lengthMs, 20.0, 1e-9);
+    // Stamped as far behind the present as the output can place, once the debouncer took the press: heard
+    // the output's own delay after that.
+    EXPECT_NEAR(w.tone.edges[0].stamp, 1.0 + kDebounceMs / 1000.0 - SidetoneWorld::kMaxLagS, 1e-9);
+    ExpectPlaceable(w.tone);
+}
+
+TEST(ToneOwner, ATextRunAndKeyingNeverInterleave)
+{
+    tavo::test::VirtualClock clock;
+    tavo::test::VirtualPump pump{clock};
+    tavo::test::RecordingTone out{clock};  // text and keying both reach it
+    out.setMaxStampLag(SidetoneWorld::kMaxLagS);
+    platform::ToneOwner owner(out, clock);
+    records::CodeAttributes live;
+    SidetoneKeyer keyer(clock, pump, owner, live);
+    keyer.setMode(KeyerMode::Straight);
+    int told = 0;
+    keyer.setRefusalListener([&told] { ++told; });
+    const auto key = [&](double ms, bool down) { pump.atMs(ms, [&keyer, down] { keyer.input(C::Straight, down); }); };
+    // A text run sounds 1000-1100 ms; the learner presses the key while it does.
+    pump.atMs(1000.0, [&] {
+        owner.textRun(true);
+        owner.toneOn(600.0, 1.0);
+    });
+    key(1050.0, true);
+    key(1080.0, false);
+    pump.atMs(1100.0, [&] { owner.toneOff(1.1); });
+    pump.atMs(1200.0, [&] { owner.textRun(false); });
+    // Once it is over the key sounds, and holds the sound through a pause: the text waits and a tone-on given
+    // anyway is refused.
+    key(2000.0, true);
+    key(2100.0, false);
+    bool readyWhileKeying = true;
+    pump.atMs(2600.0, [&] {
+        readyWhileKeying = owner.ready();
+        owner.toneOn(600.0, 2.6);
+    });
+    bool readyAfter = false;
+    pump.atMs(4000.0, [&] { readyAfter = owner.ready(); });
+    pump.waitUntil(5.0);
+
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(owner.refusals(), 1);
+    EXPECT_FALSE(readyWhileKeying);
+    EXPECT_TRUE(readyAfter);
+    const auto marks = out.marks();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_NEAR(marks[0].startMs, 1000.0, 1e-9);
+    EXPECT_NEAR(marks[0].lengthMs, 100.0, 1e-9);
+    EXPECT_NEAR(marks[1].lengthMs, 100.0, 1e-9);
+    EXPECT_EQ(owner.holder(), platform::ToneOwner::Holder::None);
+}
+
+TEST(SidetoneKeyer, AStraightKeysLateStartIsNotCarriedOnToTheEdgesAfterIt)
+{
+    SidetoneWorld w;
+    w.keyer->setMode(KeyerMode::Straight);
+    // The debouncer's first timer runs 30 ms late (a busy machine), the later ones on time.
+    w.pump.lateMs = 30.0;
+    w.pump.atMs(1010.0, [&w] { w.pump.lateMs = 0.0; });
+    for (const auto& [ms, down] : {std::pair{1000.0, true}, std::pair{1200.0, false}, std::pair{1400.0, true},
+                                   std::pair{1401.0, false}, std::pair{1402.0, true}, std::pair{1600.0, false}})
+        w.at(ms, C::Straight, down);
+    w.runTo(3000.0);
+    ASSERT_EQ(w.tone.edges.size(), 4u);
+    // Each edge as soon as the output can place it once the debouncer took it: the first 30 ms late, the
+    // others not; the second mark's bounce is not heard.
+    const double lag = SidetoneWorld::kMaxLagS;
+    const double taken[] = {1.035, 1.205, 1.407, 1.605};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(w.tone.edges[i].stamp, taken[i] - lag, 1e-9) << i;
+    }
+    ExpectPlaceable(w.tone);
 }
 
 TEST(SidetoneKeyer, AStraightKeysBouncesAreNotHeardAndItsLengthIsKept)
@@ -248,15 +368,19 @@ TEST(SidetoneKeyer, TakesTheSpeedAndWeightFromTheLiveRecordAtEachElement)
     EXPECT_NEAR(marks[1].lengthMs, 200.0, 1e-9);
 }
 
-TEST(DecoderTimer, ShowsEachCharacterInTheSilenceAfterItWithoutBeingAsked)
+TEST(SendingSession, ShowsEachCharacterInTheSilenceAfterItWithoutBeingAsked)
 {
     SidetoneWorld w;
-    w.keyer->setMode(KeyerMode::Straight);
-    Decoder decoder;
-    DecoderTimer timer(w.clock, w.pump, decoder);
-    w.keyer->setEdgeListener([&timer](const KeyingEdge& e) { timer.edge(e); });
+    w.keyer.reset();
+    SendingSession session(w.clock, w.pump, w.tone, w.live);
+    session.setMode(KeyerMode::Straight);
     std::vector<std::pair<std::string, double>> shown;  // what appeared, when [program ms]
-    decoder.setTextListener([&](std::string_view added) { shown.emplace_back(added, w.clock.now() * 1000.0); });
+    session.textAdded = [&](std::string_view added) { shown.emplace_back(added, w.clock.now() * 1000.0); };
+    const auto key = [&](double ms, bool down) {
+        w.pump.atMs(ms, [&session, &w, down] {
+            session.contact({platform::KeyContact::Straight, down, w.clock.now()});
+        });
+    };
     // "TEST TEST" on a straight key at 15 wpm; the last T ends at `lastUp`.
     double t = 1000.0;
     double lastUp = 0.0;
@@ -267,8 +391,8 @@ TEST(DecoderTimer, ShowsEachCharacterInTheSilenceAfterItWithoutBeingAsked)
                 continue;
             }
             const double length = c == '-' ? 240.0 : 80.0;
-            w.at(t, C::Straight, true);
-            w.at(t + length, C::Straight, false);
+            key(t, true);
+            key(t + length, false);
             lastUp = t + length;
             t += length + 80.0;
         }
@@ -281,12 +405,13 @@ TEST(DecoderTimer, ShowsEachCharacterInTheSilenceAfterItWithoutBeingAsked)
         text += added;
     EXPECT_EQ(text, "TEST TEST ");
     ASSERT_GE(shown.size(), 2u);
-    // The last T shows after an element space of silence and before a character space; the word space
-    // before a word space has passed.
+    // The last T shows after an element space of silence and before a character space, behind the clock by
+    // the decoder's lag; the word space before a word space has passed.
+    const double lag = SendingSession::kDecoderLagMs;
     const double lastT = shown[shown.size() - 2].second;
-    EXPECT_GT(lastT, lastUp + kDebounceMs + 80.0);
-    EXPECT_LT(lastT, lastUp + kDebounceMs + 240.0);
-    EXPECT_LT(shown.back().second, lastUp + kDebounceMs + 560.0);
+    EXPECT_GT(lastT, lastUp + lag + 80.0);
+    EXPECT_LT(lastT, lastUp + lag + 240.0);
+    EXPECT_LT(shown.back().second, lastUp + lag + 560.0);
     // A timer or two a character, for the decoder and the debouncer: no polling.
     EXPECT_LE(w.pump.timers - timersBefore, 60);
 }

@@ -134,6 +134,23 @@ void LiveToneOutput::setMixer(const SignalMixerFactory& make)
         candidate_->setMixer(make);
 }
 
+void LiveToneOutput::setKeyingOpener(DeviceOpener openKeying, Notice notice)
+{
+    openKeying_ = std::move(openKeying);
+    keyingNotice_ = std::move(notice);
+}
+
+void LiveToneOutput::useKeying(bool use)
+{
+    keyingUses_ += use ? 1 : -1;
+    if (keyingUses_ > 0 && !keying_ && openKeying_)
+        keying_ = std::make_unique<LiveToneOutput>(clock_, openKeying_, std::nullopt, keyingNotice_, timing_);
+    else if (keyingUses_ <= 0)
+        keying_.reset();  // the server goes back to the text's longer requests
+}
+
+ToneOutput& LiveToneOutput::keying() { return keying_ ? static_cast<ToneOutput&>(*keying_) : *this; }
+
 void LiveToneOutput::newSchedule()
 {
     Lock lock(mutex_);
@@ -223,7 +240,25 @@ std::unique_ptr<LiveToneOutput> createLiveToneOutput(const SteadyClock& clock)
         return nullptr;
     };
     auto printNotice = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
-    return std::make_unique<LiveToneOutput>(clock, openDevice, latency, printNotice);
+    auto output = std::make_unique<LiveToneOutput>(clock, openDevice, latency, printNotice);
+    auto openKeying = [&clock](std::string& whyNot) -> std::unique_ptr<RealtimeToneOutput> {
+        std::string noServer;
+        if (auto server = PulseToneOutput::open(clock, std::nullopt, noServer, PulseToneOutput::Use::Sidetone))
+            return server;
+        if (auto device = PortAudioToneOutput::open(clock, std::nullopt, whyNot))
+            return device;
+        whyNot = noServer + "; " + whyNot;
+        return nullptr;
+    };
+    // The text's output already told whether there is sound at all.
+    auto keyingNotice = [](std::string text) {
+        const std::string silent = "Zarelo runs silently";
+        if (const auto at = text.find(silent); at != std::string::npos)
+            text.replace(at, silent.size(), "the sidetone is silent");
+        std::fprintf(stderr, "Sidetone: %s\n", text.c_str());
+    };
+    output->setKeyingOpener(openKeying, keyingNotice);
+    return output;
 }
 
 }  // namespace tavo::platform

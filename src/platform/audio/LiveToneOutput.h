@@ -54,8 +54,13 @@ public:
     void cut(double stamp) override;
     void newSchedule() override;
     bool ready() override;
-    // Given to the device in use, the silent sink and every device taken later.
+    // Given to the device in use, the silent sink and every device taken later; never to the keying output.
     void setMixer(const SignalMixerFactory& make) override;
+    // The keying output is a live output of its own, opened with `openKeying` by the first use and closed after
+    // the last; without an opener the keying goes through this output.
+    void setKeyingOpener(DeviceOpener openKeying, Notice notice);
+    void useKeying(bool use) override;
+    ToneOutput& keying() override;
     double latency() const override;
     double maxStampLag() const override;
 
@@ -102,10 +107,17 @@ private:
     bool on_ = false;    // the tone as the edges so far leave it, to carry over to the silent sink
     double frequency_ = 0.0;
     SignalMixerFactory mixer_;  // the band, for every output used
+    // User-interface thread.
+    DeviceOpener openKeying_;
+    Notice keyingNotice_;
+    int keyingUses_ = 0;
+    std::unique_ptr<LiveToneOutput> keying_;  // while used
 };
 
 // The live tone output: the sound server through its own client library, else the default sound device
-// through PortAudio, else silent (with one notice on stderr). TAVO_AUDIO_LATENCY_MS sets the latency L.
+// through PortAudio, else silent (with one notice on stderr). TAVO_AUDIO_LATENCY_MS sets the latency L of text
+// runs. Its keying output is a short-buffered stream of the sound server of its own, else the sound device
+// opened once more.
 std::unique_ptr<LiveToneOutput> createLiveToneOutput(const SteadyClock& clock);
 
 }  // namespace tavo::platform

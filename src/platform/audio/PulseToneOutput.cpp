@@ -33,6 +33,14 @@ constexpr double kRequestShare = 0.4;
 constexpr double kRewriteMargin = 0.010;
 // [real s] how long an edge may take from the user-interface thread to the audio thread, which it wakes.
 constexpr double kWakeSeconds = 0.005;
+// The sidetone's stream: 20 ms asked (the server grants about 15 ms, and gives 5 ms requests; shorter buffers
+// run dry on a busy virtual machine), samples written again from 2 ms ahead of playing on, or from as far as
+// the server reports its own buffer, and the audio thread woken within a millisecond of an edge.
+constexpr double kSidetoneBufferSeconds = 0.020;
+constexpr double kSidetoneMaxBufferSeconds = 0.060;
+constexpr double kSidetoneRequestShare = 0.25;
+constexpr double kSidetoneRewriteMargin = 0.002;
+constexpr double kSidetoneWakeSeconds = 0.001;
 constexpr auto kConnectTimeout = std::chrono::seconds(2);
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 // The server asks for samples every few milliseconds; a second without a request means it has stopped.
@@ -92,8 +100,12 @@ struct PulseCallbacks {
     }
 };
 
-PulseToneOutput::PulseToneOutput(const SteadyClock& clock, std::optional<double> latency)
-    : clock_(clock), stream_(settingsFor(latency)), again_(stream_.rewritable(), 0.0f)
+PulseToneOutput::PulseToneOutput(const SteadyClock& clock, std::optional<double> latency, Use use)
+    : clock_(clock),
+      use_(use),
+      requestShare_(use == Use::Sidetone ? kSidetoneRequestShare : kRequestShare),
+      stream_(settingsFor(latency, use)),
+      again_(stream_.rewritable(), 0.0f)
 {
     stream_.setWaker([this] {
         wokenAt_ = SteadyClock::ticks();  // see healthy()
@@ -104,21 +116,24 @@ PulseToneOutput::PulseToneOutput(const SteadyClock& clock, std::optional<double>
     });
 }
 
-DeviceToneStream::Settings PulseToneOutput::settingsFor(std::optional<double> latency)
+DeviceToneStream::Settings PulseToneOutput::settingsFor(std::optional<double> latency, Use use)
 {
+    const bool sidetone = use == Use::Sidetone;
+    const double maxBuffer = sidetone ? kSidetoneMaxBufferSeconds : kMaxBufferSeconds;
     DeviceToneStream::Settings s =
-        DeviceToneStream::settingsFor(kSampleRate, kWakeSeconds, kBufferSeconds, kMaxBufferSeconds, latency);
-    s.rewriteMargin = kRewriteMargin;
-    s.rewritable = kMaxBufferSeconds + 0.025;
+        DeviceToneStream::settingsFor(kSampleRate, sidetone ? kSidetoneWakeSeconds : kWakeSeconds,
+                                      sidetone ? kSidetoneBufferSeconds : kBufferSeconds, maxBuffer, latency);
+    s.rewriteMargin = sidetone ? kSidetoneRewriteMargin : kRewriteMargin;
+    s.rewritable = maxBuffer + 0.025;
     // An edge whose ramp begins before the written end, with a millisecond to spare.
     s.wakeBefore = ToneRenderer::kDefaultRiseSeconds / 2 + 0.001;
     return s;
 }
 
 std::unique_ptr<PulseToneOutput> PulseToneOutput::open(const SteadyClock& clock, std::optional<double> latency,
-                                                       std::string& whyNot)
+                                                       std::string& whyNot, Use use)
 {
-    std::unique_ptr<PulseToneOutput> output(new PulseToneOutput(clock, latency));
+    std::unique_ptr<PulseToneOutput> output(new PulseToneOutput(clock, latency, use));
     if (!output->connect(whyNot))
         return nullptr;
     return output;
@@ -168,7 +183,7 @@ bool PulseToneOutput::connect(std::string& whyNot)
 void PulseToneOutput::createStream()
 {
     const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kSampleRate, 1};
-    handle_ = pa_stream_new(context_, "Morse code", &format, nullptr);
+    handle_ = pa_stream_new(context_, use_ == Use::Sidetone ? "Sidetone" : "Morse code", &format, nullptr);
     if (handle_ == nullptr) {
         state_ = -1;
         return;
@@ -185,7 +200,7 @@ void PulseToneOutput::createStream()
     attr.prebuf = 0;
     // Asked for rather than left to the server, which would ask for 20 ms at a time, and far more often while
     // another client records from the same device.
-    attr.minreq = bytesFor(askedBuffer_ * kRequestShare);
+    attr.minreq = bytesFor(askedBuffer_ * requestShare_);
     attr.fragsize = static_cast<std::uint32_t>(-1);
     // The library's automatic timing updates would go on every 1.5 s while the stream is corked: they are
     // asked for here instead, while it plays (updateTiming()).
@@ -349,7 +364,7 @@ void PulseToneOutput::askBuffer(double seconds)
     askedBuffer_ = seconds;
     pa_buffer_attr attr = *pa_stream_get_buffer_attr(handle_);
     attr.tlength = bytesFor(seconds);
-    attr.minreq = bytesFor(seconds * kRequestShare);
+    attr.minreq = bytesFor(seconds * requestShare_);
     if (pa_operation* op = pa_stream_set_buffer_attr(handle_, &attr, nullptr, nullptr))
         pa_operation_unref(op);
     updateTimingSoon();

@@ -35,10 +35,16 @@ struct PulseCallbacks;
 // without it. Closing never waits on the server either.
 class PulseToneOutput : public RealtimeToneOutput {
 public:
+    // Text runs: the stream written 100 ms ahead, as above. Sidetone: a stream of its own for a learner's keying
+    // while a sending window is open, with a short buffer and small requests, written again from 2 ms ahead of
+    // playing, so that a key is heard within milliseconds; it costs the server more wake-ups, so it is
+    // opened only while it is used.
+    enum class Use { Text, Sidetone };
+
     // Connects to the default server; nothing, with the reason in `whyNot`, when there is none or it does
     // not answer in time. `latency` [program s] replaces the planned L.
     static std::unique_ptr<PulseToneOutput> open(const SteadyClock& clock, std::optional<double> latency,
-                                                 std::string& whyNot);
+                                                 std::string& whyNot, Use use = Use::Text);
     ~PulseToneOutput() override;
     PulseToneOutput(const PulseToneOutput&) = delete;
     PulseToneOutput& operator=(const PulseToneOutput&) = delete;
@@ -65,8 +71,8 @@ public:
 private:
     friend struct PulseCallbacks;
 
-    PulseToneOutput(const SteadyClock& clock, std::optional<double> latency);
-    static DeviceToneStream::Settings settingsFor(std::optional<double> latency);
+    PulseToneOutput(const SteadyClock& clock, std::optional<double> latency, Use use);
+    static DeviceToneStream::Settings settingsFor(std::optional<double> latency, Use use);
     bool connect(std::string& whyNot);
     // Library thread.
     void createStream();
@@ -84,6 +90,8 @@ private:
     void dropTimingRequest();
 
     const SteadyClock& clock_;
+    Use use_;
+    double requestShare_;  // of the buffer, asked at a time
     DeviceToneStream stream_;
     std::vector<float> again_;  // library thread: samples written again
     pa_threaded_mainloop* mainloop_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <atomic>
 #include <climits>
@@ -50,6 +51,13 @@ public:
     void toneOn(double frequencyHz, double stamp) override { edges.push_back({frequencyHz, stamp}); }
     void toneOff(double stamp) override { edges.push_back({0.0, stamp}); }
     void cut(double stamp) override { edges.push_back({-1.0, stamp}); }
+    // A band given is noted among the edges, as kBand.
+    void setMixer(const SignalMixerFactory& make) override
+    {
+        if (make)
+            edges.push_back({kBand, 0.0});
+    }
+    static constexpr double kBand = -2.0;
     double latency() const override { return 0.150; }
     double maxStampLag() const override { return 0.010; }
     bool ready() override { return ++asked > script_.asksBeforeReady; }
@@ -239,6 +247,50 @@ TEST(LiveToneOutput, ALostDeviceIsLookedForAgainWhenTheNextScheduleStarts)
         EXPECT_EQ(h.output->silent(), !c.back);
         EXPECT_EQ(h.notices.size(), 1u);  // the loss is told once; a failed look says nothing more
     }
+}
+
+TEST(LiveToneOutput, KeyingGoesThroughADeviceOfItsOwnWhileUsedThatNeverCarriesTheBand)
+{
+    Harness h(std::vector<DeviceDouble::Script>(1));
+    auto keyingLog = std::make_shared<std::vector<DeviceDouble::Edge>>();
+    h.output->setKeyingOpener(
+        [keyingLog](std::string&) -> std::unique_ptr<RealtimeToneOutput> {
+            return std::make_unique<DeviceDouble>(DeviceDouble::Script{}, keyingLog);
+        },
+        [&h](const std::string& text) { h.notices.push_back(text); });
+    const SignalMixerFactory band = [](double) { return std::unique_ptr<SignalMixer>(); };
+    h.output->setMixer(band);
+    h.key(2);
+    EXPECT_EQ(&h.output->keying(), h.output.get());  // not used yet: nothing of its own is open
+
+    h.output->useKeying(true);
+    h.output->useKeying(true);  // a second sending window
+    auto* keying = dynamic_cast<LiveToneOutput*>(&h.output->keying());
+    ASSERT_NE(keying, nullptr);
+    ASSERT_NE(keying, h.output.get());
+    ASSERT_TRUE(keying->waitForOpening(20s));
+    bool ready = false;
+    for (int i = 0; i < 100 && !ready; ++i)
+        ready = keying->ready();
+    ASSERT_TRUE(ready);
+    keying->newSchedule();
+    keying->toneOn(600, h.clock.now());
+    keying->toneOff(h.clock.now() + 0.01);
+    h.output->setMixer(band);  // the band applied again while keying
+
+    ASSERT_EQ(keyingLog->size(), 2u);
+    for (const auto& e : *keyingLog)
+        EXPECT_NE(e.frequency, DeviceDouble::kBand);
+    // The text's device has the band (given when set, and when taken up if it was set before) and its edges.
+    const auto bands = std::count_if(h.devices[0]->begin(), h.devices[0]->end(),
+                                     [](const DeviceDouble::Edge& e) { return e.frequency == DeviceDouble::kBand; });
+    EXPECT_GE(bands, 2);
+    EXPECT_EQ(h.devices[0]->size() - static_cast<std::size_t>(bands), 2u);
+    h.output->useKeying(false);
+    EXPECT_EQ(&h.output->keying(), keying);
+    h.output->useKeying(false);  // the last window closes its stream
+    EXPECT_EQ(&h.output->keying(), h.output.get());
+    EXPECT_TRUE(h.notices.empty());
 }
 
 TEST(LiveToneOutput, ACutGoesToTheDeviceAsACut)
