@@ -10,11 +10,12 @@ lower: the table gives the SNR in 2500 Hz, the figure other decoders are measure
 the rendered file's time (a sound played slightly faster and slower, as a drifting oscillator sounds).
 
 Character error rate: edit distance (insertions, deletions, substitutions) between the text sent and the text
-decoded, both upper case with single spaces between words, over the length of the text sent.
+decoded, both upper case with single spaces between words, over the length of the text sent (a file counts at most its own length, for a decoder that reads noise
+as text could otherwise pass 100 %).
 Real-time factor: the seconds of sound decoded per second of one core's time (user + system) by tavow.
 
 Usage: decode_quality.py TAVOW [WORK_DIR] [--files N] [--snr DB,DB,...]
-Needs Debian's python3 with numpy (/usr/bin/python3); multimon-ng and sox for the comparison (skipped without).
+Needs Debian's python3 with numpy (/usr/bin/python3) and sox; multimon-ng for the comparison (left out without).
 """
 import os
 import random
@@ -62,6 +63,7 @@ def drift(path, seed, depth_hz, pitch):
     t = np.arange(n) / RATE
     period = rng.uniform(20.0, 60.0)
     speed = 1.0 + depth_hz / pitch * np.sin(2 * np.pi * t / period + rng.uniform(0, 2 * np.pi))
+    speed += 1.0 - speed.mean()  # as long as it was: nothing of the end is lost
     where = np.cumsum(speed) - speed[0]
     where = where[where <= n - 1]
     out = np.interp(where, np.arange(n), frames)
@@ -70,6 +72,17 @@ def drift(path, seed, depth_hz, pitch):
         f.setsampwidth(2)
         f.setframerate(RATE)
         f.writeframes(np.clip(out, -32768, 32767).astype(np.int16).tobytes())
+
+
+def write_options(folder, speed, tone):
+    """tavow.def in its shorter layout (the main window's lines): code and character speed `speed` in the
+    program's own measure (a dit of 1025/speed ms), the standard durations for it, the tone in Hz."""
+    unit = int(round(1025 / speed))
+    lines = ["TRUE", "FALSE", "FALSE", "TRUE", "FALSE", "FALSE", "C", "FALSE", str(speed), str(speed), "FALSE",
+             " 1.00000000000000E+0000", str(tone), str(unit), str(3 * unit), str(unit), str(3 * unit),
+             str(7 * unit), "-6", "Courier New", "0", "10", "Regular", "BothScrollbars", "FALSE", "FALSE"]
+    with open(os.path.join(folder, "tavow.def"), "wb") as f:
+        f.write("".join(line + "\r\n" for line in lines).encode("latin-1"))
 
 
 def cpu_of_children():
@@ -90,9 +103,9 @@ def main():
         snrs = [float(x) for x in args[i + 1].split(",")]
         del args[i:i + 2]
     tavow = os.path.abspath(args[0])
-    work = args[1] if len(args) > 1 else "decode-quality"
+    work = os.path.abspath(args[1] if len(args) > 1 else "decode-quality")
     os.makedirs(work, exist_ok=True)
-    outside = shutil.which("multimon-ng") is not None and shutil.which("sox") is not None
+    outside = shutil.which("multimon-ng") is not None
     rng = random.Random(2026)
     cases = []
     for i in range(files):
@@ -116,8 +129,14 @@ def main():
                     "--seed", str(case["seed"])]
             if case["fade"]:
                 band += ["--qsb", "0.2,10"]
-            subprocess.run([tavow, "--render", sound, text_path, f"/S:{case['wpm']}", f"/T:{case['pitch']}",
-                            "--rate", str(RATE)] + band, check=True, stdout=subprocess.DEVNULL, cwd=work)
+            speed = round(case["wpm"] * 1025 / 1200)  # the program's measure of the PARIS speed asked
+            write_options(work, speed, case["pitch"])
+            rendered = sound + ".rendered.wav"
+            subprocess.run([tavow, "--render", rendered, text_path, "--rate", str(RATE)] + band, check=True,
+                           stdout=subprocess.DEVNULL, cwd=work)
+            # The renderer writes WAVE_FORMAT_EXTENSIBLE, which Python's wave module refuses: plain PCM by sox.
+            subprocess.run(["sox", rendered, "-e", "signed-integer", "-b", "16", sound], check=True)
+            os.remove(rendered)
             drift(sound, case["seed"], 25.0, case["pitch"])
             before = cpu_of_children()
             got = subprocess.run([tavow, "--decode", sound], capture_output=True, text=True, cwd=work).stdout
@@ -126,7 +145,7 @@ def main():
                 decoded_seconds += f.getnframes() / f.getframerate()
             expected = normal(case["text"])
             sent += len(expected)
-            errors += distance(expected, normal(got))
+            errors += min(len(expected), distance(expected, normal(got)))
             if outside:
                 heard = subprocess.run(["multimon-ng", "-q", "-c", "-a", "MORSE_CW", "-t", "wav", sound],
                                        capture_output=True, text=True).stdout

@@ -23,7 +23,10 @@ constexpr double kNoisePercentile = 0.08, kSignalPercentile = 0.92;
 constexpr double kMinThresholdSigmas = 2.5;  // noise alone passes it 4 % of the time, and briefly
 constexpr double kHysteresis = 0.05;
 constexpr double kThresholdPlace = 0.4;  // of the way from the noise's mean to the signal
-constexpr double kFilterDits = 0.9;      // the filter's length: a little under a dit, as short dits are keyed
+// The filter's length: no longer than the signal needs to stand clear of the noise (a short filter keeps the
+// short spaces of a hand key), from under half a dit to a little under one.
+constexpr double kMinFilterDits = 0.4, kMaxFilterDits = 0.9;
+constexpr double kWantedSigmas = 9.0;  // the signal's level over the noise's sigma that a long enough filter gives
 constexpr std::size_t kSpaceValuesNeeded = 200;
 constexpr double kGlitchDits = 0.4;  // shorter marks and spaces are not taken
 constexpr double kCrashOverNoise = 4.0;
@@ -114,7 +117,7 @@ ToneDetector::ToneDetector(double sampleRate, std::optional<double> fixedPitchHz
     recent_.assign(static_cast<std::size_t>(kWindowMs / stepMs_), 0.0F);
     recentSide_.assign(recent_.size(), 0.0F);
     spaceValues_.assign(recent_.size(), 0.0F);
-    filterLength_ = static_cast<std::size_t>(std::lround(kFilterDits * ditMs_ / stepMs_));
+    filterLength_ = static_cast<std::size_t>(std::lround(filterDits_ * ditMs_ / stepMs_));
 
     oscillator_.fill({1.0F, 0.0F});
 }
@@ -360,6 +363,16 @@ void ToneDetector::updateLevels()
     }
     threshold_ =
         std::max(noiseLevel_ + kThresholdPlace * (signalLevel_ - noiseLevel_), kMinThresholdSigmas * noiseSigma_);
+    // The level over the noise grows with the root of the filter's length.
+    if (noiseSigma_ > 0.0 && signalLevel_ > 0.0) {
+        const double sigmas = signalLevel_ / noiseSigma_;
+        const double wanted = filterDits_ * std::pow(kWantedSigmas / sigmas, 2.0);
+        const double dits = std::clamp(filterDits_ + 0.2 * (wanted - filterDits_), kMinFilterDits, kMaxFilterDits);
+        if (std::abs(dits - filterDits_) > 0.05) {
+            filterDits_ = dits;
+            setDit(ditMs_);
+        }
+    }
 }
 
 double ToneDetector::delayMs() const
@@ -450,7 +463,7 @@ void ToneDetector::updateDit(double markMs)
 void ToneDetector::setDit(double ms)
 {
     ditMs_ = std::clamp(ms, kMinDitMs, kMaxDitMs);
-    const auto length = std::clamp<std::size_t>(static_cast<std::size_t>(std::lround(kFilterDits * ditMs_ / stepMs_)),
+    const auto length = std::clamp<std::size_t>(static_cast<std::size_t>(std::lround(filterDits_ * ditMs_ / stepMs_)),
                                                 4, ring_.size() - 1);
     if (length == filterLength_)
         return;

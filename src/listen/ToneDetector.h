@@ -43,7 +43,7 @@ inline constexpr double kPitchTrackHz = 50.0;  // [Hz] how far a tone is followe
 class ToneDetector {
 public:
     static constexpr double kLookBackSeconds = 4.0;
-    static constexpr double kStartDitMs = 30.0;
+    static constexpr double kStartDitMs = 50.0;
     static constexpr double kMinDitMs = 15.0, kMaxDitMs = 200.0;  // [ms] 80 to 6 wpm
 
     explicit ToneDetector(double sampleRate, std::optional<double> fixedPitchHz = {});
@@ -146,6 +146,7 @@ private:
     double lastEdgeMs_ = -1e9;
     std::vector<double> marks_;  // [ms] the latest marks' lengths
     double ditMs_ = kStartDitMs;
+    double filterDits_ = 0.9;  // the filter's length [dits]
     bool measuredDit_ = false;
     std::vector<ToneEdge> edges_;
 };
