@@ -246,6 +246,7 @@ void ToneDetector::spectrumBlock()
     std::fill(sideRing_.begin(), sideRing_.end(), std::complex<float>{});
     std::fill(shortRing_.begin(), shortRing_.end(), std::complex<float>{});
     filterSum_ = lowSum_ = highSum_ = shortSum_ = {};
+    crashSteps_ = 0;
     edges_.clear();
     state_ = raw_ = false;
     pendingMs_ = rawSinceMs_ = 0.0;
@@ -288,21 +289,28 @@ void ToneDetector::step(std::complex<float> tone, std::complex<float> lower, std
     const std::size_t sides = sideRing_.size() / 2;
     lowSum_ += std::complex<double>(lower) - std::complex<double>(sideRing_[2 * sidePos_]);
     highSum_ += std::complex<double>(upper) - std::complex<double>(sideRing_[2 * sidePos_ + 1]);
-    shortSum_ += std::complex<double>(tone) - std::complex<double>(shortRing_[sidePos_]);
+    // The tone reaches the filter as many steps late as the side channels sum, so that a crash is seen before
+    // it gets there.
+    const std::complex<float> late = shortRing_[sidePos_];
+    shortSum_ += std::complex<double>(tone) - std::complex<double>(late);
     sideRing_[2 * sidePos_] = lower;
     sideRing_[2 * sidePos_ + 1] = upper;
     shortRing_[sidePos_] = tone;
     sidePos_ = (sidePos_ + 1) % sides;
+    tone = late;
     const double side = std::min(std::abs(lowSum_), std::abs(highSum_)) / static_cast<double>(sides);
     // A crash fills the side channels about as much as the tone's own over the same short time, and loudly; a
     // key's edge spills only a little beside the tone. While it lasts, the filter is fed the level it holds
     // instead, so that a mark stays a mark and a space a space.
     const double shortTone = std::abs(shortSum_) / static_cast<double>(sides);
-    const bool crash = sideNoise_ > 0.0 && side > kCrashOverNoise * sideNoise_ && side > kCrashOverTone * shortTone &&
-                       side > kCrashOverSignal * signalLevel_;
-    if (crash)
+    if (sideNoise_ > 0.0 && side > kCrashOverNoise * sideNoise_ && side > kCrashOverTone * shortTone &&
+        side > kCrashOverSignal * signalLevel_)
+        crashSteps_ = sides;  // the late tone still holds the crash's end that long
+    const bool crash = crashSteps_ > 0;
+    if (crash) {
+        --crashSteps_;
         tone = std::complex<float>(filterSum_ / static_cast<double>(filterLength_));
-
+    }
     const std::size_t size = ring_.size();
     filterSum_ += std::complex<double>(tone) - std::complex<double>(ring_[(ringPos_ + size - filterLength_) % size]);
     ring_[ringPos_] = tone;
@@ -377,7 +385,7 @@ void ToneDetector::updateLevels()
 
 double ToneDetector::delayMs() const
 {
-    return static_cast<double>(filterLength_) * stepMs_ / 2.0 +
+    return (static_cast<double>(filterLength_) / 2.0 + static_cast<double>(shortRing_.size())) * stepMs_ +
            (decimation_ > 1 ? static_cast<double>(antiAlias_.size() - 1) / 2.0 / rate_ * 1000.0 : 0.0);
 }
 

@@ -126,6 +126,7 @@ private:
     std::complex<double> lowSum_{}, highSum_{};
     std::vector<std::complex<float>> shortRing_;  // the tone's latest steps, as many as the side channels'
     std::complex<double> shortSum_{};
+    std::size_t crashSteps_ = 0;  // the filter is fed its own level for so many steps more
 
     // Levels and decisions
     std::vector<float> recent_;  // filter magnitudes, the latest window
