@@ -13,10 +13,11 @@ constexpr double kDecimatedTargetHz = 4000.0;  // enough for a tone up to 1200 H
 constexpr double kAntiAliasHz = 1500.0;
 constexpr double kSideOffsetHz = 200.0;  // the crash channels: two cycles of kSideFilterMs, a null for the tone
 constexpr double kSideFilterMs = 10.0;
-constexpr double kLockRatio = 8.0;    // the tone's bin over the band's median power, to be found
-constexpr double kTrackRatio = 3.0;   // ... to be followed
-constexpr int kLockBlocks = 4;        // spectra averaged before the tone may be found
-constexpr double kWindowMs = 3000.0;  // the levels are taken over this much of the latest sound
+constexpr double kLockRatio = 8.0;                         // the tone's bin over the band's median power, to be found
+constexpr double kTrackRatio = 3.0;                        // ... to be followed
+constexpr int kLockBlocks = 4;                             // spectra averaged before the tone may be found
+constexpr double kWindowMs = 3000.0;                       // the most of the latest sound the levels are taken over
+constexpr double kLevelDits = 15.0, kMinLevelMs = 1000.0;  // ... and the least
 // The noise is read from a low percentile (the filter smears each mark over the spaces beside it, so only
 // part of the time is noise alone) and taken as the Rayleigh distribution of a filtered noise's magnitude.
 constexpr double kNoisePercentile = 0.08, kSignalPercentile = 0.92;
@@ -353,10 +354,15 @@ void ToneDetector::updateLevels()
     if (recentFill_ < 50)
         return;
     // Every third value: the filter's output changes little from one step to the next.
+    // The latest stretch only, some fifteen dits, so that the levels follow fading.
+    const std::size_t span =
+        std::min(recentFill_, std::clamp<std::size_t>(static_cast<std::size_t>(kLevelDits * ditMs_ / stepMs_),
+                                                      static_cast<std::size_t>(kMinLevelMs / stepMs_), recent_.size()));
     std::vector<float> values, sides;
-    values.reserve(recentFill_ / 3 + 1);
-    sides.reserve(recentFill_ / 3 + 1);
-    for (std::size_t i = 0; i < recentFill_; i += 3) {
+    values.reserve(span / 3 + 1);
+    sides.reserve(span / 3 + 1);
+    for (std::size_t k = 0; k < span; k += 3) {
+        const std::size_t i = (recentPos_ + recent_.size() - 1 - k) % recent_.size();
         values.push_back(recent_[i]);
         sides.push_back(recentSide_[i]);
     }
