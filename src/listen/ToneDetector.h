@@ -137,7 +137,6 @@ private:
     double signalLevel_ = 0.0, noiseLevel_ = 0.0, noiseSigma_ = 0.0, sideNoise_ = 0.0;
     double threshold_ = 0.0;
     int sinceLevels_ = 0;
-    bool deciding_ = true;      // false while the held-back sound is read for its levels only
     bool state_ = false;        // the key as decided
     bool raw_ = false;          // the comparison with the threshold
     double rawSinceMs_ = 0.0;   // [ms] where the change decided last began (interpolated)

@@ -178,7 +178,9 @@ TEST_F(DecodeCommand, SilenceIsReadAsNoMorse)
 TEST_F(DecodeCommand, RefusesWhatIsNoSoundFileAtOnce)
 {
     std::ofstream(path("text.txt")) << "not a sound\n";
-    std::ofstream(path("empty.wav"));
+    {
+        const std::ofstream empty(path("empty.wav"));
+    }
     ASSERT_EQ(mkfifo(path("pipe.wav").c_str(), 0600), 0);
     // A header claiming 74 hours of sound at 8000 Hz, the file as long as it claims (sparse: it takes no room).
     const std::string huge = wav(
