@@ -1,4 +1,5 @@
 #include "course/LessonCommand.h"
+#include "mainwindow/DecodeCommand.h"
 #include "mainwindow/Desktop.h"
 #include "sessions/HeadlessCommand.h"
 
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@ int main(int argc, char** argv)
 
     // The parameters as the bytes the system passed: a file name need not be valid UTF-8.
     const std::vector<std::string> parameters(argv + std::min(argc, 1), argv + argc);
+    // "--decode" reads a recording: the decoder it needs lives above the other commands'.
+    if (tavo::mainwindow::IsDecodeCommand(parameters))
+        return tavo::mainwindow::RunDecodeCommand(parameters, std::cout, std::cerr);
     // "--render", "--generate" (of a course lesson too), "--score" and "--help" work without a display.
     if (tavo::sessions::IsHeadlessCommand(parameters))
         return tavo::course::RunHeadlessCommand(parameters);

@@ -6,14 +6,14 @@
 #include "mainwindow/Shutdown.h"
 #include "mainwindow/TerminalShell.h"
 #include "mainwindow/TitleForm.h"
-#include "platform/LiveToneOutput.h"
-#include "platform/QtEventPump.h"
-#include "platform/QtFileDialogs.h"
-#include "platform/QtHelpEngine.h"
-#include "platform/QtMessageBoxes.h"
-#include "platform/Services.h"
-#include "platform/SteadyClock.h"
-#include "platform/ToneOutput.h"
+#include "platform/audio/LiveToneOutput.h"
+#include "platform/time/QtEventPump.h"
+#include "platform/desktop/QtFileDialogs.h"
+#include "platform/desktop/QtHelpEngine.h"
+#include "platform/desktop/QtMessageBoxes.h"
+#include "platform/desktop/Services.h"
+#include "platform/time/SteadyClock.h"
+#include "platform/audio/ToneOutput.h"
 
 #include <QApplication>
 

@@ -2,9 +2,9 @@
 
 #include "engine/CharacterSender.h"
 #include "engine/CodeEngine.h"
-#include "platform/Clock.h"
-#include "platform/EventPump.h"
-#include "platform/KeyContacts.h"
+#include "platform/time/Clock.h"
+#include "platform/time/EventPump.h"
+#include "platform/input/KeyContacts.h"
 #include "records/AnswerText.h"
 #include "records/RunState.h"
 #include "selection/RandomSource.h"

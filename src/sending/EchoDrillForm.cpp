@@ -1,11 +1,11 @@
 #include "sending/EchoDrillForm.h"
 
-#include "platform/Cp1252.h"
-#include "platform/DesktopWindows.h"
-#include "platform/HelpEngine.h"
-#include "platform/HelpKey.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Services.h"
+#include "platform/files/Cp1252.h"
+#include "platform/desktop/DesktopWindows.h"
+#include "platform/desktop/HelpEngine.h"
+#include "platform/desktop/HelpKey.h"
+#include "platform/desktop/MessageBoxes.h"
+#include "platform/desktop/Services.h"
 #include "sending/KeyingInputs.h"
 #include "sending/SendingRecords.h"
 

@@ -2,7 +2,7 @@
 // means them, the drill's round on virtual time with no window (a prompt sounded, keyed back, judged, kept, the
 // next one following), and the window that shows it.
 #include "engine/CodeEngine.h"
-#include "platform/Cp1252.h"
+#include "platform/files/Cp1252.h"
 #include "records/CharacterSelection.h"
 #include "records/CodeAttributes.h"
 #include "records/RunState.h"

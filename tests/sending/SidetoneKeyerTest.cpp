@@ -1,7 +1,7 @@
 #include "sending/SidetoneKeyer.h"
 
 #include "engine/CodeEngine.h"
-#include "platform/ToneOutput.h"
+#include "platform/audio/ToneOutput.h"
 #include "records/CodeAttributes.h"
 #include "sending/Decoder.h"
 #include "sending/SendingSession.h"

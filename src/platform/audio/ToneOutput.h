@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/SignalMixer.h"
+#include "platform/time/Clock.h"
+#include "platform/audio/SignalMixer.h"
 
 #include <algorithm>
 
