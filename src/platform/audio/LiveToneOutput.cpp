@@ -71,6 +71,8 @@ void LiveToneOutput::settle(Lock&)
     const bool late = timing_.now() - attemptStart_ > timing_.ready;
     if (opening_ && (openerDone_ || late)) {
         opening_ = false;
+        if (!candidate_ && !openerDone_)
+            lost_ = true;  // a device late to open (a busy machine) is looked for again at a later run
         if (!candidate_ && !reopening_) {
             useSilence(openerDone_ ? "No sound device: Zarelo runs silently (" + whyNot_ + ")."
                                    : "The sound device did not open in time: Zarelo runs silently.");
@@ -85,6 +87,7 @@ void LiveToneOutput::settle(Lock&)
             lost_ = false;
         } else if (late || !candidate_->healthy()) {
             candidate_.reset();
+            lost_ = true;  // it may play at a later look, once the machine or the server has settled
             if (!reopening_)
                 useSilence("The sound device does not play: Zarelo runs silently.");
         }

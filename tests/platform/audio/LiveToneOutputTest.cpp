@@ -249,6 +249,23 @@ TEST(LiveToneOutput, ALostDeviceIsLookedForAgainWhenTheNextScheduleStarts)
     }
 }
 
+// On a busy machine the sound server may take longer than the output waits at start-up: the program then starts
+// silently, and must find the sound at a later run rather than stay silent until it is restarted.
+TEST(LiveToneOutput, ADeviceGivenUpAtStartUpIsLookedForAgainAtALaterSchedule)
+{
+    DeviceDouble::Script neverSteady;
+    neverSteady.becomesSteady = false;
+    Harness h({neverSteady, {}}, {50ms, 0ms});
+    h.key(8);  // the first device never plays steadily: given up, the run sounds silently
+    EXPECT_TRUE(h.output->silent());
+    EXPECT_EQ(h.edgesOn(0), 0u);
+    h.key(8);  // the next run looks again and sounds on the device that now plays
+    EXPECT_EQ(h.opened, 2u);
+    EXPECT_EQ(h.edgesOn(1), 8u);
+    EXPECT_FALSE(h.output->silent());
+    EXPECT_EQ(h.notices.size(), 1u);  // the silence is told once
+}
+
 TEST(LiveToneOutput, KeyingGoesThroughADeviceOfItsOwnWhileUsedThatNeverCarriesTheBand)
 {
     Harness h(std::vector<DeviceDouble::Script>(1));
