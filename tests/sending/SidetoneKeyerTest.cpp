@@ -138,9 +138,9 @@ TEST(SidetoneKeyer, AStraightKeySoundsAsSoonAsTheOutputCanPlaceItWithNoSlack)
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_NEAR(marks[0].lengthMs, 200.0, 1e-9);
     EXPECT_NEAR(marks[1].lengthMs, 20.0, 1e-9);
-    // Stamped as far behind the present as the output can place, once the debouncer took the press: heard
-    // the output's own delay after that.
-    EXPECT_NEAR(w.tone.edges[0].stamp, 1.0 + kDebounceMs / 1000.0 - SidetoneWorld::kMaxLagS, 1e-9);
+    // Stamped as far behind the present as the output can place: a key's press is taken at once (the keyboard
+    // debounces in its firmware), so it is heard the output's own delay after it.
+    EXPECT_NEAR(w.tone.edges[0].stamp, 1.0 - SidetoneWorld::kMaxLagS, 1e-9);
     ExpectPlaceable(w.tone);
 }
 
@@ -195,18 +195,20 @@ TEST(SidetoneKeyer, AStraightKeysLateStartIsNotCarriedOnToTheEdgesAfterIt)
 {
     SidetoneWorld w;
     w.keyer->setMode(KeyerMode::Straight);
-    // The debouncer's first timer runs 30 ms late (a busy machine), the later ones on time.
-    w.pump.lateMs = 30.0;
-    w.pump.atMs(1010.0, [&w] { w.pump.lateMs = 0.0; });
-    for (const auto& [ms, down] : {std::pair{1000.0, true}, std::pair{1200.0, false}, std::pair{1400.0, true},
-                                   std::pair{1401.0, false}, std::pair{1402.0, true}, std::pair{1600.0, false}})
-        w.at(ms, C::Straight, down);
+    // The press is handled 30 ms after it happened (a busy machine), the later edges on time; each is dated by
+    // its own event.
+    const auto key = [&w](double handledMs, double atMs, bool down) {
+        w.pump.atMs(handledMs, [&w, atMs, down] { w.keyer->input(KeyEvent{C::Straight, down, atMs, false}); });
+    };
+    key(1030.0, 1000.0, true);
+    key(1200.0, 1200.0, false);
+    key(1400.0, 1400.0, true);
+    key(1600.0, 1600.0, false);
     w.runTo(3000.0);
     ASSERT_EQ(w.tone.edges.size(), 4u);
-    // Each edge as soon as the output can place it once the debouncer took it: the first 30 ms late, the
-    // others not; the second mark's bounce is not heard.
+    // The late press sounds as soon as the output can place it; the edges after it are not carried 30 ms late.
     const double lag = SidetoneWorld::kMaxLagS;
-    const double taken[] = {1.035, 1.205, 1.407, 1.605};
+    const double taken[] = {1.030, 1.200, 1.400, 1.600};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(w.tone.edges[i].stamp, taken[i] - lag, 1e-9) << i;
     }
