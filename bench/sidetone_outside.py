@@ -43,20 +43,8 @@ class TimedRecorder(journey.Recorder):
         self.arrivals = []
         super().__init__(env, work)
 
-    def _read(self):
-        leftover = b""
-        while True:
-            data = self._proc.stdout.read1(65536)
-            now = time.monotonic()
-            if not data:
-                return
-            data = leftover + data
-            usable = len(data) // 2 * 2
-            leftover = data[usable:]
-            with self._lock:
-                self._chunks.append(data[:usable])
-                self._count += usable // 2
-                self.arrivals.append((now, self._count))
+    def _arrived(self, count):
+        self.arrivals.append((time.monotonic(), count))
 
 
 journey.Recorder = TimedRecorder

@@ -114,6 +114,10 @@ class Recorder:
             with self._lock:
                 self._chunks.append(data[:usable])
                 self._count += usable // 2
+                self._arrived(self._count)
+
+    def _arrived(self, count):
+        """Called under the lock as each chunk comes in, with the samples recorded so far (a hook for timing)."""
 
     def position(self):
         with self._lock:
